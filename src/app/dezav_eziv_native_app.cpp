@@ -1,0 +1,48 @@
+#include "dezav_eziv_native_app.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+#include "vorni_native_shell_state.h"
+#include "window_manager.h"
+
+DezavEzivNativeApp::DezavEzivNativeApp(VorniNativeShellState *shell, WindowManager *windowManager)
+    : m_shell(shell), m_windowManager(windowManager)
+{
+}
+
+void DezavEzivNativeApp::prepareTheme()
+{
+    Q_INIT_RESOURCE(theme_fonts);
+    for (const char *file : {":/fonts/opentype/inter/Inter-Regular.otf",
+                             ":/fonts/opentype/inter/Inter-Medium.otf",
+                             ":/fonts/opentype/inter/Inter-SemiBold.otf",
+                             ":/fonts/opentype/inter/Inter-Bold.otf",
+                             ":/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"})
+        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    QGuiApplication::setFont(QFont(QStringLiteral("Inter")));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+}
+
+bool DezavEzivNativeApp::run()
+{
+    // Static QML modules live in the resources under their URI path.
+    m_engine.addImportPath(QStringLiteral("qrc:/"));
+    qmlRegisterSingletonInstance("Vorni.Shell", 1, 0, "Shell", m_shell);
+    qmlRegisterUncreatableType<TextController>("Vorni.Shell", 1, 0, "TextController",
+                                               QStringLiteral("owned by the shell"));
+    qmlRegisterUncreatableType<FocusNode>("Vorni.Shell", 1, 0, "FocusNode",
+                                          QStringLiteral("owned by the shell"));
+    m_engine.rootContext()->setContextProperty(QStringLiteral("appTitle"),
+                                               QString::fromLatin1(kTitle));
+    m_engine.load(QUrl(QStringLiteral("qrc:/DezavEziv/qml/Main.qml")));
+    if (m_engine.rootObjects().isEmpty())
+        return false;
+    if (auto *window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().constFirst()))
+        m_windowManager->attach(window);
+    return true;
+}

@@ -1,0 +1,40 @@
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <clocale>
+
+#include "dezav_eziv_native_app.h"
+#include "vorni_native_shell_state.h"
+#include "window_manager.h"
+
+Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
+
+int main(int argc, char *argv[])
+{
+    // The video item draws with OpenGL; this must precede the first window.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+
+    // 1. The toolkit.
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("DezavEZIV"));
+    QGuiApplication::setOrganizationName(QStringLiteral("DezavEZIV"));
+    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(DezavEzivNativeApp::kTitle));
+    DezavEzivNativeApp::prepareTheme();
+
+    // 2. The window manager, ready before the media engine.
+    WindowManager windowManager;
+
+    // 3. The media engine: libmpv parses numbers with the C locale.
+    std::setlocale(LC_NUMERIC, "C");
+
+    // 4. The application, with the shell as its one view.
+    ShellEnvironment environment;
+    VorniNativeShellState shell(std::move(environment));
+    DezavEzivNativeApp application(&shell, &windowManager);
+    if (!application.run())
+        return 1;
+    const int code = app.exec();
+    shell.dispose();
+    return code;
+}

@@ -1,0 +1,279 @@
+#include "xtream_client.h"
+
+#include <QNetworkReply>
+#include <QPointer>
+#include <QUrlQuery>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include "body_decoding.h"
+#include "password_mask.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::chrono::seconds kCategoryTimeout = 45s;
+constexpr std::chrono::seconds kLiveStreamsTimeout = 75s;
+constexpr std::chrono::seconds kLongListTimeout = 150s;
+constexpr std::chrono::seconds kAccountTimeout = 30s;
+constexpr std::chrono::seconds kXmlTvTimeout = 120s;
+
+// Form-encoding as HTML forms do it: reserved characters percent-encoded, a blank as "+".
+QString formEncode(const QString &value)
+{
+    QByteArray encoded = QUrl::toPercentEncoding(value, " ");
+    encoded.replace(' ', '+');
+    return QString::fromLatin1(encoded);
+}
+
+bool isHttpStatusError(QNetworkReply::NetworkError error)
+{
+    // Errors Qt derives from the answer's status rather than from the transfer itself.
+    const int code = int(error);
+    return error == QNetworkReply::NoError || (code > 200 && code < 300) ||
+           (code > 400 && code < 500) || error == QNetworkReply::ProtocolInvalidOperationError;
+}
+
+} // namespace
+
+XtreamClient::XtreamClient(XtreamProfile profile, XtreamClientEnvironment environment)
+    : m_profile(std::move(profile)), m_environment(std::move(environment))
+{
+    m_network = m_environment.networkFactory ? m_environment.networkFactory()
+                                             : std::make_unique<QNetworkAccessManager>();
+}
+
+XtreamClient::~XtreamClient() = default;
+
+QUrl XtreamClient::apiUri(const QString &action, const QueryItems &extra) const
+{
+    QUrl url(m_profile.baseUrl() + QStringLiteral("/player_api.php"));
+    QueryItems items{{QStringLiteral("username"), m_profile.username},
+                     {QStringLiteral("password"), m_profile.password}};
+    if (!action.isEmpty())
+        items.append({QStringLiteral("action"), action});
+    for (const auto &entry : extra) {
+        auto same = std::find_if(items.begin(), items.end(),
+                                 [&](const auto &item) { return item.first == entry.first; });
+        if (same != items.end())
+            same->second = entry.second;
+        else
+            items.append(entry);
+    }
+    QStringList parts;
+    for (const auto &[key, value] : items)
+        parts << formEncode(key) + u'=' + formEncode(value);
+    url.setQuery(parts.join(u'&'), QUrl::StrictMode);
+    return url;
+}
+
+QByteArray XtreamClient::userAgent() { return QByteArrayLiteral("VLC/3.0.20 LibVLC/3.0.20"); }
+
+QList<QPair<QByteArray, QByteArray>> XtreamClient::headers() const
+{
+    return {{"Accept", "application/json,text/plain,*/*"},
+            {"User-Agent", userAgent()},
+            {"Referer", (m_profile.baseUrl() + u'/').toUtf8()}};
+}
+
+QString XtreamClient::timeoutMessage(const QString &label, std::chrono::seconds timeout,
+                                     const QUrl &address)
+{
+    return QStringLiteral("%1 timed out after %2s: %3")
+        .arg(label)
+        .arg(timeout.count())
+        .arg(address.host());
+}
+
+QString XtreamClient::networkErrorMessage(const QString &label, const QString &error) const
+{
+    return label + QStringLiteral(" network error: ") + maskPassword(error, m_profile.password);
+}
+
+QString XtreamClient::httpStatusMessage(const QString &label, int status, const QUrl &address)
+{
+    return QStringLiteral("%1 HTTP %2: %3%4")
+        .arg(label)
+        .arg(status)
+        .arg(address.host(), address.path());
+}
+
+QString XtreamClient::invalidJsonMessage(const QString &label, const QString &body)
+{
+    return label + QStringLiteral(" invalid JSON: ") + (body.size() > 120 ? body.left(120) : body);
+}
+
+QCoro::Task<XtreamClient::RawBody> XtreamClient::getBytes(QString label, QUrl address,
+                                                          std::chrono::seconds timeout)
+{
+    QNetworkRequest request(address);
+    for (const auto &[name, value] : headers())
+        request.setRawHeader(name, value);
+    QPointer<QNetworkReply> reply = m_network->get(request);
+
+    const auto wait = std::chrono::milliseconds(
+        qMax<qint64>(1, qint64(double(timeout.count()) * 1000.0 * m_environment.timeoutScale)));
+    const bool finished = co_await qCoro(reply.data()).waitForFinished(wait);
+    if (!finished || !reply) {
+        // The late answer is of no use to anyone; dropping it frees the connection.
+        if (reply) {
+            reply->abort();
+            reply->deleteLater();
+        }
+        throw XtreamException(timeoutMessage(label, timeout, address));
+    }
+    reply->deleteLater();
+
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttribute.isValid() || !isHttpStatusError(reply->error()))
+        throw XtreamException(networkErrorMessage(label, reply->errorString()));
+    const int status = statusAttribute.toInt();
+    if (status < 200 || status > 299)
+        throw XtreamException(httpStatusMessage(label, status, address));
+    co_return RawBody{reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader)
+                                            .toString()
+                                            .toLatin1()};
+}
+
+JsonDocument parseJsonAnswer(const QString &label, QByteArray utf8)
+{
+    auto parser = std::make_unique<simdjson::dom::parser>();
+    simdjson::dom::element root;
+    const size_t length = size_t(utf8.size());
+    // simdjson reads a little past the end; reserving the padding avoids copying the body.
+    utf8.reserve(utf8.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+    const auto error = parser->parse(utf8.constData(), length, false).get(root);
+    if (error != simdjson::SUCCESS)
+        throw XtreamException(
+            XtreamClient::invalidJsonMessage(label, QString::fromUtf8(utf8.constData(),
+                                                                      qMin<qsizetype>(utf8.size(),
+                                                                                      1024))));
+    return JsonDocument(std::move(parser), root);
+}
+
+QCoro::Task<JsonDocument> XtreamClient::getJson(QString label, QUrl address,
+                                                std::chrono::seconds timeout)
+{
+    RawBody raw = co_await getBytes(label, address, timeout);
+    DecodedBody body = decodeBody(std::move(raw.bytes), charsetForContentType(raw.contentType));
+    if (!body.valid)
+        throw XtreamException(invalidJsonMessage(
+            label, QStringLiteral("body is not valid ") + body.charsetName));
+    co_return parseJsonAnswer(label, std::move(body.utf8));
+}
+
+QCoro::Task<QString> XtreamClient::getText(QUrl address)
+{
+    const QString label = QStringLiteral("xmltv");
+    RawBody raw = co_await getBytes(label, address, kXmlTvTimeout);
+    DecodedBody body = decodeBody(std::move(raw.bytes), charsetForContentType(raw.contentType));
+    if (!body.valid)
+        throw XtreamException(
+            networkErrorMessage(label, QStringLiteral("body is not valid ") + body.charsetName));
+    co_return QString::fromUtf8(body.utf8);
+}
+
+QList<simdjson::dom::object> XtreamClient::asList(simdjson::dom::element answer,
+                                                  std::string_view key)
+{
+    simdjson::dom::array array;
+    if (answer.get(array) != simdjson::SUCCESS) {
+        simdjson::dom::object object;
+        simdjson::dom::element member;
+        if (answer.get(object) != simdjson::SUCCESS ||
+            object.at_key(key).get(member) != simdjson::SUCCESS ||
+            member.get(array) != simdjson::SUCCESS)
+            return {};
+    }
+    QList<simdjson::dom::object> objects;
+    objects.reserve(qsizetype(array.size()));
+    for (simdjson::dom::element element : array) {
+        simdjson::dom::object object;
+        if (element.get(object) == simdjson::SUCCESS)
+            objects.append(object);
+    }
+    return objects;
+}
+
+namespace {
+
+template <typename Record> bool keep(const Record &record) { return record.id > 0; }
+template <> bool keep<XtreamCategory>(const XtreamCategory &category)
+{
+    return !category.id.isEmpty();
+}
+
+} // namespace
+
+template <typename Record>
+QList<Record> XtreamClient::readList(simdjson::dom::element answer, std::string_view key)
+{
+    QList<Record> records;
+    simdjson::dom::array array;
+    const QList<simdjson::dom::object> objects = asList(answer, key);
+    records.reserve(objects.size());
+    for (const simdjson::dom::object &object : objects) {
+        Record record = Record::fromJson(object);
+        if (keep(record))
+            records.append(std::move(record));
+    }
+    return records;
+}
+
+template QList<XtreamCategory> XtreamClient::readList(simdjson::dom::element, std::string_view);
+template QList<LiveChannel> XtreamClient::readList(simdjson::dom::element, std::string_view);
+template QList<VodMovie> XtreamClient::readList(simdjson::dom::element, std::string_view);
+template QList<SeriesShow> XtreamClient::readList(simdjson::dom::element, std::string_view);
+
+QCoro::Task<QList<XtreamCategory>> XtreamClient::categories(QString action)
+{
+    JsonDocument answer = co_await getJson(action, apiUri(action), kCategoryTimeout);
+    co_return readList<XtreamCategory>(answer.root(), "categories");
+}
+
+template <typename Record>
+QCoro::Task<QList<Record>> XtreamClient::streams(QString action, std::string_view key,
+                                                 std::chrono::seconds timeout)
+{
+    JsonDocument answer = co_await getJson(action, apiUri(action), timeout);
+    co_return readList<Record>(answer.root(), key);
+}
+
+QCoro::Task<QList<XtreamCategory>> XtreamClient::liveCategories()
+{
+    return categories(QStringLiteral("get_live_categories"));
+}
+
+QCoro::Task<QList<XtreamCategory>> XtreamClient::vodCategories()
+{
+    return categories(QStringLiteral("get_vod_categories"));
+}
+
+QCoro::Task<QList<XtreamCategory>> XtreamClient::seriesCategories()
+{
+    return categories(QStringLiteral("get_series_categories"));
+}
+
+QCoro::Task<QList<LiveChannel>> XtreamClient::liveStreams()
+{
+    return streams<LiveChannel>(QStringLiteral("get_live_streams"), "streams",
+                                kLiveStreamsTimeout);
+}
+
+QCoro::Task<QList<VodMovie>> XtreamClient::vodStreams()
+{
+    return streams<VodMovie>(QStringLiteral("get_vod_streams"), "movies", kLongListTimeout);
+}
+
+QCoro::Task<QList<SeriesShow>> XtreamClient::seriesStreams()
+{
+    return streams<SeriesShow>(QStringLiteral("get_series"), "series", kLongListTimeout);
+}
+
+QCoro::Task<XtreamAccountInfo> XtreamClient::accountInfo()
+{
+    const QString action = QStringLiteral("get_account_info");
+    JsonDocument answer = co_await getJson(action, apiUri(action), kAccountTimeout);
+    co_return XtreamAccountInfo::fromJson(answer.root());
+}

@@ -1,0 +1,220 @@
+#include "xtream_records.h"
+
+using namespace jsonfields;
+
+namespace {
+
+template <typename Record> QByteArray writtenForm(const Record &record)
+{
+    rapidjson::StringBuffer buffer;
+    Writer writer(buffer);
+    record.writeJson(writer);
+    return QByteArray(buffer.GetString(), qsizetype(buffer.GetSize()));
+}
+
+} // namespace
+
+QString XtreamProfile::normalizeBaseUrl(const QString &raw)
+{
+    QString value = raw.trimmed();
+    if (value.isEmpty())
+        return QString();
+    if (!value.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+        !value.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        value.prepend(QLatin1String("http://"));
+    while (value.endsWith(u'/'))
+        value.chop(1);
+    return value;
+}
+
+bool XtreamProfile::isComplete() const
+{
+    return !baseUrl().isEmpty() && !username.isEmpty() && !password.isEmpty();
+}
+
+QString XtreamProfile::displayName() const
+{
+    const QString trimmedTitle = title.trimmed();
+    if (!trimmedTitle.isEmpty())
+        return trimmedTitle;
+    QString server = baseUrl();
+    if (server.startsWith(QLatin1String("http://")))
+        server.remove(0, 7);
+    else if (server.startsWith(QLatin1String("https://")))
+        server.remove(0, 8);
+    if (!server.isEmpty())
+        return server;
+    return QStringLiteral("Playlist Xtream");
+}
+
+XtreamProfile XtreamProfile::copyWith(const Changes &changes) const
+{
+    XtreamProfile copy = *this;
+    if (changes.id)
+        copy.id = *changes.id;
+    if (changes.title)
+        copy.title = *changes.title;
+    if (changes.liveContainer)
+        copy.liveContainer = *changes.liveContainer;
+    return copy;
+}
+
+XtreamProfile XtreamProfile::fromJson(simdjson::dom::object object)
+{
+    XtreamProfile p;
+    p.id = text(object, {"id"}, QString());
+    p.title = text(object, {"title"}, QString());
+    p.serverUrl = text(object, {"serverUrl"}, QString());
+    p.username = text(object, {"username"}, QString());
+    p.password = text(object, {"password"}, QString());
+    p.liveContainer = text(object, {"liveContainer"}, QString()) == QLatin1String("ts")
+                          ? QStringLiteral("ts")
+                          : QStringLiteral("m3u8");
+    return p;
+}
+
+void XtreamProfile::writeJson(Writer &writer) const
+{
+    writer.StartObject();
+    writeString(writer, "id", id);
+    writeString(writer, "title", title);
+    writeString(writer, "serverUrl", serverUrl);
+    writeString(writer, "username", username);
+    writeString(writer, "password", password);
+    writeString(writer, "liveContainer", liveContainer);
+    writer.EndObject();
+}
+
+QByteArray XtreamProfile::toJson() const { return writtenForm(*this); }
+
+XtreamCategory XtreamCategory::fromJson(simdjson::dom::object object)
+{
+    XtreamCategory c;
+    c.id = text(object, {"category_id"}, QString());
+    c.name = text(object, {"category_name"}, QStringLiteral("Categoria"));
+    return c;
+}
+
+void XtreamCategory::writeJson(Writer &writer) const
+{
+    writer.StartObject();
+    writeString(writer, "category_id", id);
+    writeString(writer, "category_name", name);
+    writer.EndObject();
+}
+
+QByteArray XtreamCategory::toJson() const { return writtenForm(*this); }
+
+QString LiveChannel::parseCatchupMode(simdjson::dom::object object)
+{
+    QString mode;
+    simdjson::dom::element value;
+    if (object.at_key("catchup").get(value) == simdjson::SUCCESS)
+        mode = textOf(value).value_or(QString()).trimmed();
+    if (!mode.isEmpty())
+        return mode;
+    const qint64 archive = integer(object, {"tv_archive"});
+    return archive >= 1 ? QStringLiteral("xtream") : QString();
+}
+
+LiveChannel LiveChannel::fromJson(simdjson::dom::object object)
+{
+    LiveChannel c;
+    c.id = integer(object, {"stream_id"});
+    c.name = text(object, {"name"}, QStringLiteral("Channel"));
+    c.streamIcon = text(object, {"stream_icon"}, QString());
+    c.categoryId = text(object, {"category_id"}, QString());
+    c.epgChannelId = text(object, {"epg_channel_id", "tvg_id", "tvgId"}, QString());
+    c.catchup = parseCatchupMode(object);
+    c.archiveDays = integer(object, {"tv_archive_duration", "catchupDays"});
+    return c;
+}
+
+void LiveChannel::writeJson(Writer &writer) const
+{
+    writer.StartObject();
+    writeInt(writer, "stream_id", id);
+    writeString(writer, "name", name);
+    writeString(writer, "stream_icon", streamIcon);
+    writeString(writer, "category_id", categoryId);
+    writeString(writer, "epg_channel_id", epgChannelId);
+    writeString(writer, "catchup", catchup);
+    writeInt(writer, "tv_archive", catchup == QLatin1String("xtream") ? 1 : 0);
+    writeInt(writer, "tv_archive_duration", archiveDays);
+    writer.EndObject();
+}
+
+QByteArray LiveChannel::toJson() const { return writtenForm(*this); }
+
+VodMovie VodMovie::fromJson(simdjson::dom::object object)
+{
+    VodMovie m;
+    m.id = integer(object, {"stream_id", "id"});
+    m.name = text(object, {"name", "title"}, QStringLiteral("Movie"));
+    m.streamIcon = text(object, {"stream_icon", "cover"}, QString());
+    m.containerExtension = text(object, {"container_extension"}, QStringLiteral("mp4"));
+    m.rating = text(object, {"rating"}, QString());
+    m.categoryId = text(object, {"category_id"}, QString());
+    return m;
+}
+
+void VodMovie::writeJson(Writer &writer) const
+{
+    writer.StartObject();
+    writeInt(writer, "stream_id", id);
+    writeString(writer, "name", name);
+    writeString(writer, "stream_icon", streamIcon);
+    writeString(writer, "container_extension", containerExtension);
+    writeString(writer, "rating", rating);
+    writeString(writer, "category_id", categoryId);
+    writer.EndObject();
+}
+
+QByteArray VodMovie::toJson() const { return writtenForm(*this); }
+
+SeriesShow SeriesShow::fromJson(simdjson::dom::object object)
+{
+    SeriesShow s;
+    s.id = integer(object, {"series_id", "id"});
+    s.name = text(object, {"name", "title"}, QStringLiteral("Serie"));
+    s.cover = text(object, {"cover", "stream_icon"}, QString());
+    s.rating = text(object, {"rating"}, QString());
+    s.categoryId = text(object, {"category_id"}, QString());
+    s.year = text(object, {"year", "releaseDate"}, QString());
+    return s;
+}
+
+void SeriesShow::writeJson(Writer &writer) const
+{
+    writer.StartObject();
+    writeInt(writer, "series_id", id);
+    writeString(writer, "name", name);
+    writeString(writer, "cover", cover);
+    writeString(writer, "rating", rating);
+    writeString(writer, "category_id", categoryId);
+    writeString(writer, "year", year);
+    writer.EndObject();
+}
+
+QByteArray SeriesShow::toJson() const { return writtenForm(*this); }
+
+XtreamAccountInfo XtreamAccountInfo::fromJson(simdjson::dom::element answer)
+{
+    XtreamAccountInfo info;
+    simdjson::dom::object object;
+    if (answer.get(object) != simdjson::SUCCESS)
+        return info;
+    simdjson::dom::object userInfo;
+    if (object.at_key("user_info").get(userInfo) == simdjson::SUCCESS)
+        object = userInfo;
+    simdjson::dom::element expiry;
+    if (object.at_key("exp_date").get(expiry) != simdjson::SUCCESS)
+        return info;
+    const std::optional<qint64> seconds = integerOf(expiry);
+    if (!seconds)
+        return info;
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(*seconds, Qt::LocalTime);
+    if (at.isValid())
+        info.expiresAt = at;
+    return info;
+}

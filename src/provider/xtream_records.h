@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+#include "json_fields.h"
+
+// A saved provider list.
+struct XtreamProfile {
+    QString id;
+    QString title;
+    QString serverUrl;
+    QString username;
+    QString password;
+    QString liveContainer = QStringLiteral("m3u8");
+
+    static QString normalizeBaseUrl(const QString &raw);
+    QString baseUrl() const { return normalizeBaseUrl(serverUrl); }
+    bool isComplete() const;
+    QString displayName() const;
+
+    struct Changes {
+        std::optional<QString> id;
+        std::optional<QString> title;
+        std::optional<QString> liveContainer;
+    };
+    XtreamProfile copyWith(const Changes &changes) const;
+
+    static XtreamProfile fromJson(simdjson::dom::object object);
+    void writeJson(jsonfields::Writer &writer) const;
+    QByteArray toJson() const;
+
+    bool operator==(const XtreamProfile &) const = default;
+};
+
+struct XtreamCategory {
+    QString id;
+    QString name = QStringLiteral("Categoria");
+
+    static XtreamCategory fromJson(simdjson::dom::object object);
+    void writeJson(jsonfields::Writer &writer) const;
+    QByteArray toJson() const;
+
+    bool operator==(const XtreamCategory &) const = default;
+};
+
+struct LiveChannel {
+    qint64 id = 0;
+    QString name = QStringLiteral("Channel");
+    QString streamIcon;
+    QString categoryId;
+    QString epgChannelId;
+    QString catchup; // "" none, "xtream" the provider's archive, or the provider's own mode
+    qint64 archiveDays = 0;
+
+    static QString parseCatchupMode(simdjson::dom::object object);
+    static LiveChannel fromJson(simdjson::dom::object object);
+    void writeJson(jsonfields::Writer &writer) const;
+    QByteArray toJson() const;
+
+    bool operator==(const LiveChannel &) const = default;
+};
+
+struct VodMovie {
+    qint64 id = 0;
+    QString name = QStringLiteral("Movie");
+    QString streamIcon;
+    QString containerExtension = QStringLiteral("mp4");
+    QString rating;
+    QString categoryId;
+
+    static VodMovie fromJson(simdjson::dom::object object);
+    void writeJson(jsonfields::Writer &writer) const;
+    QByteArray toJson() const;
+
+    bool operator==(const VodMovie &) const = default;
+};
+
+struct SeriesShow {
+    qint64 id = 0;
+    QString name = QStringLiteral("Serie");
+    QString cover;
+    QString rating;
+    QString categoryId;
+    QString year;
+
+    static SeriesShow fromJson(simdjson::dom::object object);
+    void writeJson(jsonfields::Writer &writer) const;
+    QByteArray toJson() const;
+
+    bool operator==(const SeriesShow &) const = default;
+};
+
+struct SeriesEpisode {
+    qint64 id = 0;
+    QString title = QStringLiteral("Episodio");
+    qint64 season = 0;
+    qint64 episodeNum = 0;
+    QString containerExtension = QStringLiteral("mp4");
+    QString duration;
+
+    bool operator==(const SeriesEpisode &) const = default;
+};
+
+struct XtreamAccountInfo {
+    std::optional<QDateTime> expiresAt; // local time
+
+    static XtreamAccountInfo fromJson(simdjson::dom::element answer);
+
+    bool operator==(const XtreamAccountInfo &) const = default;
+};
+
+// The one error type of the provider client; its text is its message.
+class XtreamException : public std::exception {
+public:
+    explicit XtreamException(QString message)
+        : m_message(std::move(message)), m_utf8(m_message.toUtf8())
+    {
+    }
+    const QString &message() const { return m_message; }
+    QString toString() const { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+struct EpgProgramme {
+    QString title;
+    QString description;
+    std::optional<QDateTime> start; // local or UTC, as the reader made it
+    std::optional<QDateTime> end;
+
+    bool operator==(const EpgProgramme &) const = default;
+};
+
+Q_DECLARE_METATYPE(XtreamProfile)
+Q_DECLARE_METATYPE(XtreamCategory)
+Q_DECLARE_METATYPE(LiveChannel)
+Q_DECLARE_METATYPE(VodMovie)
+Q_DECLARE_METATYPE(SeriesShow)
+Q_DECLARE_METATYPE(SeriesEpisode)
+Q_DECLARE_METATYPE(EpgProgramme)

@@ -1,0 +1,265 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QSizeF>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app_section.h"
+#include "download_task.h"
+#include "media_player.h"
+#include "standard_method_codec.h"
+#include "text_controller.h"
+#include "xtream_client.h"
+#include "xtream_records.h"
+
+// An id set that remembers insertion order.
+class OrderedIdSet {
+public:
+    bool contains(qint64 id) const { return m_ids.contains(id); }
+    bool insert(qint64 id);
+    bool remove(qint64 id);
+    void clear() { m_ids.clear(); }
+    const QList<qint64> &values() const { return m_ids; }
+    qsizetype size() const { return m_ids.size(); }
+    bool isEmpty() const { return m_ids.isEmpty(); }
+
+private:
+    QList<qint64> m_ids;
+};
+
+// What the shell is given instead of reaching for globals, so tests can replace each piece.
+struct ShellEnvironment {
+    std::function<std::unique_ptr<MediaPlayer>()> playerFactory;
+    XtreamClientEnvironment client;
+    std::function<QDateTime()> clock;
+    QString downloadFolder;
+    // ---- Stores (shell folder) ----
+
+    // ---- Playback (playback folder) ----
+
+    // ---- Window (app and navigation folders) ----
+};
+
+inline const QString kNativeStorageChannel = QStringLiteral("com.dezaveziv.native/storage");
+
+// The one object that owns the whole application state. Views bind to its properties and call
+// its methods; every change goes through update(), which emits changed() once.
+class VorniNativeShellState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int section READ sectionIndex NOTIFY changed)
+    Q_PROPERTY(int menuSection READ menuSectionIndex NOTIFY changed)
+    Q_PROPERTY(bool menuMode READ menuMode NOTIFY changed)
+    Q_PROPERTY(int tvContentIndex READ tvContentIndex NOTIFY changed)
+    Q_PROPERTY(QString status READ status NOTIFY changed)
+    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY changed)
+    Q_PROPERTY(QString nowPlayingTitle READ nowPlayingTitle NOTIFY changed)
+    Q_PROPERTY(double playbackRate READ playbackRate NOTIFY changed)
+    Q_PROPERTY(bool loadingCatalog READ loadingCatalog NOTIFY changed)
+    Q_PROPERTY(bool loadingSeries READ loadingSeries NOTIFY changed)
+    Q_PROPERTY(bool loadingGuide READ loadingGuide NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(bool playerFocusMode READ playerFocusMode NOTIFY changed)
+    Q_PROPERTY(QString liveCategoryId READ liveCategoryId NOTIFY changed)
+    Q_PROPERTY(QString movieCategoryId READ movieCategoryId NOTIFY changed)
+    Q_PROPERTY(QString seriesCategoryId READ seriesCategoryId NOTIFY changed)
+    Q_PROPERTY(QString movieSort READ movieSort NOTIFY changed)
+    Q_PROPERTY(QString seriesSort READ seriesSort NOTIFY changed)
+    Q_PROPERTY(QString movieDescription READ movieDescription NOTIFY changed)
+    Q_PROPERTY(QString seriesPlot READ seriesPlot NOTIFY changed)
+    Q_PROPERTY(TextController *titleController READ titleController CONSTANT)
+    Q_PROPERTY(TextController *serverController READ serverController CONSTANT)
+    Q_PROPERTY(TextController *userController READ userController CONSTANT)
+    Q_PROPERTY(TextController *passController READ passController CONSTANT)
+    Q_PROPERTY(TextController *searchController READ searchController CONSTANT)
+    Q_PROPERTY(FocusNode *shellFocusNode READ shellFocusNode CONSTANT)
+    Q_PROPERTY(FocusNode *contentFocusScopeNode READ contentFocusScopeNode CONSTANT)
+    Q_PROPERTY(FocusNode *settingsTitleFocusNode READ settingsTitleFocusNode CONSTANT)
+    Q_PROPERTY(FocusNode *settingsServerFocusNode READ settingsServerFocusNode CONSTANT)
+    Q_PROPERTY(FocusNode *settingsUserFocusNode READ settingsUserFocusNode CONSTANT)
+    Q_PROPERTY(FocusNode *settingsPassFocusNode READ settingsPassFocusNode CONSTANT)
+
+public:
+    explicit VorniNativeShellState(ShellEnvironment environment, QObject *parent = nullptr);
+    ~VorniNativeShellState() override;
+
+    // Releases everything the shell created, in the fixed order; later waits see it unmounted.
+    void dispose();
+    bool mounted() const { return !m_disposed; }
+
+    // A state update: run the change, then tell the views once.
+    template <typename Change> void update(Change &&change)
+    {
+        change();
+        emit changed();
+    }
+
+    // The adaptive-layout rules.
+    Q_INVOKABLE static bool useCompactAdaptiveLayout(QSizeF size);
+    Q_INVOKABLE static bool useCompactAdaptiveConstraints(double maxWidth, double maxHeight);
+
+    QDateTime now() const;
+
+    // Accessors (the views read these through the properties).
+    MediaPlayer *player() const { return m_player.get(); }
+    VideoOutputController *videoController() const { return m_videoController.get(); }
+    TextController *titleController() const { return m_titleController.get(); }
+    TextController *serverController() const { return m_serverController.get(); }
+    TextController *userController() const { return m_userController.get(); }
+    TextController *passController() const { return m_passController.get(); }
+    TextController *searchController() const { return m_searchController.get(); }
+    FocusNode *shellFocusNode() const { return m_shellFocusNode.get(); }
+    FocusNode *contentFocusScopeNode() const { return m_contentFocusScopeNode.get(); }
+    FocusNode *settingsTitleFocusNode() const { return m_settingsTitleFocusNode.get(); }
+    FocusNode *settingsServerFocusNode() const { return m_settingsServerFocusNode.get(); }
+    FocusNode *settingsUserFocusNode() const { return m_settingsUserFocusNode.get(); }
+    FocusNode *settingsPassFocusNode() const { return m_settingsPassFocusNode.get(); }
+    const QList<QMetaObject::Connection> &subscriptions() const { return m_subscriptions; }
+
+    AppSection section() const { return m_section; }
+    int sectionIndex() const { return int(m_section); }
+    AppSection menuSection() const { return m_menuSection; }
+    int menuSectionIndex() const { return int(m_menuSection); }
+    bool menuMode() const { return m_menuMode; }
+    int tvContentIndex() const { return m_tvContentIndex; }
+    const std::optional<XtreamProfile> &activeProfile() const { return m_activeProfile; }
+    const QList<XtreamProfile> &profiles() const { return m_profiles; }
+    const std::optional<XtreamAccountInfo> &accountInfo() const { return m_accountInfo; }
+    const QList<XtreamCategory> &liveCategories() const { return m_liveCategories; }
+    const QList<XtreamCategory> &movieCategories() const { return m_movieCategories; }
+    const QList<XtreamCategory> &seriesCategories() const { return m_seriesCategories; }
+    const QList<LiveChannel> &liveChannels() const { return m_liveChannels; }
+    const std::optional<LiveChannel> &selectedChannel() const { return m_selectedChannel; }
+    const QList<EpgProgramme> &channelProgrammes() const { return m_channelProgrammes; }
+    const QMap<qint64, QList<EpgProgramme>> &guideProgrammes() const { return m_guideProgrammes; }
+    const QList<VodMovie> &movies() const { return m_movies; }
+    const std::optional<VodMovie> &selectedMovie() const { return m_selectedMovie; }
+    QString movieDescription() const { return m_movieDescription; }
+    const QList<SeriesShow> &series() const { return m_series; }
+    const std::optional<SeriesShow> &selectedSeries() const { return m_selectedSeries; }
+    QString seriesPlot() const { return m_seriesPlot; }
+    const QList<SeriesEpisode> &episodes() const { return m_episodes; }
+    const OrderedIdSet &favoriteMovieIds() const { return m_favoriteMovieIds; }
+    const OrderedIdSet &watchLaterMovieIds() const { return m_watchLaterMovieIds; }
+    const QMap<qint64, DownloadTask> &downloads() const { return m_downloads; }
+    QString liveCategoryId() const { return m_liveCategoryId; }
+    QString movieCategoryId() const { return m_movieCategoryId; }
+    QString seriesCategoryId() const { return m_seriesCategoryId; }
+    QString movieSort() const { return m_movieSort; }
+    QString seriesSort() const { return m_seriesSort; }
+    QString status() const { return m_status; }
+    QString searchQuery() const { return m_searchQuery; }
+    QString nowPlayingTitle() const { return m_nowPlayingTitle; }
+    double playbackRate() const { return m_playbackRate; }
+    bool loadingCatalog() const { return m_loadingCatalog; }
+    bool loadingSeries() const { return m_loadingSeries; }
+    bool loadingGuide() const { return m_loadingGuide; }
+    bool busy() const { return m_loadingCatalog || m_loadingGuide || m_loadingSeries; }
+    bool playerFocusMode() const { return m_playerFocusMode; }
+
+    // Reads the saved lists and loads the active one's catalogue.
+    QCoro::Task<> restoreState();
+
+    // ---- Profiles, catalogue and cache, marks, derived lists (shell folder) ----
+
+    // ---- Playback (playback folder) ----
+
+    // ---- Guide loading (guide folder) ----
+
+    // ---- Sections, focus and remote keys (navigation folder) ----
+
+    // ---- Downloads (downloads folder) ----
+
+signals:
+    void changed();
+
+private:
+    QVariant handleNativeStorageCall(const StandardMethodCodec::MethodCall &call);
+    void applyPlaylistPresetFromTitle();
+
+    // ---- Private members of the profiles, catalogue, marks and derived lists ----
+
+    // ---- Private members of playback ----
+
+    // ---- Private members of guide loading ----
+
+    // ---- Private members of navigation ----
+
+    // ---- Private members of downloads ----
+
+    ShellEnvironment m_environment;
+    bool m_disposed = false;
+
+    std::unique_ptr<MediaPlayer> m_player;
+    std::unique_ptr<VideoOutputController> m_videoController;
+    std::unique_ptr<TextController> m_titleController;
+    std::unique_ptr<TextController> m_serverController;
+    std::unique_ptr<TextController> m_userController;
+    std::unique_ptr<TextController> m_passController;
+    std::unique_ptr<TextController> m_searchController;
+    std::unique_ptr<FocusNode> m_shellFocusNode;
+    std::unique_ptr<FocusNode> m_contentFocusScopeNode;
+    std::unique_ptr<FocusNode> m_settingsTitleFocusNode;
+    std::unique_ptr<FocusNode> m_settingsServerFocusNode;
+    std::unique_ptr<FocusNode> m_settingsUserFocusNode;
+    std::unique_ptr<FocusNode> m_settingsPassFocusNode;
+    QList<QMetaObject::Connection> m_subscriptions;
+    int m_presetListener = 0;
+
+    AppSection m_section = AppSection::home;
+    AppSection m_menuSection = AppSection::home;
+    bool m_menuMode = true;
+    int m_tvContentIndex = 0;
+    std::optional<XtreamProfile> m_activeProfile;
+    QList<XtreamProfile> m_profiles;
+    std::optional<XtreamAccountInfo> m_accountInfo;
+    QList<XtreamCategory> m_liveCategories;
+    QList<XtreamCategory> m_movieCategories;
+    QList<XtreamCategory> m_seriesCategories;
+    QList<LiveChannel> m_liveChannels;
+    std::optional<LiveChannel> m_selectedChannel;
+    QList<EpgProgramme> m_channelProgrammes;
+    QMap<qint64, QList<EpgProgramme>> m_guideProgrammes;
+    QList<VodMovie> m_movies;
+    std::optional<VodMovie> m_selectedMovie;
+    QString m_movieDescription;
+    QList<SeriesShow> m_series;
+    std::optional<SeriesShow> m_selectedSeries;
+    QString m_seriesPlot;
+    QList<SeriesEpisode> m_episodes;
+    OrderedIdSet m_favoriteMovieIds;
+    OrderedIdSet m_watchLaterMovieIds;
+    QMap<qint64, DownloadTask> m_downloads;
+    QString m_liveCategoryId;
+    QString m_movieCategoryId;
+    QString m_seriesCategoryId;
+    QString m_movieSort = QStringLiteral("default");
+    QString m_seriesSort = QStringLiteral("default");
+    QString m_status = QStringLiteral("Pronto");
+    QString m_searchQuery;
+    QString m_nowPlayingTitle = QStringLiteral("Scegli qualcosa da guardare.");
+    double m_playbackRate = 1.0;
+    bool m_loadingCatalog = false;
+    bool m_loadingSeries = false;
+    bool m_loadingGuide = false;
+    bool m_playerFocusMode = false;
+};
+
+// "If mounted": taken before a wait, asked after it.
+class ShellGuard {
+public:
+    explicit ShellGuard(VorniNativeShellState *shell) : m_shell(shell) {}
+    bool mounted() const { return m_shell && m_shell->mounted(); }
+
+private:
+    QPointer<VorniNativeShellState> m_shell;
+};
