@@ -68,6 +68,21 @@ QUrl XtreamClient::apiUri(const QString &action, const QueryItems &extra) const
     return url;
 }
 
+QUrl XtreamClient::xmlTvUri() const
+{
+    QUrl url(m_profile.baseUrl() + QStringLiteral("/xmltv.php"));
+    url.setQuery(formEncode(QStringLiteral("username")) + u'=' + formEncode(m_profile.username) +
+                     u'&' + formEncode(QStringLiteral("password")) + u'=' +
+                     formEncode(m_profile.password),
+                 QUrl::StrictMode);
+    return url;
+}
+
+QDateTime XtreamClient::now() const
+{
+    return m_environment.clock ? m_environment.clock() : QDateTime::currentDateTime();
+}
+
 QByteArray XtreamClient::userAgent() { return QByteArrayLiteral("VLC/3.0.20 LibVLC/3.0.20"); }
 
 QList<QPair<QByteArray, QByteArray>> XtreamClient::headers() const
@@ -134,6 +149,45 @@ QCoro::Task<XtreamClient::RawBody> XtreamClient::getBytes(QString label, QUrl ad
     co_return RawBody{reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader)
                                             .toString()
                                             .toLatin1()};
+}
+
+QCoro::Task<XtreamClient::RawChunks> XtreamClient::getChunks(QString label, QUrl address,
+                                                              std::chrono::seconds timeout)
+{
+    QNetworkRequest request(address);
+    for (const auto &[name, value] : headers())
+        request.setRawHeader(name, value);
+    QPointer<QNetworkReply> reply = m_network->get(request);
+    // Taken as it arrives, so the body is never copied into one block at the end.
+    auto chunks = std::make_shared<QList<QByteArray>>();
+    const QMetaObject::Connection draining =
+        QObject::connect(reply.data(), &QIODevice::readyRead, reply.data(),
+                         [source = reply.data(), chunks] { chunks->append(source->readAll()); });
+
+    const auto wait = std::chrono::milliseconds(
+        qMax<qint64>(1, qint64(double(timeout.count()) * 1000.0 * m_environment.timeoutScale)));
+    const bool finished = co_await qCoro(reply.data()).waitForFinished(wait);
+    if (!finished || !reply) {
+        if (reply) {
+            QObject::disconnect(draining);
+            reply->abort();
+            reply->deleteLater();
+        }
+        throw XtreamException(timeoutMessage(label, timeout, address));
+    }
+    QObject::disconnect(draining);
+    reply->deleteLater();
+
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttribute.isValid() || !isHttpStatusError(reply->error()))
+        throw XtreamException(networkErrorMessage(label, reply->errorString()));
+    const int status = statusAttribute.toInt();
+    if (status < 200 || status > 299)
+        throw XtreamException(httpStatusMessage(label, status, address));
+    if (reply->bytesAvailable() > 0)
+        chunks->append(reply->readAll());
+    co_return RawChunks{std::move(*chunks),
+                        reply->header(QNetworkRequest::ContentTypeHeader).toString().toLatin1()};
 }
 
 JsonDocument parseJsonAnswer(const QString &label, QByteArray utf8)
