@@ -4,7 +4,6 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -40,20 +39,24 @@ struct Source {
 
 int readPiece(void *context, char *buffer, int length)
 {
+    // Fills what is asked across chunk boundaries: the parser takes a short read as all there is
+    // for now, and some constructs (the XML declaration) must arrive whole.
     auto &source = *static_cast<Source *>(context);
-    while (source.chunk < source.chunks->size() &&
-           source.offset >= source.chunks->at(source.chunk).size()) {
-        ++source.chunk;
-        source.offset = 0;
+    const qsizetype wanted = qMin(qsizetype(length), kPiece);
+    qsizetype given = 0;
+    while (given < wanted && source.chunk < source.chunks->size()) {
+        const QByteArray &chunk = source.chunks->at(source.chunk);
+        const qsizetype count = qMin(wanted - given, chunk.size() - source.offset);
+        std::memcpy(buffer + given, chunk.constData() + source.offset, size_t(count));
+        given += count;
+        source.offset += count;
+        if (source.offset >= chunk.size()) {
+            ++source.chunk;
+            source.offset = 0;
+        }
     }
-    if (source.chunk >= source.chunks->size())
-        return 0;
-    const QByteArray &chunk = source.chunks->at(source.chunk);
-    const qsizetype count = std::min({qsizetype(length), kPiece, chunk.size() - source.offset});
-    std::memcpy(buffer, chunk.constData() + source.offset, size_t(count));
-    source.offset += count;
-    source.state->bytesGiven += count;
-    return int(count);
+    source.state->bytesGiven += given;
+    return int(given);
 }
 
 int closeSource(void *) { return 0; }

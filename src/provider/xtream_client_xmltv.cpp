@@ -7,6 +7,7 @@
 #include <QCoro/QCoroFuture>
 
 #include <cstdio>
+#include <memory>
 
 #include "body_decoding.h"
 #include "xmltv_reader.h"
@@ -98,20 +99,30 @@ XtreamClient::xmlTvEpgForChannels(QList<LiveChannel> channels, qsizetype limit)
     if (channels.isEmpty())
         co_return {};
     RawChunks body = co_await getChunks(QStringLiteral("xmltv"), xmlTvUri(), kXmlTvTimeout);
-    const QByteArray encoding = encodingOverride(body.contentType);
-    const qsizetype requested = channels.size();
-    const QDateTime present = now();
 
-    // The parse takes about a second for a large guide: it runs on a worker thread, which also
-    // frees the body, and only the small result comes back to this thread.
-    XmlTvLoadResult loaded = co_await QtConcurrent::run(
-        [chunks = std::move(body.chunks), encoding, channels = std::move(channels), limit,
-         present]() mutable {
-            XmlTvLoadResult result =
-                XmlTvReader::load(chunks, encoding, std::move(channels), limit, present);
-            chunks.clear();
-            return result;
-        });
+    // The parse takes about half a second for a large guide: it runs on a worker thread, which
+    // also frees the body, and only the small result comes back to this thread. (The job is
+    // filled outside the lambda: GCC 12 mishandles moves into captures inside a coroutine.)
+    struct Job {
+        QList<QByteArray> chunks;
+        QByteArray encoding;
+        QList<LiveChannel> channels;
+        qsizetype limit = 0;
+        QDateTime now;
+    };
+    auto job = std::make_shared<Job>();
+    job->chunks.swap(body.chunks);
+    job->encoding = encodingOverride(body.contentType);
+    job->channels = channels;
+    job->limit = limit;
+    job->now = now();
+    XmlTvLoadResult loaded = co_await QtConcurrent::run([job] {
+        XmlTvLoadResult result =
+            XmlTvReader::load(job->chunks, job->encoding, job->channels, job->limit, job->now);
+        job->chunks.clear();
+        return result;
+    });
+    const qsizetype requested = channels.size();
 
     logEpg(QStringLiteral("xmltv bytes=%1 channels=%2").arg(loaded.textLength).arg(requested));
     if (!loaded.error.isEmpty())
