@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QUrlQuery>
 
-#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
 
 #include "body_decoding.h"
 #include "password_mask.h"
@@ -114,7 +114,9 @@ QCoro::Task<XtreamClient::RawBody> XtreamClient::getBytes(QString label, QUrl ad
 
     const auto wait = std::chrono::milliseconds(
         qMax<qint64>(1, qint64(double(timeout.count()) * 1000.0 * m_environment.timeoutScale)));
-    const bool finished = co_await qCoro(reply.data()).waitForFinished(wait);
+    bool finished = reply->isFinished();
+    if (!finished)
+        finished = (co_await qCoro(reply.data(), &QNetworkReply::finished, wait)).has_value();
     if (!finished || !reply) {
         // The late answer is of no use to anyone; dropping it frees the connection.
         if (reply) {
@@ -126,9 +128,11 @@ QCoro::Task<XtreamClient::RawBody> XtreamClient::getBytes(QString label, QUrl ad
     reply->deleteLater();
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttribute.isValid() || !isHttpStatusError(reply->error()))
-        throw XtreamException(networkErrorMessage(label, reply->errorString()));
     const int status = statusAttribute.toInt();
+    // A redirect the stack could not follow still reports its own status.
+    const bool unfollowedRedirect = status >= 300 && status < 400;
+    if (!statusAttribute.isValid() || (!isHttpStatusError(reply->error()) && !unfollowedRedirect))
+        throw XtreamException(networkErrorMessage(label, reply->errorString()));
     if (status < 200 || status > 299)
         throw XtreamException(httpStatusMessage(label, status, address));
     co_return RawBody{reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader)
