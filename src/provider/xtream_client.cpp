@@ -35,6 +35,19 @@ bool isHttpStatusError(QNetworkReply::NetworkError error)
            (code > 400 && code < 500) || error == QNetworkReply::ProtocolInvalidOperationError;
 }
 
+// The body with room for the JSON parser's read-ahead, so parsing needs no second copy of a
+// catalogue answer (fresh memory is slow to touch on these machines).
+QByteArray readPadded(QNetworkReply *reply)
+{
+    const qint64 available = reply->bytesAvailable();
+    QByteArray body;
+    body.reserve(qsizetype(available) + qsizetype(simdjson::SIMDJSON_PADDING));
+    body.resize(qsizetype(available));
+    const qint64 read = reply->read(body.data(), available);
+    body.resize(qsizetype(qMax<qint64>(0, read)));
+    return body;
+}
+
 } // namespace
 
 XtreamClient::XtreamClient(XtreamProfile profile, XtreamClientEnvironment environment)
@@ -135,9 +148,8 @@ QCoro::Task<XtreamClient::RawBody> XtreamClient::getBytes(QString label, QUrl ad
         throw XtreamException(networkErrorMessage(label, reply->errorString()));
     if (status < 200 || status > 299)
         throw XtreamException(httpStatusMessage(label, status, address));
-    co_return RawBody{reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader)
-                                            .toString()
-                                            .toLatin1()};
+    co_return RawBody{readPadded(reply.data()),
+                      reply->header(QNetworkRequest::ContentTypeHeader).toString().toLatin1()};
 }
 
 JsonDocument parseJsonAnswer(const QString &label, QByteArray utf8)
@@ -145,8 +157,9 @@ JsonDocument parseJsonAnswer(const QString &label, QByteArray utf8)
     auto parser = std::make_unique<simdjson::dom::parser>();
     simdjson::dom::element root;
     const size_t length = size_t(utf8.size());
-    // simdjson reads a little past the end; reserving the padding avoids copying the body.
-    utf8.reserve(utf8.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+    // simdjson reads a little past the end of the text.
+    if (utf8.capacity() < utf8.size() + qsizetype(simdjson::SIMDJSON_PADDING))
+        utf8.reserve(utf8.size() + qsizetype(simdjson::SIMDJSON_PADDING));
     const auto error = parser->parse(utf8.constData(), length, false).get(root);
     if (error != simdjson::SUCCESS)
         throw XtreamException(
