@@ -87,6 +87,9 @@ public:
             m_text.append(data, length);
     }
 
+    // Whether text now would be kept: readers that must convert text first can skip the rest.
+    bool readingText() const { return m_capture != Capture::None; }
+
 private:
     enum class Capture { None, DisplayName, Title, Description };
 
