@@ -18,6 +18,7 @@ constexpr std::chrono::seconds kLiveStreamsTimeout = 75s;
 constexpr std::chrono::seconds kLongListTimeout = 150s;
 constexpr std::chrono::seconds kAccountTimeout = 30s;
 constexpr std::chrono::seconds kXmlTvTimeout = 120s;
+constexpr qint64 kChunkedReadBuffer = 256 * 1024;
 
 // Form-encoding as HTML forms do it: reserved characters percent-encoded, a blank as "+".
 QString formEncode(const QString &value)
@@ -174,7 +175,10 @@ QCoro::Task<XtreamClient::RawChunks> XtreamClient::getChunks(QString label, QUrl
     for (const auto &[name, value] : headers())
         request.setRawHeader(name, value);
     QPointer<QNetworkReply> reply = m_network->get(request);
-    // Taken as it arrives, so the body is never copied into one block at the end.
+    // Taken as it arrives, so the body is never copied into one block at the end; the small read
+    // buffer keeps each piece small, so no single copy holds up this thread (unbounded, a fast
+    // download piles up tens of MB between two events, and copying them took most of a second).
+    reply->setReadBufferSize(kChunkedReadBuffer);
     auto chunks = std::make_shared<QList<QByteArray>>();
     const QMetaObject::Connection draining =
         QObject::connect(reply.data(), &QIODevice::readyRead, reply.data(),

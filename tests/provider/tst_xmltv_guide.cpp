@@ -714,6 +714,15 @@ private slots:
         missing.status = 404;
         missing.body = "no";
         QTest::newRow("HTTP status") << missing << "xmltv HTTP 404: 127.0.0.1/xmltv.php" << 0;
+        // Part of the guide arrives, then nothing: the time-out still ends the call.
+        FakeResponse stalled;
+        stalled.body = guide({{"a.it", "A"}}, {});
+        stalled.stallAfterBytes = 20;
+        QTest::newRow("time-out") << stalled << "xmltv timed out after 120s: 127.0.0.1" << 0;
+        FakeResponse cut;
+        cut.body = guide({{"a.it", "A"}}, {});
+        cut.dropAfterBytes = 20;
+        QTest::newRow("connection lost") << cut << "xmltv network error: " << 0;
         FakeResponse broken;
         broken.headers = {{"Content-Type", "text/xml"}};
         broken.body = readFile(fixture(QStringLiteral("library-samples/broken.xml")));
@@ -734,10 +743,16 @@ private slots:
         QVERIFY(provider.listen());
         provider.setResponse(QStringLiteral("/xmltv.php"), answer);
         QStringList log;
-        XtreamClient client(profileFor(provider), environment(&log));
+        XtreamClientEnvironment shortWaits = environment(&log);
+        shortWaits.timeoutScale = 0.002;
+        XtreamClient client(profileFor(provider), shortWaits);
         const auto result = providertest::run(client.xmlTvEpgForChannels({channel(1, "channel_one")}, 48));
         QVERIFY(!result.value);
-        QTEST(result.error.value_or(QString()), "error");
+        QFETCH(QString, error);
+        if (error.endsWith(u' ')) // the network stack's own text follows
+            QVERIFY2(result.error.value_or(QString()).startsWith(error), qPrintable(*result.error));
+        else
+            QCOMPARE(result.error.value_or(QString()), error);
         QCOMPARE(log.size(), logLines);
         log << *result.error;
         for (const QString &line : std::as_const(log))
