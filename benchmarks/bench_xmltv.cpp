@@ -13,15 +13,14 @@ int main()
     const double documentMb = double(body.first().size()) / (1024.0 * 1024.0);
 
     qsizetype textLength = 0;
-    const XmlTvSelection selection =
-        benchxmltv::measure("xmltv", documentMb, beforeDocument, [&] {
-            XmlTvLoadResult result =
-                XmlTvReader::load(body, QByteArray(), channels, 48, benchxmltv::present());
-            if (!result.error.isEmpty())
-                qFatal("%s", qPrintable(result.error));
-            textLength = result.textLength;
-            return result.selection;
-        });
+    const XmlTvSelection selection = benchxmltv::measure("xmltv", documentMb, beforeDocument, [&] {
+        XmlTvLoadResult result =
+            XmlTvReader::load(body, QByteArray(), channels, 48, benchxmltv::present());
+        if (!result.error.isEmpty())
+            qFatal("%s", qPrintable(result.error));
+        textLength = result.textLength;
+        return result.selection;
+    });
     bench::print("xmltv_text_length", double(textLength), "chars");
     return selection.programmeCount > 0 ? 0 : 1;
 }

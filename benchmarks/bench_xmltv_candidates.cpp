@@ -57,7 +57,9 @@ QString viaExpat(const QByteArray &document, XmlTvSink &sink)
                     return std::nullopt;
                 });
         },
-        [](void *data, const XML_Char *) { static_cast<XmlTvElementRouter *>(data)->endElement(); });
+        [](void *data, const XML_Char *) {
+            static_cast<XmlTvElementRouter *>(data)->endElement();
+        });
     XML_SetCharacterDataHandler(parser, [](void *data, const XML_Char *text, int length) {
         static_cast<XmlTvElementRouter *>(data)->text(text, size_t(length));
     });
@@ -111,15 +113,16 @@ QString viaQXmlStream(const QByteArray &document, XmlTvSink &sink)
         switch (token) {
         case QXmlStreamReader::StartElement: {
             const QXmlStreamAttributes attributes = reader.attributes();
-            router.startElement(known(reader.qualifiedName()),
-                                [&](std::string_view wanted) -> std::optional<std::string_view> {
-                                    const QLatin1String key(wanted.data(), qsizetype(wanted.size()));
-                                    if (!attributes.hasAttribute(key))
-                                        return std::nullopt;
-                                    QByteArray &value = held[std::string(wanted)];
-                                    value = attributes.value(key).toUtf8();
-                                    return std::string_view(value.constData(), size_t(value.size()));
-                                });
+            router.startElement(
+                known(reader.qualifiedName()),
+                [&](std::string_view wanted) -> std::optional<std::string_view> {
+                    const QLatin1String key(wanted.data(), qsizetype(wanted.size()));
+                    if (!attributes.hasAttribute(key))
+                        return std::nullopt;
+                    QByteArray &value = held[std::string(wanted)];
+                    value = attributes.value(key).toUtf8();
+                    return std::string_view(value.constData(), size_t(value.size()));
+                });
             break;
         }
         case QXmlStreamReader::EndElement:
@@ -140,9 +143,10 @@ QString viaQXmlStream(const QByteArray &document, XmlTvSink &sink)
 QString viaLibxml2Reader(const QByteArray &document, XmlTvSink &sink)
 {
     XmlTvElementRouter router(sink, true);
-    xmlTextReaderPtr reader = xmlReaderForMemory(document.constData(), int(document.size()), nullptr,
-                                                 nullptr, XML_PARSE_NONET);
-    xmlTextReaderSetStructuredErrorHandler(reader, [](void *, xmlErrorPtr) {}, nullptr);
+    xmlTextReaderPtr reader = xmlReaderForMemory(document.constData(), int(document.size()),
+                                                 nullptr, nullptr, XML_PARSE_NONET);
+    xmlTextReaderSetStructuredErrorHandler(
+        reader, [](void *, xmlErrorPtr) {}, nullptr);
     auto view = [](const xmlChar *text) {
         return text ? std::string_view(reinterpret_cast<const char *>(text)) : std::string_view();
     };
@@ -193,12 +197,13 @@ void walk(const pugi::xml_node &node, XmlTvElementRouter &router)
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         switch (child.type()) {
         case pugi::node_element:
-            router.startElement(child.name(), [&](std::string_view wanted) -> std::optional<std::string_view> {
-                for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute())
-                    if (wanted == a.name())
-                        return std::string_view(a.value());
-                return std::nullopt;
-            });
+            router.startElement(
+                child.name(), [&](std::string_view wanted) -> std::optional<std::string_view> {
+                    for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute())
+                        if (wanted == a.name())
+                            return std::string_view(a.value());
+                    return std::nullopt;
+                });
             walk(child, router);
             router.endElement();
             break;
@@ -249,9 +254,11 @@ public:
     QString record;
     void addChannel(std::string_view id, const QString &name) override
     {
-        record += QStringLiteral("C|%1|%2\n").arg(QString::fromUtf8(id.data(), qsizetype(id.size())), name);
+        record += QStringLiteral("C|%1|%2\n")
+                      .arg(QString::fromUtf8(id.data(), qsizetype(id.size())), name);
     }
-    bool beginProgramme(std::string_view channel, std::string_view start, std::string_view stop) override
+    bool beginProgramme(std::string_view channel, std::string_view start,
+                        std::string_view stop) override
     {
         record += QStringLiteral("P|%1|%2|%3|")
                       .arg(QString::fromUtf8(channel.data(), qsizetype(channel.size())),
@@ -296,8 +303,8 @@ int runOne(const QString &name)
             while (line < qMin(a.size(), b.size()) && a[line] == b[line])
                 ++line;
             std::fprintf(stderr, "%s differs on %s:\n  %s\n  libxml2-sax: %s\n", qPrintable(name),
-                         qPrintable(QFileInfo(path).fileName()), qPrintable(a.value(line).left(160)),
-                         qPrintable(b.value(line).left(160)));
+                         qPrintable(QFileInfo(path).fileName()),
+                         qPrintable(a.value(line).left(160)), qPrintable(b.value(line).left(160)));
         }
     }
 

@@ -29,9 +29,9 @@ int main(int argc, char **argv)
         &serverContext,
         [&] {
             provider = new FakeProvider;
-            provider->setResponse(QStringLiteral("/xmltv.php"),
-                                  FakeProvider::file(data + QStringLiteral("/xmltv.xml"),
-                                                     "application/xml"));
+            provider->setResponse(
+                QStringLiteral("/xmltv.php"),
+                FakeProvider::file(data + QStringLiteral("/xmltv.xml"), "application/xml"));
             provider->listen();
         },
         Qt::BlockingQueuedConnection);
@@ -82,7 +82,8 @@ int main(int argc, char **argv)
     bench::print("xmltv_ui_ticks", ticks, "count");
     bench::print("xmltv_ui_programmes", double(programmes), "count");
 
-    QMetaObject::invokeMethod(&serverContext, [&] { delete provider; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &serverContext, [&] { delete provider; }, Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();
     return programmes > 0 ? 0 : 1;

@@ -23,8 +23,8 @@ bool isBase64Text(const QByteArray &text)
         ++padding;
     for (qsizetype i = 0; i < text.size() - padding; ++i) {
         const char c = text.at(i);
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                        c == '+' || c == '/' || c == '-' || c == '_';
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                        (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '-' || c == '_';
         if (!ok)
             return false;
     }
@@ -46,8 +46,8 @@ QString EpgProgramme::decodeMaybeBase64(const QString &text)
         QByteArray::fromBase64Encoding(ascii, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return text;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                  QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString result = utf8(decoded.decoded);
     if (utf8.hasError())
         return text;

@@ -20,7 +20,8 @@ std::optional<qint64> msecsFromFields(qint64 year, qint64 month, qint64 day, qin
     const year_month base = std::chrono::year(int(year)) / January + months(month - 1);
     if (!base.ok())
         return std::nullopt;
-    const qint64 days = (sys_days(base / 1) + std::chrono::days(day - 1)).time_since_epoch().count();
+    const qint64 days =
+        (sys_days(base / 1) + std::chrono::days(day - 1)).time_since_epoch().count();
     return days * 86'400'000 + (((hour * 60 + minute) * 60 + second) * 1000 + msec);
 }
 
@@ -39,7 +40,10 @@ std::optional<QDateTime> localFromFields(qint64 year, qint64 month, qint64 day, 
     return local;
 }
 
-inline char16_t at(QStringView text, qsizetype i) { return text[i].unicode(); }
+inline char16_t at(QStringView text, qsizetype i)
+{
+    return text[i].unicode();
+}
 inline char16_t at(std::string_view text, qsizetype i)
 {
     return char16_t(static_cast<unsigned char>(text[size_t(i)]));
@@ -51,7 +55,10 @@ bool isAsciiSpace(char16_t c)
 }
 
 // White space between the time and its offset, Unicode blanks included.
-bool isSpace(char16_t c) { return isAsciiSpace(c) || QChar(c).isSpace(); }
+bool isSpace(char16_t c)
+{
+    return isAsciiSpace(c) || QChar(c).isSpace();
+}
 
 template <typename Text> int digitAt(const Text &text, qsizetype i)
 {
@@ -111,10 +118,10 @@ std::optional<QDateTime> EpgProgramme::parseIsoDateTime(QStringView text)
 {
     // Date with or without hyphens; time after a blank or "T" with optional minutes, seconds and
     // fraction; "Z" or a numeric offset.
-    thread_local const QRegularExpression iso(QStringLiteral(
-        "^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"
-        "(?:[ T](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?"
-        "( ?[zZ]| ?([-+])(\\d\\d)(?::?(\\d\\d))?)?)?$"));
+    thread_local const QRegularExpression iso(
+        QStringLiteral("^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"
+                       "(?:[ T](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?"
+                       "( ?[zZ]| ?([-+])(\\d\\d)(?::?(\\d\\d))?)?)?$"));
     const QRegularExpressionMatch m = iso.match(text.toString());
     if (!m.hasMatch())
         return std::nullopt;
@@ -172,7 +179,8 @@ std::optional<GuideTime> parseXmlTvTime(std::string_view utf8)
     const std::string_view t = utf8.substr(size_t(begin), size_t(end - begin));
     if (auto compact = compactXmlTvTime(t, qsizetype(t.size())))
         return compact;
-    if (auto iso = EpgProgramme::parseIsoDateTime(QString::fromLatin1(t.data(), qsizetype(t.size()))))
+    if (auto iso =
+            EpgProgramme::parseIsoDateTime(QString::fromLatin1(t.data(), qsizetype(t.size()))))
         return GuideTime::fromDateTime(*iso);
     return std::nullopt;
 }

@@ -32,7 +32,10 @@ void XmlTvChannelNames::insert(const QString &id, const QString &name)
     }
 }
 
-QString normalizeGuideId(QStringView id) { return id.trimmed().toString().toLower(); }
+QString normalizeGuideId(QStringView id)
+{
+    return id.trimmed().toString().toLower();
+}
 
 bool canReplayAt(const LiveChannel *channel, std::optional<qint64> start, std::optional<qint64> end,
                  qint64 now)
@@ -77,8 +80,7 @@ qint64 XmlTvGuideSelector::windowStart(qint64 streamId) const
 XmlTvGuideSelector::Resolution XmlTvGuideSelector::resolve() const
 {
     Resolution r;
-    const QHash<QString, QString> uniqueNames =
-        XtreamClient::buildUniqueNameIndex(m_channelNames);
+    const QHash<QString, QString> uniqueNames = XtreamClient::buildUniqueNameIndex(m_channelNames);
     QHash<qint64, qsizetype> entryOfStream;
     auto keyIndex = [&r](const QString &id) {
         const QByteArray utf8 = id.toUtf8();
@@ -233,17 +235,16 @@ XmlTvSelection XmlTvGuideSelector::finish()
         for (const Candidate &candidate : key.programmes)
             if (candidate.end.msecs > start && candidate.start.msecs < windowEnd)
                 inWindow.append(&candidate);
-        std::stable_sort(inWindow.begin(), inWindow.end(),
-                         [](const Candidate *a, const Candidate *b) {
-                             return a->start.msecs < b->start.msecs;
-                         });
+        std::stable_sort(
+            inWindow.begin(), inWindow.end(),
+            [](const Candidate *a, const Candidate *b) { return a->start.msecs < b->start.msecs; });
         QList<EpgProgramme> programmes;
         const qsizetype count = qMin(m_limit, inWindow.size());
         programmes.reserve(count);
         for (qsizetype i = 0; i < count; ++i) {
             const Candidate &c = *inWindow.at(i);
-            programmes.append(EpgProgramme{c.title, c.description, c.start.toDateTime(),
-                                           c.end.toDateTime()});
+            programmes.append(
+                EpgProgramme{c.title, c.description, c.start.toDateTime(), c.end.toDateTime()});
         }
         selection.programmeCount += programmes.size();
         selection.programmes.insert(stream, std::move(programmes));

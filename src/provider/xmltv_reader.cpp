@@ -15,16 +15,18 @@ namespace {
 // The parser pulls the body in pieces of at most this size: larger ones make its buffer grow
 // into fresh memory, smaller ones cost calls (measured on the 135 MB guide).
 constexpr qsizetype kPiece = 64 * 1024;
-// Text a document may produce beyond its own size before its entities count as an attack
-// (libxml2 catches nested expansion itself, not one large entity referenced many times).
+// What a document may produce (text, and a few units per element) beyond its own size before
+// its entities count as an attack: libxml2 stops nested expansion itself, but not one large
+// entity referenced again and again.
 constexpr qint64 kExpansionAllowance = 16 * 1024 * 1024;
 constexpr qint64 kExpansionRatio = 4;
+constexpr qint64 kElementUnits = 4;
 
 struct ReadState {
     explicit ReadState(XmlTvElementRouter r) : router(std::move(r)) {}
     XmlTvElementRouter router;
     qint64 bytesGiven = 0; // of the document, so far
-    qint64 textProduced = 0;
+    qint64 produced = 0;
     bool expansionExceeded = false;
     QString firstError;
 };
@@ -59,11 +61,26 @@ int readPiece(void *context, char *buffer, int length)
     return int(given);
 }
 
-int closeSource(void *) { return 0; }
+int closeSource(void *)
+{
+    return 0;
+}
 
 ReadState &stateOf(void *context)
 {
     return *static_cast<ReadState *>(static_cast<xmlParserCtxtPtr>(context)->_private);
+}
+
+// Counts what the parser hands over; false (and the parser stopped) once it is far more than
+// the document itself.
+bool withinExpansionBound(void *context, ReadState &s, qint64 units)
+{
+    s.produced += units;
+    if (s.produced <= kExpansionRatio * s.bytesGiven + kExpansionAllowance)
+        return true;
+    s.expansionExceeded = true;
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
+    return false;
 }
 
 std::string_view view(const xmlChar *text)
@@ -71,10 +88,12 @@ std::string_view view(const xmlChar *text)
     return text ? std::string_view(reinterpret_cast<const char *>(text)) : std::string_view();
 }
 
-void onStart(void *context, const xmlChar *localName, const xmlChar *prefix, const xmlChar *,
-             int, const xmlChar **, int attributeCount, int, const xmlChar **attributes)
+void onStart(void *context, const xmlChar *localName, const xmlChar *prefix, const xmlChar *, int,
+             const xmlChar **, int attributeCount, int, const xmlChar **attributes)
 {
     ReadState &s = stateOf(context);
+    if (!withinExpansionBound(context, s, kElementUnits))
+        return;
     // A prefixed name is another element than the guide's own.
     const std::string_view name = prefix ? std::string_view() : view(localName);
     s.router.startElement(name, [&](std::string_view wanted) -> std::optional<std::string_view> {
@@ -82,8 +101,7 @@ void onStart(void *context, const xmlChar *localName, const xmlChar *prefix, con
         for (int i = 0; i < attributeCount; ++i) {
             const xmlChar **a = attributes + 5 * i;
             if (!a[1] && view(a[0]) == wanted)
-                return std::string_view(reinterpret_cast<const char *>(a[3]),
-                                        size_t(a[4] - a[3]));
+                return std::string_view(reinterpret_cast<const char *>(a[3]), size_t(a[4] - a[3]));
         }
         return std::nullopt;
     });
@@ -97,13 +115,8 @@ void onEnd(void *context, const xmlChar *, const xmlChar *, const xmlChar *)
 void onText(void *context, const xmlChar *text, int length)
 {
     ReadState &s = stateOf(context);
-    s.textProduced += length;
-    if (s.textProduced > kExpansionRatio * s.bytesGiven + kExpansionAllowance) {
-        s.expansionExceeded = true;
-        xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
-        return;
-    }
-    s.router.text(reinterpret_cast<const char *>(text), size_t(length));
+    if (withinExpansionBound(context, s, length))
+        s.router.text(reinterpret_cast<const char *>(text), size_t(length));
 }
 
 // Errors are kept, never printed; the first fatal one is the document's error.
@@ -228,8 +241,8 @@ qsizetype XmlTvReader::utf16Length(const QList<QByteArray> &utf8Chunks)
             for (; i + kLanes <= blockEnd; i += kLanes)
                 for (qsizetype k = 0; k < kLanes; ++k) {
                     const unsigned char b = bytes[i + k];
-                    lanes[k] = static_cast<unsigned char>(lanes[k] + ((b & 0xC0) != 0x80) +
-                                                          (b >= 0xF0));
+                    lanes[k] =
+                        static_cast<unsigned char>(lanes[k] + ((b & 0xC0) != 0x80) + (b >= 0xF0));
                 }
             for (qsizetype k = 0; k < kLanes; ++k)
                 units += lanes[k];

@@ -24,8 +24,7 @@ public:
     // named none: then the document's own declaration decides, UTF-8 by default).
     // A plain synchronous function, meant to run on a worker thread.
     static XmlTvLoadResult load(const QList<QByteArray> &chunks, const QByteArray &encoding,
-                                QList<LiveChannel> channels, qsizetype limit,
-                                const QDateTime &now);
+                                QList<LiveChannel> channels, qsizetype limit, const QDateTime &now);
 
     // One pass over the document; returns the parser's error text, "" when it is well-formed.
     // `readChannels` false skips the channel elements (a second pass over the programmes).

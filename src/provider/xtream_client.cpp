@@ -169,7 +169,7 @@ QCoro::Task<XtreamClient::RawBody> XtreamClient::getBytes(QString label, QUrl ad
 }
 
 QCoro::Task<XtreamClient::RawChunks> XtreamClient::getChunks(QString label, QUrl address,
-                                                              std::chrono::seconds timeout)
+                                                             std::chrono::seconds timeout)
 {
     QNetworkRequest request(address);
     for (const auto &[name, value] : headers())

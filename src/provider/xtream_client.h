@@ -127,7 +127,7 @@ public:
     // (at most `limit` each, sorted by start). The parse runs on a worker thread; the result
     // is delivered on the caller's thread.
     QCoro::Task<QMap<qint64, QList<EpgProgramme>>> xmlTvEpgForChannels(QList<LiveChannel> channels,
-                                                                      qsizetype limit);
+                                                                       qsizetype limit);
     QUrl xmlTvUri() const;
     // Lower case, bracketed and |bar| tags removed, then everything but a-z and 0-9 removed.
     static QString normalizeGuideName(const QString &name);

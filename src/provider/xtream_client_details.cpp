@@ -108,8 +108,8 @@ SeriesDetailData XtreamClient::readSeriesDetail(simdjson::dom::element answer)
 QString XtreamClient::readVodDescription(simdjson::dom::element answer)
 {
     const std::optional<simdjson::dom::object> object = asObject(answer);
-    auto value = firstPresentIn(memberObject(object, "info"),
-                                {"plot", "description", "description_raw"});
+    auto value =
+        firstPresentIn(memberObject(object, "info"), {"plot", "description", "description_raw"});
     if (!value)
         value = firstPresentIn(memberObject(object, "movie_data"),
                                {"plot", "description", "description_raw"});
@@ -140,7 +140,8 @@ QCoro::Task<QString> XtreamClient::vodDescription(VodMovie movie)
 QList<EpgProgramme> XtreamClient::readShortEpg(simdjson::dom::element answer)
 {
     QList<EpgProgramme> programmes;
-    const auto list = firstPresentIn(asObject(answer), {"epg_listings", "epg_list", "epg", "programmes"});
+    const auto list =
+        firstPresentIn(asObject(answer), {"epg_listings", "epg_list", "epg", "programmes"});
     simdjson::dom::array array;
     if (!list || list->get(array) != simdjson::SUCCESS)
         return programmes;

@@ -73,7 +73,8 @@ private slots:
             << QByteArray(R"({"episodes":{"1":[3,"x",null,{"id":"1"}],"2":"none","3":{"id":"7"}}})")
             << QStringList{"1:1:0"};
         QTest::newRow("numeric order, not text order")
-            << QByteArray(R"({"episodes":{"1":[{"id":"2","episode_num":"2"},{"id":"10","episode_num":10},
+            << QByteArray(
+                   R"({"episodes":{"1":[{"id":"2","episode_num":"2"},{"id":"10","episode_num":10},
                                                 {"id":"1","episode_num":"1"}]}})")
             << QStringList{"1:1:1", "2:1:2", "10:1:10"};
         QTest::newRow("ids that do not parse or are not positive are dropped")
@@ -81,7 +82,8 @@ private slots:
                                            {"stream_id":"77"},{"id":null,"stream_id":78}]})")
             << QStringList{"77:0:0", "78:0:0"};
         QTest::newRow("no episodes key") << QByteArray(R"({"info":{"plot":"x"}})") << QStringList{};
-        QTest::newRow("episodes an empty list") << QByteArray(R"({"episodes":[]})") << QStringList{};
+        QTest::newRow("episodes an empty list")
+            << QByteArray(R"({"episodes":[]})") << QStringList{};
         QTest::newRow("episodes a text") << QByteArray(R"({"episodes":"none"})") << QStringList{};
         QTest::newRow("unknown series answers []") << QByteArray("[]") << QStringList{};
         QTest::newRow("answer null") << QByteArray("null") << QStringList{};
@@ -102,21 +104,31 @@ private slots:
         QTest::addColumn<QString>("container");
         QTest::addColumn<QString>("duration");
 
-        QTest::newRow("defaults") << QByteArray("{}") << "Episodio" << "mp4" << "";
-        QTest::newRow("empty title is kept") << QByteArray(R"({"title":""})") << "" << "mp4" << "";
+        QTest::newRow("defaults") << QByteArray("{}") << "Episodio"
+                                  << "mp4"
+                                  << "";
+        QTest::newRow("empty title is kept") << QByteArray(R"({"title":""})") << ""
+                                             << "mp4"
+                                             << "";
         QTest::newRow("name when no title") << QByteArray(R"({"title":null,"name":"N"})") << "N"
-                                            << "mp4" << "";
+                                            << "mp4"
+                                            << "";
         QTest::newRow("alternative container key")
-            << QByteArray(R"({"containerExtension":"mkv"})") << "Episodio" << "mkv" << "";
+            << QByteArray(R"({"containerExtension":"mkv"})") << "Episodio"
+            << "mkv"
+            << "";
         QTest::newRow("duration from info first")
             << QByteArray(R"({"info":{"duration":"00:45:00"},"duration":"99"})") << "Episodio"
-            << "mp4" << "00:45:00";
+            << "mp4"
+            << "00:45:00";
         QTest::newRow("info a list: the episode's duration")
-            << QByteArray(R"({"info":[],"duration":"00:20:00"})") << "Episodio" << "mp4"
+            << QByteArray(R"({"info":[],"duration":"00:20:00"})") << "Episodio"
+            << "mp4"
             << "00:20:00";
         QTest::newRow("duration seconds as number")
             << QByteArray(R"({"info":{"duration":null},"duration_secs":2700})") << "Episodio"
-            << "mp4" << "2700";
+            << "mp4"
+            << "2700";
     }
 
     void episodeFields()
@@ -134,14 +146,14 @@ private slots:
     {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("plot");
-        QTest::newRow("plot trimmed") << QByteArray(R"({"info":{"plot":"  A story. "}})")
-                                      << "A story.";
+        QTest::newRow("plot trimmed")
+            << QByteArray(R"({"info":{"plot":"  A story. "}})") << "A story.";
         QTest::newRow("empty plot wins over description")
             << QByteArray(R"({"info":{"plot":"","description":"Other"}})") << "";
         QTest::newRow("description when plot is null")
             << QByteArray(R"({"info":{"plot":null,"description":"Other"}})") << "Other";
-        QTest::newRow("base64 plot decoded") << QByteArray(R"({"info":{"plot":"VW5hIHN0b3JpYQ=="}})")
-                                             << "Una storia";
+        QTest::newRow("base64 plot decoded")
+            << QByteArray(R"({"info":{"plot":"VW5hIHN0b3JpYQ=="}})") << "Una storia";
         QTest::newRow("info a list") << QByteArray(R"({"info":[]})") << "";
     }
 
@@ -202,11 +214,10 @@ private slots:
 
         const QList<RecordedRequest> requests = provider.requests();
         QCOMPARE(requests.size(), 2);
-        QCOMPARE(requests[0].query,
-                 (QList<QPair<QString, QString>>{{"username", "user"},
-                                                 {"password", "p@ss word"},
-                                                 {"action", "get_series_info"},
-                                                 {"series_id", "31"}}));
+        QCOMPARE(requests[0].query, (QList<QPair<QString, QString>>{{"username", "user"},
+                                                                    {"password", "p@ss word"},
+                                                                    {"action", "get_series_info"},
+                                                                    {"series_id", "31"}}));
         QCOMPARE(requests[1].queryValue(QStringLiteral("vod_id")), QStringLiteral("45"));
     }
 
@@ -222,7 +233,8 @@ private slots:
         XtreamClient client(profileFor(provider));
 
         const auto series = providertest::run(client.seriesDetail(SeriesShow{}));
-        QCOMPARE(series.error, QStringLiteral("get_series_info HTTP 500: 127.0.0.1/player_api.php"));
+        QCOMPARE(series.error,
+                 QStringLiteral("get_series_info HTTP 500: 127.0.0.1/player_api.php"));
         const auto description = providertest::run(client.vodDescription(VodMovie{}));
         QVERIFY(description.error);
         QVERIFY(description.error->startsWith(QStringLiteral("get_vod_info invalid JSON: <html>")));

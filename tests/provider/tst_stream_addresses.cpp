@@ -62,15 +62,29 @@ private slots:
 
         const QString base = QStringLiteral("http://192.0.2.10:8080/");
         const QString credentials = QStringLiteral("/mario%20rossi/a%2Fb%40c/");
-        QTest::newRow("live ts") << "ts" << "live" << "" << base + "live" + credentials + "42.ts";
-        QTest::newRow("live m3u8") << "m3u8" << "live" << "" << base + "live" + credentials + "42.m3u8";
+        QTest::newRow("live ts") << "ts"
+                                 << "live"
+                                 << "" << base + "live" + credentials + "42.ts";
+        QTest::newRow("live m3u8") << "m3u8"
+                                   << "live"
+                                   << "" << base + "live" + credentials + "42.m3u8";
         QTest::newRow("live upper-case TS is not ts")
-            << "TS" << "live" << "" << base + "live" + credentials + "42.m3u8";
-        QTest::newRow("movie without extension") << "ts" << "movie" << "" << base + "movie" + credentials + "42.mp4";
-        QTest::newRow("movie mkv") << "ts" << "movie" << "mkv" << base + "movie" + credentials + "42.mkv";
-        QTest::newRow("episode avi") << "ts" << "series" << "avi" << base + "series" + credentials + "42.avi";
+            << "TS"
+            << "live"
+            << "" << base + "live" + credentials + "42.m3u8";
+        QTest::newRow("movie without extension") << "ts"
+                                                 << "movie"
+                                                 << "" << base + "movie" + credentials + "42.mp4";
+        QTest::newRow("movie mkv") << "ts"
+                                   << "movie"
+                                   << "mkv" << base + "movie" + credentials + "42.mkv";
+        QTest::newRow("episode avi") << "ts"
+                                     << "series"
+                                     << "avi" << base + "series" + credentials + "42.avi";
         QTest::newRow("episode without extension")
-            << "ts" << "series" << "" << base + "series" + credentials + "42.mp4";
+            << "ts"
+            << "series"
+            << "" << base + "series" + credentials + "42.mp4";
     }
 
     void playbackAddresses()
@@ -100,10 +114,14 @@ private slots:
     {
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("segment");
-        QTest::newRow("kept as they are") << "Az09-_.!~*'()" << "Az09-_.!~*'()";
-        QTest::newRow("reserved characters") << "a:b?c#d&e=f+g" << "a%3Ab%3Fc%23d%26e%3Df%2Bg";
-        QTest::newRow("percent and blank") << "100% ok" << "100%25%20ok";
-        QTest::newRow("UTF-8 bytes") << "perché" << "perch%C3%A9";
+        QTest::newRow("kept as they are") << "Az09-_.!~*'()"
+                                          << "Az09-_.!~*'()";
+        QTest::newRow("reserved characters") << "a:b?c#d&e=f+g"
+                                             << "a%3Ab%3Fc%23d%26e%3Df%2Bg";
+        QTest::newRow("percent and blank") << "100% ok"
+                                           << "100%25%20ok";
+        QTest::newRow("UTF-8 bytes") << "perché"
+                                     << "perch%C3%A9";
     }
 
     void credentialEncoding()
@@ -146,14 +164,20 @@ private slots:
 
         const QDateTime s = local(1, 20, 0);
         const QDateTime e = local(1, 21, 30);
-        QTest::newRow("finished, in the archive") << "xtream" << qint64(0) << s << e << local(1, 22, 0) << true;
-        QTest::newRow("still on air") << "xtream" << qint64(0) << s << e << local(1, 21, 0) << false;
+        QTest::newRow("finished, in the archive")
+            << "xtream" << qint64(0) << s << e << local(1, 22, 0) << true;
+        QTest::newRow("still on air")
+            << "xtream" << qint64(0) << s << e << local(1, 21, 0) << false;
         QTest::newRow("ends exactly now") << "xtream" << qint64(0) << s << e << e << true;
         QTest::newRow("no catch-up") << "" << qint64(0) << s << e << local(1, 22, 0) << false;
-        QTest::newRow("end equals start") << "xtream" << qint64(0) << s << s << local(1, 22, 0) << false;
-        QTest::newRow("end before start") << "xtream" << qint64(0) << e << s << local(1, 22, 0) << false;
-        QTest::newRow("no start") << "xtream" << qint64(0) << QDateTime() << e << local(1, 22, 0) << false;
-        QTest::newRow("no end") << "xtream" << qint64(0) << s << QDateTime() << local(1, 22, 0) << false;
+        QTest::newRow("end equals start")
+            << "xtream" << qint64(0) << s << s << local(1, 22, 0) << false;
+        QTest::newRow("end before start")
+            << "xtream" << qint64(0) << e << s << local(1, 22, 0) << false;
+        QTest::newRow("no start") << "xtream" << qint64(0) << QDateTime() << e << local(1, 22, 0)
+                                  << false;
+        QTest::newRow("no end") << "xtream" << qint64(0) << s << QDateTime() << local(1, 22, 0)
+                                << false;
         QTest::newRow("8 days ago, default 7 days")
             << "xtream" << qint64(0) << s << e << s.addDays(8) << false;
         QTest::newRow("8 days ago, 10 days kept")
@@ -162,7 +186,8 @@ private slots:
             << "xtream" << qint64(0) << s << e << s.addDays(7) << false;
         QTest::newRow("started a second less than 7 days ago")
             << "xtream" << qint64(0) << s << e << s.addDays(7).addSecs(-1) << true;
-        QTest::newRow("archive days alone count") << "" << qint64(2) << s << e << s.addDays(1) << true;
+        QTest::newRow("archive days alone count")
+            << "" << qint64(2) << s << e << s.addDays(1) << true;
         QTest::newRow("days of 24 hours across the clock change")
             << "xtream" << qint64(0) << QDateTime(QDate(2024, 3, 25), QTime(12, 0), Qt::LocalTime)
             << QDateTime(QDate(2024, 3, 25), QTime(13, 0), Qt::LocalTime)
@@ -195,14 +220,14 @@ private slots:
         QTest::addColumn<QDateTime>("end");
         QTest::addColumn<QString>("tail");
 
-        QTest::newRow("90 minutes") << local(1, 20, 0) << local(1, 21, 30)
-                                    << "90/2024-05-01%3A20-00/42.ts";
+        QTest::newRow("90 minutes")
+            << local(1, 20, 0) << local(1, 21, 30) << "90/2024-05-01%3A20-00/42.ts";
         QTest::newRow("59.9 seconds is 1 minute")
             << local(1, 20, 5) << local(1, 20, 5, 59, 900) << "1/2024-05-01%3A20-05/42.ts";
-        QTest::newRow("exactly 60 minutes") << local(1, 20, 0) << local(1, 21, 0)
-                                            << "60/2024-05-01%3A20-00/42.ts";
-        QTest::newRow("60 minutes and a second") << local(1, 20, 0) << local(1, 21, 0, 1)
-                                                 << "61/2024-05-01%3A20-00/42.ts";
+        QTest::newRow("exactly 60 minutes")
+            << local(1, 20, 0) << local(1, 21, 0) << "60/2024-05-01%3A20-00/42.ts";
+        QTest::newRow("60 minutes and a second")
+            << local(1, 20, 0) << local(1, 21, 0, 1) << "61/2024-05-01%3A20-00/42.ts";
         QTest::newRow("a UTC start keeps its UTC fields")
             << QDateTime(QDate(2024, 5, 1), QTime(18, 0), Qt::UTC)
             << QDateTime(QDate(2024, 5, 1), QTime(19, 0), Qt::UTC) << "60/2024-05-01%3A18-00/42.ts";
@@ -214,11 +239,12 @@ private slots:
         QFETCH(QDateTime, end);
         QFETCH(QString, tail);
         const auto client = clientAt(local(1, 22, 0), QStringLiteral("ts"));
-        const auto address = client->catchupUrl(channel(QStringLiteral("xtream"), 0),
-                                                programme(start, end));
+        const auto address =
+            client->catchupUrl(channel(QStringLiteral("xtream"), 0), programme(start, end));
         QVERIFY(address);
-        QCOMPARE(*address, QStringLiteral("http://192.0.2.10:8080/timeshift/mario%20rossi/a%2Fb%40c/") +
-                               tail);
+        QCOMPARE(*address,
+                 QStringLiteral("http://192.0.2.10:8080/timeshift/mario%20rossi/a%2Fb%40c/") +
+                     tail);
     }
 
     void noCatchupAddress()
@@ -239,8 +265,8 @@ private slots:
         QTest::newRow("local after midnight") << local(2, 0, 9) << "2024-05-02:00-09";
         QTest::newRow("UTC fields, not local ones")
             << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59), Qt::UTC) << "2024-12-31:23-59";
-        QTest::newRow("short year") << QDateTime(QDate(999, 1, 2), QTime(3, 4), Qt::UTC)
-                                    << "999-01-02:03-04";
+        QTest::newRow("short year")
+            << QDateTime(QDate(999, 1, 2), QTime(3, 4), Qt::UTC) << "999-01-02:03-04";
     }
 
     void catchupStartText()

@@ -119,24 +119,35 @@ private slots:
     void xmlTvDate_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("utc");   // the instant, or "none"
+        QTest::addColumn<QString>("utc");    // the instant, or "none"
         QTest::addColumn<bool>("localKind"); // held as local time
 
-        QTest::newRow("no offset is UTC") << "20240501203000" << "2024-05-01T20:30:00Z" << true;
-        QTest::newRow("minus one hour") << "20240501203000 -0100" << "2024-05-01T21:30:00Z" << true;
-        QTest::newRow("plus two hours") << "20240501203000 +0200" << "2024-05-01T18:30:00Z" << true;
-        QTest::newRow("offset without blank") << "20240501203000+0530" << "2024-05-01T15:00:00Z" << true;
-        QTest::newRow("offset too short is ignored") << "20240501203000 +01" << "2024-05-01T20:30:00Z" << true;
-        QTest::newRow("seconds that are not 00") << " 20240501203017 +0000 " << "2024-05-01T20:30:17Z" << true;
-        QTest::newRow("anything after the match is ignored")
-            << "20240501203000 +0200 CEST" << "2024-05-01T18:30:00Z" << true;
-        QTest::newRow("day overflow carries") << "20240431000000" << "2024-05-01T00:00:00Z" << true;
-        QTest::newRow("ISO with zone stays UTC") << "2024-05-01T20:30:00+02:00" << "2024-05-01T18:30:00Z" << false;
-        QTest::newRow("ISO without zone is local wall clock")
-            << "2024-05-01 20:30" << "2024-05-01T18:30:00Z" << true;
-        QTest::newRow("twelve digits are neither") << "202405012030" << "none" << true;
-        QTest::newRow("empty") << "  " << "none" << true;
-        QTest::newRow("a word") << "domani" << "none" << true;
+        QTest::newRow("no offset is UTC") << "20240501203000"
+                                          << "2024-05-01T20:30:00Z" << true;
+        QTest::newRow("minus one hour") << "20240501203000 -0100"
+                                        << "2024-05-01T21:30:00Z" << true;
+        QTest::newRow("plus two hours") << "20240501203000 +0200"
+                                        << "2024-05-01T18:30:00Z" << true;
+        QTest::newRow("offset without blank") << "20240501203000+0530"
+                                              << "2024-05-01T15:00:00Z" << true;
+        QTest::newRow("offset too short is ignored") << "20240501203000 +01"
+                                                     << "2024-05-01T20:30:00Z" << true;
+        QTest::newRow("seconds that are not 00") << " 20240501203017 +0000 "
+                                                 << "2024-05-01T20:30:17Z" << true;
+        QTest::newRow("anything after the match is ignored") << "20240501203000 +0200 CEST"
+                                                             << "2024-05-01T18:30:00Z" << true;
+        QTest::newRow("day overflow carries") << "20240431000000"
+                                              << "2024-05-01T00:00:00Z" << true;
+        QTest::newRow("ISO with zone stays UTC") << "2024-05-01T20:30:00+02:00"
+                                                 << "2024-05-01T18:30:00Z" << false;
+        QTest::newRow("ISO without zone is local wall clock") << "2024-05-01 20:30"
+                                                              << "2024-05-01T18:30:00Z" << true;
+        QTest::newRow("twelve digits are neither") << "202405012030"
+                                                   << "none" << true;
+        QTest::newRow("empty") << "  "
+                               << "none" << true;
+        QTest::newRow("a word") << "domani"
+                                << "none" << true;
     }
 
     void xmlTvDate()
@@ -172,16 +183,26 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("normalized");
-        QTest::newRow("country tag and quality tag") << "|IT| Rai 1 [HD]" << "rai1";
-        QTest::newRow("plain") << "RAI 1" << "rai1";
-        QTest::newRow("quality word stays") << "Rai 1 HD" << "rai1hd";
-        QTest::newRow("several brackets") << "TF1 [FR] [4K]" << "tf1";
-        QTest::newRow("punctuation") << "Canale 5 (+1)" << "canale51";
-        QTest::newRow("accented letters are removed") << "Perché TV" << "perchtv";
-        QTest::newRow("only a tag") << "[HD]" << "";
-        QTest::newRow("empty brackets are not a tag") << "A [] B" << "ab";
-        QTest::newRow("one bar") << "A|B" << "ab";
-        QTest::newRow("first bar pair only") << "|a|b|" << "b";
+        QTest::newRow("country tag and quality tag") << "|IT| Rai 1 [HD]"
+                                                     << "rai1";
+        QTest::newRow("plain") << "RAI 1"
+                               << "rai1";
+        QTest::newRow("quality word stays") << "Rai 1 HD"
+                                            << "rai1hd";
+        QTest::newRow("several brackets") << "TF1 [FR] [4K]"
+                                          << "tf1";
+        QTest::newRow("punctuation") << "Canale 5 (+1)"
+                                     << "canale51";
+        QTest::newRow("accented letters are removed") << "Perché TV"
+                                                      << "perchtv";
+        QTest::newRow("only a tag") << "[HD]"
+                                    << "";
+        QTest::newRow("empty brackets are not a tag") << "A [] B"
+                                                      << "ab";
+        QTest::newRow("one bar") << "A|B"
+                                 << "ab";
+        QTest::newRow("first bar pair only") << "|a|b|"
+                                             << "b";
     }
 
     void normalizeGuideName()
@@ -194,15 +215,16 @@ private slots:
     {
         QTest::addColumn<LiveChannel>("channel");
         QTest::addColumn<QString>("key");
-        QTest::newRow("guide id, trimmed and lower-cased") << channel(1, "RAI1.it ", "x") << "rai1.it";
+        QTest::newRow("guide id, trimmed and lower-cased")
+            << channel(1, "RAI1.it ", "x") << "rai1.it";
         QTest::newRow("stream id") << channel(1234, "", "x") << "1234";
-        QTest::newRow("unknown guide id falls back to the stream id") << channel(1234, "nope.it", "x")
-                                                                     << "1234";
+        QTest::newRow("unknown guide id falls back to the stream id")
+            << channel(1234, "nope.it", "x") << "1234";
         QTest::newRow("guide id before stream id") << channel(1234, "rai1.it", "x") << "rai1.it";
         QTest::newRow("unique name") << channel(7, "", "|IT| Canale 5 [FHD]") << "c5.it";
         QTest::newRow("ambiguous name matches nothing") << channel(7, "", "Rai 2") << "";
-        QTest::newRow("channel without display name, by its id") << channel(7, "", "Nameless.IT")
-                                                                 << "nameless.it";
+        QTest::newRow("channel without display name, by its id")
+            << channel(7, "", "Nameless.IT") << "nameless.it";
         QTest::newRow("nothing") << channel(8, "", "Sconosciuto") << "";
     }
 
@@ -229,7 +251,8 @@ private slots:
         names.insert(QStringLiteral("b"), QStringLiteral("UNO"));
         names.insert(QStringLiteral("c"), QStringLiteral("Tre"));
         names.insert(QStringLiteral("d"), QStringLiteral("[HD]"));
-        names.insert(QStringLiteral("a"), QStringLiteral("Due")); // a repeated id takes the new name
+        names.insert(QStringLiteral("a"),
+                     QStringLiteral("Due")); // a repeated id takes the new name
         const QHash<QString, QString> index = XtreamClient::buildUniqueNameIndex(names);
         QCOMPARE(index, (QHash<QString, QString>{{"due", "a"}, {"uno", "b"}, {"tre", "c"}}));
         QCOMPARE(names.ids(), (QStringList{"a", "b", "c", "d"}));
@@ -248,12 +271,15 @@ private slots:
         QTest::newRow("no archive, ended exactly 30 minutes ago") << "" << qint64(0) << 30 << true;
         QTest::newRow("no archive, ended 40 minutes ago") << "" << qint64(0) << 40 << false;
         QTest::newRow("archive, ended 40 minutes ago") << "xtream" << qint64(0) << 40 << true;
-        QTest::newRow("one day of archive, ended 7 hours ago") << "xtream" << qint64(1) << 7 * 60 << true;
+        QTest::newRow("one day of archive, ended 7 hours ago")
+            << "xtream" << qint64(1) << 7 * 60 << true;
         QTest::newRow("one day of archive, ended 9 hours ago: out of the window")
             << "xtream" << qint64(1) << 9 * 60 << false;
-        QTest::newRow("default archive, 8 hours back at most") << "shift" << qint64(0) << 9 * 60 << false;
+        QTest::newRow("default archive, 8 hours back at most")
+            << "shift" << qint64(0) << 9 * 60 << false;
         QTest::newRow("three days, ended 23 hours ago") << "xtream" << qint64(3) << 23 * 60 << true;
-        QTest::newRow("three days, ended 25 hours ago") << "xtream" << qint64(3) << 25 * 60 << false;
+        QTest::newRow("three days, ended 25 hours ago")
+            << "xtream" << qint64(3) << 25 * 60 << false;
         QTest::newRow("archive days alone give catch-up") << "" << qint64(2) << 20 * 60 << true;
         QTest::newRow("two days of archive but no longer replayable")
             << "" << qint64(2) << 2 * 24 * 60 - 30 << false;
@@ -266,8 +292,7 @@ private slots:
         QFETCH(int, endedMinutesAgo);
         const QDateTime end = kNow.addSecs(-60 * endedMinutesAgo);
         const QByteArray doc = guide({{"a.it", "A"}}, {{"a.it", end.addSecs(-3600), end}});
-        const XmlTvLoadResult result =
-            load(doc, {channel(5, "a.it", "A", catchup, archiveDays)});
+        const XmlTvLoadResult result = load(doc, {channel(5, "a.it", "A", catchup, archiveDays)});
         QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
         QVERIFY(result.selection.programmes.contains(5));
         QTEST(result.selection.programmes.value(5).size() == 1, "kept");
@@ -275,10 +300,11 @@ private slots:
 
     void windowEnd()
     {
-        const QByteArray doc = guide({{"a.it", "A"}},
-                                     {{"a.it", kNow.addSecs(24 * 3600 - 60), kNow.addSecs(25 * 3600), "Ultimo"},
-                                      {"a.it", kNow.addSecs(24 * 3600), kNow.addSecs(25 * 3600), "Troppo tardi"},
-                                      {"a.it", kNow.addSecs(-600), kNow.addSecs(600), "In onda"}});
+        const QByteArray doc =
+            guide({{"a.it", "A"}},
+                  {{"a.it", kNow.addSecs(24 * 3600 - 60), kNow.addSecs(25 * 3600), "Ultimo"},
+                   {"a.it", kNow.addSecs(24 * 3600), kNow.addSecs(25 * 3600), "Troppo tardi"},
+                   {"a.it", kNow.addSecs(-600), kNow.addSecs(600), "In onda"}});
         const XmlTvLoadResult result = load(doc, {channel(5, "a.it")});
         QCOMPARE(titles(result.selection.programmes.value(5)), (QStringList{"In onda", "Ultimo"}));
     }
@@ -289,7 +315,8 @@ private slots:
         for (int i = 59; i >= 0; --i) // written latest first
             programmes.append({"a.it", kNow.addSecs(i * 600), kNow.addSecs(i * 600 + 600),
                                QStringLiteral("P%1").arg(i)});
-        const XmlTvLoadResult result = load(guide({{"a.it", "A"}}, programmes), {channel(5, "a.it")}, 48);
+        const XmlTvLoadResult result =
+            load(guide({{"a.it", "A"}}, programmes), {channel(5, "a.it")}, 48);
         QStringList expected;
         for (int i = 0; i < 48; ++i)
             expected << QStringLiteral("P%1").arg(i);
@@ -301,11 +328,10 @@ private slots:
     {
         const QDateTime start = kNow.addSecs(600);
         const QDateTime end = kNow.addSecs(3600);
-        const QByteArray doc = guide({{"a.it", "A"}},
-                                     {{"a.it", start, QDateTime(), "Senza fine"},
-                                      {"a.it", QDateTime(), end, "Senza inizio"},
-                                      {"a.it", start, end, "   "},
-                                      {"a.it", start, end, "Completo"}});
+        const QByteArray doc = guide({{"a.it", "A"}}, {{"a.it", start, QDateTime(), "Senza fine"},
+                                                       {"a.it", QDateTime(), end, "Senza inizio"},
+                                                       {"a.it", start, end, "   "},
+                                                       {"a.it", start, end, "Completo"}});
         const XmlTvLoadResult result = load(doc, {channel(5, "a.it")});
         QCOMPARE(titles(result.selection.programmes.value(5)), QStringList{"Completo"});
     }
@@ -321,7 +347,9 @@ private slots:
               <desc/><desc lang="it"><![CDATA[Un <film> & altro]]></desc><desc>Altro</desc>
             </programme>
             <programme channel="a.it" start="%1" stop="%2"><title/><title> </title></programme>
-            </tv>)").arg(s, e).toUtf8();
+            </tv>)")
+                                   .arg(s, e)
+                                   .toUtf8();
         const XmlTvLoadResult result = load(doc, {channel(5, "a.it")});
         const QList<EpgProgramme> programmes = result.selection.programmes.value(5);
         QCOMPARE(programmes.size(), 1);
@@ -333,14 +361,19 @@ private slots:
     {
         const QDateTime s = kNow.addSecs(600);
         const QDateTime e = kNow.addSecs(1200);
-        const QByteArray doc = guide(
-            {{" RAI1.it ", "Rai 1"}, {"1234", ""}, {"c5.it", "Canale 5"}, {"r2a", "Rai 2"},
-             {"r2b", "RAI 2"}, {"empty.it", "Vuoto"}},
-            {{"rai1.it", s, e, "Uno"}, {"1234", s, e, "Numerato"}, {"C5.IT", s, e, "Cinque"},
-             {"r2a", s, e, "Due"}});
-        const XmlTvLoadResult result =
-            load(doc, {channel(1, "Rai1.IT"), channel(1234, ""), channel(3, "", "|IT| Canale 5 [HD]"),
-                       channel(4, "", "Rai 2"), channel(5, "empty.it"), channel(6, "none")});
+        const QByteArray doc = guide({{" RAI1.it ", "Rai 1"},
+                                      {"1234", ""},
+                                      {"c5.it", "Canale 5"},
+                                      {"r2a", "Rai 2"},
+                                      {"r2b", "RAI 2"},
+                                      {"empty.it", "Vuoto"}},
+                                     {{"rai1.it", s, e, "Uno"},
+                                      {"1234", s, e, "Numerato"},
+                                      {"C5.IT", s, e, "Cinque"},
+                                      {"r2a", s, e, "Due"}});
+        const XmlTvLoadResult result = load(
+            doc, {channel(1, "Rai1.IT"), channel(1234, ""), channel(3, "", "|IT| Canale 5 [HD]"),
+                  channel(4, "", "Rai 2"), channel(5, "empty.it"), channel(6, "none")});
         const auto &programmes = result.selection.programmes;
         QCOMPARE(programmes.keys(), (QList<qint64>{1, 3, 5, 1234}));
         QCOMPARE(titles(programmes.value(1)), QStringList{"Uno"});
@@ -353,8 +386,9 @@ private slots:
 
     void duplicatedChannelIdTakesTheLaterName()
     {
-        const QByteArray doc = guide({{"x.it", "Vecchio nome"}, {"y.it", "Altro"}, {"x.it", "Nuovo nome"}},
-                                     {{"x.it", kNow.addSecs(60), kNow.addSecs(120), "P"}});
+        const QByteArray doc =
+            guide({{"x.it", "Vecchio nome"}, {"y.it", "Altro"}, {"x.it", "Nuovo nome"}},
+                  {{"x.it", kNow.addSecs(60), kNow.addSecs(120), "P"}});
         const XmlTvLoadResult result =
             load(doc, {channel(1, "", "Vecchio nome"), channel(2, "", "Nuovo nome")});
         QCOMPARE(result.selection.programmes.keys(), QList<qint64>{2});
@@ -374,9 +408,9 @@ private slots:
 
     void duplicatedStreamIds()
     {
-        const QByteArray doc = guide({{"a.it", "A"}, {"b.it", "B"}},
-                                     {{"a.it", kNow, kNow.addSecs(600), "Su A"},
-                                      {"b.it", kNow, kNow.addSecs(600), "Su B"}});
+        const QByteArray doc =
+            guide({{"a.it", "A"}, {"b.it", "B"}}, {{"a.it", kNow, kNow.addSecs(600), "Su A"},
+                                                   {"b.it", kNow, kNow.addSecs(600), "Su B"}});
         const XmlTvLoadResult result = load(doc, {channel(1, "a.it"), channel(1, "b.it")});
         QCOMPARE(result.selection.mapped, 1);
         QCOMPARE(titles(result.selection.programmes.value(1)), QStringList{"Su B"});
@@ -391,9 +425,10 @@ private slots:
             <channel id="early.it"><display-name>Presto</display-name></channel>
             <programme channel="early.it" start="%1" stop="%2"><title>Presto</title></programme>
             <channel id="late.it"><display-name>Tardi</display-name></channel>
-            </tv>)").arg(s, e).toUtf8();
-        const XmlTvLoadResult result =
-            load(doc, {channel(1, "late.it"), channel(2, "", "Presto")});
+            </tv>)")
+                                   .arg(s, e)
+                                   .toUtf8();
+        const XmlTvLoadResult result = load(doc, {channel(1, "late.it"), channel(2, "", "Presto")});
         QCOMPARE(titles(result.selection.programmes.value(1)), QStringList{"Prima"});
         QCOMPARE(titles(result.selection.programmes.value(2)), QStringList{"Presto"});
     }
@@ -412,51 +447,56 @@ private slots:
 
         // Expected figures from an independent reading of the rules (Python's ElementTree), with
         // every channel requested by its guide id and three days of archive.
-        QTest::newRow("energeek") << "iptv-org/energeek.cl.content.xml" << qint64(1669816800) << 5 << 200
-                                  << "Estanteria Retro" << qint64(1669723200) << qint64(1669732200);
+        QTest::newRow("energeek") << "iptv-org/energeek.cl.content.xml" << qint64(1669816800) << 5
+                                  << 200 << "Estanteria Retro" << qint64(1669723200)
+                                  << qint64(1669732200);
         QTest::newRow("iptvx https DTD, +0300, Russian")
             << "iptv-org/epg.iptvx.one.content.xml" << qint64(1758819600) << 1 << 69
-            << QStringLiteral("х/ф Три в одном 7. 1 с.") << qint64(1758733200) << qint64(1758736500);
-        QTest::newRow("tmacaraibes") << "iptv-org/epg.tmacaraibes.com.content.xml" << qint64(1778680800)
-                                     << 1 << 36 << QStringLiteral("Tématik Kompa") << qint64(1778594400)
-                                     << qint64(1778595600);
-        QTest::newRow("epgshare01") << "iptv-org/epgshare01.online.content.xml" << qint64(1739138400) << 2
-                                    << 100 << QStringLiteral("نشرة الأخبار") << qint64(1739052000)
-                                    << qint64(1739055600);
-        QTest::newRow("single quotes, -0500") << "iptv-org/makrodigitaltelevision.com.content.xml"
-                                              << qint64(1739822400) << 1 << 53 << "Gino Freire Presenta"
-                                              << qint64(1739732400) << qint64(1739737800);
-        QTest::newRow("nzxmltv") << "iptv-org/nzxmltv.com.content.xml" << qint64(1700560800) << 1 << 2
-                                 << "Sunday" << qint64(1700562600) << qint64(1700565900);
-        QTest::newRow("four titles with lang") << "iptv-org/tests_expected_epg_grab_multilang.guide.xml"
-                                               << qint64(1666281600) << 2 << 4
-                                               << "Programme1 (example.com)" << qint64(1666240200)
-                                               << qint64(1666249800);
-        QTest::newRow("multiple channels") << "iptv-org/tests_expected_epg_grab_multiple_channels.guide.xml"
-                                           << qint64(1666281600) << 6 << 12 << "Program1 (example.com)"
-                                           << qint64(1666240260) << qint64(1666249800);
-        QTest::newRow("Greek") << "iptv-org/tests_input_workers_load_guide.xml" << qint64(1770948000) << 1
-                               << 27 << QStringLiteral("ΚΑΛΗΜΕΡΑ ΕΛΛΑΔΑ") << qint64(1770868800)
-                               << qint64(1770879600);
-        QTest::newRow("vantagetv") << "iptv-org/vantagetv.ee.content.xml" << qint64(1769986800) << 3 << 52
-                                   << "Partyzone Reloaded" << qint64(1769900400) << qint64(1769907600);
-        QTest::newRow("comments, seconds, -0300") << "iptv-org/x1co.com.br.content.xml" << qint64(1777849200)
-                                                  << 1 << 91 << "Bob Esponja" << qint64(1777808570)
-                                                  << qint64(1777809142);
-        QTest::newRow("channel only") << "library-samples/channel-only.xml" << qint64(1648738800) << 1 << 0
-                                      << "" << qint64(0) << qint64(0);
-        QTest::newRow("comments, no declaration") << "library-samples/comments.xml" << qint64(1648738800)
-                                                  << 1 << 1 << "Breaking Bad" << qint64(1648738800)
-                                                  << qint64(1648742400);
+            << QStringLiteral("х/ф Три в одном 7. 1 с.") << qint64(1758733200)
+            << qint64(1758736500);
+        QTest::newRow("tmacaraibes")
+            << "iptv-org/epg.tmacaraibes.com.content.xml" << qint64(1778680800) << 1 << 36
+            << QStringLiteral("Tématik Kompa") << qint64(1778594400) << qint64(1778595600);
+        QTest::newRow("epgshare01")
+            << "iptv-org/epgshare01.online.content.xml" << qint64(1739138400) << 2 << 100
+            << QStringLiteral("نشرة الأخبار") << qint64(1739052000) << qint64(1739055600);
+        QTest::newRow("single quotes, -0500")
+            << "iptv-org/makrodigitaltelevision.com.content.xml" << qint64(1739822400) << 1 << 53
+            << "Gino Freire Presenta" << qint64(1739732400) << qint64(1739737800);
+        QTest::newRow("nzxmltv") << "iptv-org/nzxmltv.com.content.xml" << qint64(1700560800) << 1
+                                 << 2 << "Sunday" << qint64(1700562600) << qint64(1700565900);
+        QTest::newRow("four titles with lang")
+            << "iptv-org/tests_expected_epg_grab_multilang.guide.xml" << qint64(1666281600) << 2
+            << 4 << "Programme1 (example.com)" << qint64(1666240200) << qint64(1666249800);
+        QTest::newRow("multiple channels")
+            << "iptv-org/tests_expected_epg_grab_multiple_channels.guide.xml" << qint64(1666281600)
+            << 6 << 12 << "Program1 (example.com)" << qint64(1666240260) << qint64(1666249800);
+        QTest::newRow("Greek") << "iptv-org/tests_input_workers_load_guide.xml"
+                               << qint64(1770948000) << 1 << 27 << QStringLiteral("ΚΑΛΗΜΕΡΑ ΕΛΛΑΔΑ")
+                               << qint64(1770868800) << qint64(1770879600);
+        QTest::newRow("vantagetv")
+            << "iptv-org/vantagetv.ee.content.xml" << qint64(1769986800) << 3 << 52
+            << "Partyzone Reloaded" << qint64(1769900400) << qint64(1769907600);
+        QTest::newRow("comments, seconds, -0300")
+            << "iptv-org/x1co.com.br.content.xml" << qint64(1777849200) << 1 << 91 << "Bob Esponja"
+            << qint64(1777808570) << qint64(1777809142);
+        QTest::newRow("channel only") << "library-samples/channel-only.xml" << qint64(1648738800)
+                                      << 1 << 0 << "" << qint64(0) << qint64(0);
+        QTest::newRow("comments, no declaration")
+            << "library-samples/comments.xml" << qint64(1648738800) << 1 << 1 << "Breaking Bad"
+            << qint64(1648738800) << qint64(1648742400);
         QTest::newRow("every element, one without stop")
             << "library-samples/example.xml" << qint64(1648749600) << 2 << 4 << "Programme One"
             << qint64(1648749600) << qint64(1648753200);
-        QTest::newRow("no time zone") << "library-samples/invalid.xml" << qint64(1648738800) << 1 << 1
-                                      << "Breaking Bad" << qint64(1648738800) << qint64(1648742400);
-        QTest::newRow("ISO-8859-1, -0600") << "nz-freeview-2021/basic.xml" << qint64(1216101600) << 2 << 1
-                                           << "NOW on PBS" << qint64(1216103400) << qint64(1216105200);
-        QTest::newRow("10 MB guide") << "nz-freeview-2021/large.xml" << qint64(1611180000) << 85 << 3510
-                                     << "The Chase" << qint64(1611093600) << qint64(1611097200);
+        QTest::newRow("no time zone")
+            << "library-samples/invalid.xml" << qint64(1648738800) << 1 << 1 << "Breaking Bad"
+            << qint64(1648738800) << qint64(1648742400);
+        QTest::newRow("ISO-8859-1, -0600")
+            << "nz-freeview-2021/basic.xml" << qint64(1216101600) << 2 << 1 << "NOW on PBS"
+            << qint64(1216103400) << qint64(1216105200);
+        QTest::newRow("10 MB guide")
+            << "nz-freeview-2021/large.xml" << qint64(1611180000) << 85 << 3510 << "The Chase"
+            << qint64(1611093600) << qint64(1611097200);
     }
 
     void fixtures()
@@ -477,8 +517,9 @@ private slots:
             requested.append(channel(requested.size() + 1, id, QStringLiteral("x"), "xtream", 3));
         }
 
-        const XmlTvLoadResult result = XmlTvReader::load(
-            {document}, QByteArray(), requested, 1000, QDateTime::fromSecsSinceEpoch(now, Qt::LocalTime));
+        const XmlTvLoadResult result =
+            XmlTvReader::load({document}, QByteArray(), requested, 1000,
+                              QDateTime::fromSecsSinceEpoch(now, Qt::LocalTime));
         QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
         QTEST(int(result.selection.channelNames), "channelNames");
         QCOMPARE(int(result.selection.programmeCount), programmes);
@@ -499,7 +540,8 @@ private slots:
     void brokenFixture()
     {
         const XmlTvLoadResult result =
-            load(readFile(fixture(QStringLiteral("library-samples/broken.xml"))), {channel(1, "channel_one")});
+            load(readFile(fixture(QStringLiteral("library-samples/broken.xml"))),
+                 {channel(1, "channel_one")});
         QVERIFY(result.error.startsWith(QStringLiteral("xmltv parse error: ")));
         QVERIFY2(result.error.contains(QStringLiteral("line 9")), qPrintable(result.error));
         QVERIFY(result.selection.programmes.isEmpty());
@@ -508,7 +550,8 @@ private slots:
     void gzipCopyIsNoGuide()
     {
         const XmlTvLoadResult result =
-            load(readFile(fixture(QStringLiteral("iptv-org/epg.iptvx.one.content.xml.gz"))), {channel(1, "x")});
+            load(readFile(fixture(QStringLiteral("iptv-org/epg.iptvx.one.content.xml.gz"))),
+                 {channel(1, "x")});
         QVERIFY(result.error.startsWith(QStringLiteral("xmltv parse error: ")));
     }
 
@@ -520,22 +563,24 @@ private slots:
         QTest::addColumn<QByteArray>("encoding"); // what the answer named
         QTest::addColumn<QString>("title");
 
-        const QByteArray tail = "<tv><channel id=\"a\"/><programme channel=\"a\" start=\"20240501180500 +0000\" "
-                                "stop=\"20240501190000 +0000\"><title>";
+        const QByteArray tail =
+            "<tv><channel id=\"a\"/><programme channel=\"a\" start=\"20240501180500 +0000\" "
+            "stop=\"20240501190000 +0000\"><title>";
         const QByteArray end = "</title></programme></tv>";
-        QTest::newRow("no declaration: UTF-8") << tail + "Perch\xC3\xA9 \xF0\x9F\x8E\xAC" + end << QByteArray()
-                                               << QStringLiteral("Perché 🎬");
+        QTest::newRow("no declaration: UTF-8") << tail + "Perch\xC3\xA9 \xF0\x9F\x8E\xAC" + end
+                                               << QByteArray() << QStringLiteral("Perché 🎬");
         QTest::newRow("declared ISO-8859-1")
-            << "<?xml version='1.0' encoding='ISO-8859-1'?>" + tail + "Perch\xE9" + end << QByteArray()
-            << QStringLiteral("Perché");
+            << "<?xml version='1.0' encoding='ISO-8859-1'?>" + tail + "Perch\xE9" + end
+            << QByteArray() << QStringLiteral("Perché");
         QTest::newRow("declared windows-1252")
-            << "<?xml version='1.0' encoding='windows-1252'?>" + tail + "5 \x80" + end << QByteArray()
-            << QStringLiteral("5 €");
+            << "<?xml version='1.0' encoding='windows-1252'?>" + tail + "5 \x80" + end
+            << QByteArray() << QStringLiteral("5 €");
         QTest::newRow("the answer's charset wins over the declaration")
-            << "<?xml version='1.0' encoding='UTF-8'?>" + tail + "Perch\xE9" + end << QByteArray("ISO-8859-1")
-            << QStringLiteral("Perché");
+            << "<?xml version='1.0' encoding='UTF-8'?>" + tail + "Perch\xE9" + end
+            << QByteArray("ISO-8859-1") << QStringLiteral("Perché");
         QTest::newRow("UTF-8 with a byte order mark")
-            << "\xEF\xBB\xBF" + tail + "Perch\xC3\xA9" + end << QByteArray() << QStringLiteral("Perché");
+            << "\xEF\xBB\xBF" + tail + "Perch\xC3\xA9" + end << QByteArray()
+            << QStringLiteral("Perché");
     }
 
     void encodings()
@@ -550,7 +595,8 @@ private slots:
 
     void invalidBytesAreAParseError()
     {
-        const QByteArray doc = "<tv><channel id=\"a\"><display-name>Perch\xE9</display-name></channel></tv>";
+        const QByteArray doc =
+            "<tv><channel id=\"a\"><display-name>Perch\xE9</display-name></channel></tv>";
         QVERIFY(!load(doc, {channel(1, "a")}).error.isEmpty());
         QVERIFY(!load(doc, {channel(1, "a")}, 48, kNow, "UTF-8").error.isEmpty());
         QVERIFY(load(doc, {channel(1, "a")}, 48, kNow, "ISO-8859-1").error.isEmpty());
@@ -569,7 +615,8 @@ private slots:
 
     void bodyInPieces()
     {
-        const QByteArray doc = guide({{"a.it", "Perché"}}, {{"a.it", kNow, kNow.addSecs(60), "Già"}});
+        const QByteArray doc =
+            guide({{"a.it", "Perché"}}, {{"a.it", kNow, kNow.addSecs(60), "Già"}});
         QList<QByteArray> pieces;
         for (qsizetype i = 0; i < doc.size(); i += 7)
             pieces.append(doc.mid(i, 7));
@@ -595,11 +642,21 @@ private slots:
 
         // One large entity referenced again and again: no nesting, but the same blow-up.
         QByteArray quadratic = "<?xml version=\"1.0\"?><!DOCTYPE tv [<!ENTITY big \"" +
-                               QByteArray(100000, 'x') + "\">]><tv><channel id=\"a\"><display-name>";
+                               QByteArray(100000, 'x') +
+                               "\">]><tv><channel id=\"a\"><display-name>";
         for (int i = 0; i < 20000; ++i)
             quadratic += "&big;";
         quadratic += "</display-name></channel></tv>";
         QTest::newRow("one entity, many references") << quadratic;
+
+        QByteArray elements = "<?xml version=\"1.0\"?><!DOCTYPE tv [<!ENTITY e \"";
+        for (int i = 0; i < 20000; ++i)
+            elements += "<x/>";
+        elements += "\">]><tv>";
+        for (int i = 0; i < 20000; ++i)
+            elements += "&e;";
+        elements += "</tv>";
+        QTest::newRow("an entity of elements, many references") << elements;
     }
 
     void entityExpansionIsBounded()
@@ -628,9 +685,11 @@ private slots:
         secret.write("SEGRETO");
         secret.close();
         const QByteArray url = QUrl::fromLocalFile(secret.fileName()).toEncoded();
-        const QByteArray doc = "<?xml version=\"1.0\"?><!DOCTYPE tv [<!ENTITY s SYSTEM \"" + url + "\">]>"
-                               "<tv><channel id=\"a\"/><programme channel=\"a\" start=\"20240501180500 +0000\" "
-                               "stop=\"20240501190000 +0000\"><title>Titolo &s;</title></programme></tv>";
+        const QByteArray doc =
+            "<?xml version=\"1.0\"?><!DOCTYPE tv [<!ENTITY s SYSTEM \"" + url +
+            "\">]>"
+            "<tv><channel id=\"a\"/><programme channel=\"a\" start=\"20240501180500 +0000\" "
+            "stop=\"20240501190000 +0000\"><title>Titolo &s;</title></programme></tv>";
         const XmlTvLoadResult result = load(doc, {channel(1, "a")});
         QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
         const QStringList got = titles(result.selection.programmes.value(1));
@@ -682,20 +741,19 @@ private slots:
                  (QList<QPair<QString, QString>>{{"username", "utente"}, {"password", kPassword}}));
         QCOMPARE(requests[0].header("User-Agent"), XtreamClient::userAgent());
 
-        QCOMPARE(log, (QStringList{
-                          QStringLiteral("[vorni:epg] xmltv bytes=%1 channels=2")
-                              .arg(QString::fromUtf8(doc).size()),
-                          "[vorni:epg] xmltv channelNames=2 mapped=1",
-                          "[vorni:epg] xmltv programmes=2"}));
+        QCOMPARE(log, (QStringList{QStringLiteral("[vorni:epg] xmltv bytes=%1 channels=2")
+                                       .arg(QString::fromUtf8(doc).size()),
+                                   "[vorni:epg] xmltv channelNames=2 mapped=1",
+                                   "[vorni:epg] xmltv programmes=2"}));
     }
 
     void nothingMatched()
     {
         FakeProvider provider;
         QVERIFY(provider.listen());
-        provider.setResponse(QStringLiteral("/xmltv.php"),
-                             FakeProvider::file(fixture(QStringLiteral("library-samples/example.xml")),
-                                                "text/xml"));
+        provider.setResponse(
+            QStringLiteral("/xmltv.php"),
+            FakeProvider::file(fixture(QStringLiteral("library-samples/example.xml")), "text/xml"));
         QStringList log;
         XtreamClient client(profileFor(provider), environment(&log));
         const auto result = providertest::run(client.xmlTvEpgForChannels({channel(1, "x")}, 48));
@@ -731,8 +789,8 @@ private slots:
                                             "title line 8 and programme (line 9, column 15)"
                                          << 1;
         FakeResponse empty;
-        QTest::newRow("empty body") << empty << "xmltv parse error: Document is empty (line 1, column 1)"
-                                    << 1;
+        QTest::newRow("empty body")
+            << empty << "xmltv parse error: Document is empty (line 1, column 1)" << 1;
     }
 
     void failures()
@@ -746,7 +804,8 @@ private slots:
         XtreamClientEnvironment shortWaits = environment(&log);
         shortWaits.timeoutScale = 0.002;
         XtreamClient client(profileFor(provider), shortWaits);
-        const auto result = providertest::run(client.xmlTvEpgForChannels({channel(1, "channel_one")}, 48));
+        const auto result =
+            providertest::run(client.xmlTvEpgForChannels({channel(1, "channel_one")}, 48));
         QVERIFY(!result.value);
         QFETCH(QString, error);
         if (error.endsWith(u' ')) // the network stack's own text follows
@@ -766,8 +825,9 @@ private slots:
         FakeResponse answer;
         answer.headers = {{"Content-Type", "text/xml; charset=ISO-8859-1"}};
         answer.body = "<?xml version='1.0' encoding='UTF-8'?><tv><channel id='a'/>"
-                      "<programme channel='a' start='" + xmlTvTime(kNow).toLatin1() +
-                      "' stop='" + xmlTvTime(kNow.addSecs(60)).toLatin1() +
+                      "<programme channel='a' start='" +
+                      xmlTvTime(kNow).toLatin1() + "' stop='" +
+                      xmlTvTime(kNow.addSecs(60)).toLatin1() +
                       "'><title>Perch\xE9</title></programme></tv>";
         provider.setResponse(QStringLiteral("/xmltv.php"), answer);
         XtreamClient client(profileFor(provider), environment(nullptr));
