@@ -331,9 +331,12 @@ private slots:
         const QByteArray doc = guide({{"a.it", "A"}}, {{"a.it", start, QDateTime(), "Senza fine"},
                                                        {"a.it", QDateTime(), end, "Senza inizio"},
                                                        {"a.it", start, end, "   "},
-                                                       {"a.it", start, end, "Completo"}});
+                                                       {"a.it", start, end, "Completo"},
+                                                       {"a.it", end, start, "Fine prima"}});
         const XmlTvLoadResult result = load(doc, {channel(5, "a.it")});
-        QCOMPARE(titles(result.selection.programmes.value(5)), QStringList{"Completo"});
+        // A stop before the start is no reason to drop a programme that is in the window.
+        QCOMPARE(titles(result.selection.programmes.value(5)),
+                 (QStringList{"Completo", "Fine prima"}));
     }
 
     void titleAndDescriptionChildren()
