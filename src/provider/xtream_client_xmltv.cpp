@@ -1,6 +1,7 @@
 // The XMLTV guide loader of XtreamClient: download, then parse and select on a worker thread.
 #include "xtream_client.h"
 
+#include <QFuture>
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -98,11 +99,14 @@ XtreamClient::xmlTvEpgForChannels(QList<LiveChannel> channels, qsizetype limit)
 {
     if (channels.isEmpty())
         co_return {};
-    RawChunks body = co_await getChunks(QStringLiteral("xmltv"), xmlTvUri(), kXmlTvTimeout);
+    const QString label = QStringLiteral("xmltv");
+    const QUrl address = xmlTvUri();
+    RawChunks body = co_await getChunks(label, address, kXmlTvTimeout);
 
     // The parse takes about half a second for a large guide: it runs on a worker thread, which
     // also frees the body, and only the small result comes back to this thread. (The job is
-    // filled outside the lambda: GCC 12 mishandles moves into captures inside a coroutine.)
+    // filled and the future made outside the co_await: GCC 12 destroys temporaries of an awaited
+    // expression twice, and mishandles moves into lambda captures inside a coroutine.)
     struct Job {
         QList<QByteArray> chunks;
         QByteArray encoding;
@@ -116,12 +120,13 @@ XtreamClient::xmlTvEpgForChannels(QList<LiveChannel> channels, qsizetype limit)
     job->channels = channels;
     job->limit = limit;
     job->now = now();
-    XmlTvLoadResult loaded = co_await QtConcurrent::run([job] {
+    QFuture<XmlTvLoadResult> parsing = QtConcurrent::run([job] {
         XmlTvLoadResult result =
             XmlTvReader::load(job->chunks, job->encoding, job->channels, job->limit, job->now);
         job->chunks.clear();
         return result;
     });
+    XmlTvLoadResult loaded = co_await parsing;
     const qsizetype requested = channels.size();
 
     logEpg(QStringLiteral("xmltv bytes=%1 channels=%2").arg(loaded.textLength).arg(requested));
