@@ -15,9 +15,9 @@ namespace {
 // The parser pulls the body in pieces of at most this size: larger ones make its buffer grow
 // into fresh memory, smaller ones cost calls (measured on the 135 MB guide).
 constexpr qsizetype kPiece = 64 * 1024;
-// What a document may produce (text, and a few units per element) beyond its own size before
-// its entities count as an attack: libxml2 stops nested expansion itself, but not one large
-// entity referenced again and again.
+// What a document may produce (text, attribute values and a few units per element) beyond its
+// own size before its entities count as an attack: libxml2 stops nested expansion itself, but
+// not one large entity referenced again and again.
 constexpr qint64 kExpansionAllowance = 16 * 1024 * 1024;
 constexpr qint64 kExpansionRatio = 4;
 constexpr qint64 kElementUnits = 4;
@@ -92,12 +92,15 @@ void onStart(void *context, const xmlChar *localName, const xmlChar *prefix, con
              const xmlChar **, int attributeCount, int, const xmlChar **attributes)
 {
     ReadState &s = stateOf(context);
-    if (!withinExpansionBound(context, s, kElementUnits))
+    // Five entries per attribute: local name, prefix, URI, value start, value end.
+    qint64 units = kElementUnits;
+    for (int i = 0; i < attributeCount; ++i)
+        units += attributes[5 * i + 4] - attributes[5 * i + 3];
+    if (!withinExpansionBound(context, s, units))
         return;
     // A prefixed name is another element than the guide's own.
     const std::string_view name = prefix ? std::string_view() : view(localName);
     s.router.startElement(name, [&](std::string_view wanted) -> std::optional<std::string_view> {
-        // Five entries per attribute: local name, prefix, URI, value start, value end.
         for (int i = 0; i < attributeCount; ++i) {
             const xmlChar **a = attributes + 5 * i;
             if (!a[1] && view(a[0]) == wanted)
@@ -201,6 +204,9 @@ QString XmlTvReader::read(const QList<QByteArray> &chunks, const QByteArray &enc
         options |= XML_PARSE_IGNORE_ENC;
     }
     xmlCtxtUseOptions(parser.get(), options);
+    // Entity references are replaced, in attribute values too (a channel id written with &amp;
+    // arrives as "&"), without XML_PARSE_NOENT, which would also load external entities.
+    parser->replaceEntities = 1;
 
     const int status = xmlParseDocument(parser.get());
     const bool ok = status == 0 && parser->wellFormed && !state.expansionExceeded;

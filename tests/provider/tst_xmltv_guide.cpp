@@ -369,22 +369,26 @@ private slots:
                                       {"c5.it", "Canale 5"},
                                       {"r2a", "Rai 2"},
                                       {"r2b", "RAI 2"},
-                                      {"empty.it", "Vuoto"}},
+                                      {"empty.it", "Vuoto"},
+                                      {"Ràdio&TV.it", "Radio"}},
                                      {{"rai1.it", s, e, "Uno"},
+                                      {"RÀDIO&tv.IT", s, e, "Escapes and accents"},
                                       {"1234", s, e, "Numerato"},
                                       {"C5.IT", s, e, "Cinque"},
                                       {"r2a", s, e, "Due"}});
-        const XmlTvLoadResult result = load(
-            doc, {channel(1, "Rai1.IT"), channel(1234, ""), channel(3, "", "|IT| Canale 5 [HD]"),
-                  channel(4, "", "Rai 2"), channel(5, "empty.it"), channel(6, "none")});
+        const XmlTvLoadResult result =
+            load(doc, {channel(1, "Rai1.IT"), channel(1234, ""),
+                       channel(3, "", "|IT| Canale 5 [HD]"), channel(4, "", "Rai 2"),
+                       channel(5, "empty.it"), channel(6, "none"), channel(7, "ràdio&tv.it")});
         const auto &programmes = result.selection.programmes;
-        QCOMPARE(programmes.keys(), (QList<qint64>{1, 3, 5, 1234}));
+        QCOMPARE(programmes.keys(), (QList<qint64>{1, 3, 5, 7, 1234}));
+        QCOMPARE(titles(programmes.value(7)), QStringList{"Escapes and accents"});
         QCOMPARE(titles(programmes.value(1)), QStringList{"Uno"});
         QCOMPARE(titles(programmes.value(1234)), QStringList{"Numerato"});
         QCOMPARE(titles(programmes.value(3)), QStringList{"Cinque"});
         QVERIFY(programmes.value(5).isEmpty()); // matched, nothing on
-        QCOMPARE(result.selection.channelNames, 6);
-        QCOMPARE(result.selection.mapped, 4);
+        QCOMPARE(result.selection.channelNames, 7);
+        QCOMPARE(result.selection.mapped, 5);
     }
 
     void duplicatedChannelIdTakesTheLaterName()
@@ -660,6 +664,13 @@ private slots:
             elements += "&e;";
         elements += "</tv>";
         QTest::newRow("an entity of elements, many references") << elements;
+
+        QByteArray attributes = "<?xml version=\"1.0\"?><!DOCTYPE tv [<!ENTITY big \"" +
+                                QByteArray(100000, 'x') + "\">]><tv>";
+        for (int i = 0; i < 2000; ++i)
+            attributes += "<channel id=\"&big;&big;&big;&big;&big;&big;&big;&big;&big;&big;\"/>";
+        attributes += "</tv>";
+        QTest::newRow("an entity in attribute values, many references") << attributes;
     }
 
     void entityExpansionIsBounded()
