@@ -105,7 +105,11 @@ MpvMediaPlayer::MpvMediaPlayer(Options options, QObject *parent)
     set("idle", QStringLiteral("yes"));
     set("keep-open", QStringLiteral("no"));
     set("hwdec", QStringLiteral("no"));
+    set("gpu-hwdec-interop", QStringLiteral("no"));
     set("vo", m_options.videoOutput);
+    // Keeps the video output between files: a new one made after a stop shows no picture.
+    if (m_options.videoOutput == QLatin1String("libmpv"))
+        set("force-window", QStringLiteral("yes"));
     if (!m_options.audioOutput.isEmpty())
         set("ao", m_options.audioOutput);
     // Subtitles: white text of size 32 on a black box of alpha 0xAA, centred, 16 from the
@@ -127,7 +131,9 @@ MpvMediaPlayer::MpvMediaPlayer(Options options, QObject *parent)
         mpv_terminate_destroy(handle);
         return;
     }
-    mpv_request_log_messages(handle, "error");
+    // Set VORNI_MPV_LOG (for example to "v") to see more of libmpv in the debug log.
+    const QByteArray level = qgetenv("VORNI_MPV_LOG");
+    mpv_request_log_messages(handle, level.isEmpty() ? "error" : level.constData());
     for (const ObservedProperty &property : kObserved)
         mpv_observe_property(handle, property.id, property.name, MPV_FORMAT_NODE);
     m_core = std::make_shared<MpvCore>(handle);
@@ -146,7 +152,7 @@ void MpvMediaPlayer::dispose()
     m_core.reset();
     m_pending.reset();
     finishAllReplies();
-    m_idle = true;
+    m_stopped = true;
     updatePlaying();
 }
 
@@ -206,6 +212,7 @@ QCoro::Task<> MpvMediaPlayer::open(PlayerMedia media)
     if (!media.secret.isEmpty())
         m_secrets.insert(media.secret);
     ++m_generation;
+    m_stopped = false;
     setLoadedMediaState({media.address});
     if (m_options.videoOutput == QLatin1String("libmpv") && !m_rendererReady) {
         // Loaded before the picture exists, the file would play without one.
@@ -216,10 +223,24 @@ QCoro::Task<> MpvMediaPlayer::open(PlayerMedia media)
     co_await load(std::move(media));
 }
 
-QCoro::Task<> MpvMediaPlayer::load(PlayerMedia media)
+void MpvMediaPlayer::reload()
+{
+    [](MpvMediaPlayer *self, PlayerMedia media, qint64 positionMs) -> QCoro::Task<> {
+        QPointer<MpvMediaPlayer> guard(self);
+        try {
+            co_await self->load(std::move(media), positionMs, true);
+        } catch (const MediaPlayerException &error) {
+            if (guard)
+                guard->reportError(error.message());
+        }
+    }(this, *m_current, duration() > 0 ? position() : 0);
+}
+
+QCoro::Task<> MpvMediaPlayer::load(PlayerMedia media, qint64 startMs, bool keepPause)
 {
     const quint64 generation = m_generation;
     m_fileSent = true;
+    m_current = media;
     // libmpv names the two usual headers by their own options; the rest go as a list.
     QVariantMap options;
     QStringList fields;
@@ -236,10 +257,14 @@ QCoro::Task<> MpvMediaPlayer::load(PlayerMedia media)
     }
     if (!fields.isEmpty())
         options.insert(QStringLiteral("http-header-fields"), fields.join(u','));
-    setMpvProperty("pause", false);
+    if (startMs > 0)
+        options.insert(QStringLiteral("start"), QString::number(double(startMs) / 1000.0, 'f', 3));
+    if (!keepPause)
+        setMpvProperty("pause", false);
     const QVariantList arguments{QStringLiteral("loadfile"), media.address,
                                  QStringLiteral("replace"), options};
     const int error = co_await command(arguments);
+    updatePlaying();
     if (error < 0 && error != MPV_ERROR_UNINITIALIZED) {
         if (generation == m_generation)
             setLoadedMediaState({});
@@ -252,8 +277,15 @@ void MpvMediaPlayer::setRendererReady(bool ready)
     if (!m_core || m_rendererReady == ready)
         return;
     m_rendererReady = ready;
-    if (!ready || !m_pending)
+    if (!ready)
         return;
+    if (!m_pending) {
+        // libmpv drops the picture of the playing file when its renderer goes, and does not take
+        // it up again with a new one: the file is opened afresh where it was.
+        if (m_fileSent && m_current)
+            reload();
+        return;
+    }
     PlayerMedia media = std::move(*m_pending);
     m_pending.reset();
     // The open that queued this media has completed already; a refusal now is reported the
@@ -275,6 +307,7 @@ QCoro::Task<> MpvMediaPlayer::stop()
         co_return;
     const quint64 generation = m_generation;
     m_pending.reset();
+    m_current.reset();
     if (m_fileSent) {
         m_fileSent = false;
         const QVariantList arguments{QStringLiteral("stop")};
@@ -283,9 +316,10 @@ QCoro::Task<> MpvMediaPlayer::stop()
     // An open issued while this stop was on its way owns the state now.
     if (generation != m_generation)
         co_return;
-    // libmpv reports going idle a little later; the state is settled now, so that whatever the
-    // caller writes next is not overtaken by a late pause report.
-    m_idle = true;
+    // libmpv reports going idle a little later (or not at all, when a new file follows at once);
+    // the state is settled now, so that whatever the caller writes next is not overtaken by a
+    // late report.
+    m_stopped = true;
     setLoadedMediaState({});
     updatePlaying();
     setPositionState(0);
@@ -373,6 +407,10 @@ void MpvMediaPlayer::handleEvent(const mpv_event &event)
         return;
     case MPV_EVENT_LOG_MESSAGE: {
         const auto *message = static_cast<const mpv_event_log_message *>(event.data);
+        // libmpv's own chatter, for diagnosing playback; addresses in it carry the password.
+        if (message->log_level > MPV_LOG_LEVEL_ERROR)
+            qCDebug(lcPlayback).noquote()
+                << message->prefix << maskSecrets(QString::fromUtf8(message->text).trimmed());
         if (message->log_level <= MPV_LOG_LEVEL_ERROR)
             reportError(QString::fromUtf8(message->text));
         return;
@@ -382,6 +420,9 @@ void MpvMediaPlayer::handleEvent(const mpv_event &event)
         return;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+        // A file that ended by itself is not brought back for a new renderer.
+        if (end->reason == MPV_END_FILE_REASON_EOF || end->reason == MPV_END_FILE_REASON_ERROR)
+            m_current.reset();
         // Most failures were already logged with their cause; this covers the silent ones.
         if (end->reason == MPV_END_FILE_REASON_ERROR && !m_errorReportedForFile)
             reportError(QString::fromUtf8(mpv_error_string(end->error)));
@@ -447,7 +488,7 @@ void MpvMediaPlayer::handlePropertyChange(quint64 id, const mpv_node *node, int 
 
 void MpvMediaPlayer::updatePlaying()
 {
-    setPlayingState(m_core && !m_paused && !m_idle && !loadedMedia().isEmpty());
+    setPlayingState(m_core && !m_paused && !m_idle && !m_stopped && !loadedMedia().isEmpty());
 }
 
 void MpvMediaPlayer::updateTracks()

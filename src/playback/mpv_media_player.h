@@ -68,7 +68,8 @@ private:
     QCoro::Task<int> command(const QList<QVariant> &arguments);
     QCoro::Task<int> setMpvProperty(const char *name, const QVariant &value);
     QCoro::Task<int> awaitReply(quint64 id, std::shared_ptr<PendingReply> reply);
-    QCoro::Task<> load(PlayerMedia media);
+    QCoro::Task<> load(PlayerMedia media, qint64 startMs = 0, bool keepPause = false);
+    void reload();
     void handleEvent(const mpv_event &event);
     void handlePropertyChange(quint64 id, const mpv_node *value, int format);
     void reportError(const QString &text);
@@ -82,6 +83,8 @@ private:
     QHash<quint64, std::shared_ptr<PendingReply>> m_replies;
 
     std::optional<PlayerMedia> m_pending;
+    // What libmpv was last asked to play.
+    std::optional<PlayerMedia> m_current;
     bool m_rendererReady = false;
     bool m_fileSent = false;
     // Counts opens, so a stop that finishes after a newer open leaves that open's state alone.
@@ -92,6 +95,8 @@ private:
     // Observed engine state.
     bool m_paused = false;
     bool m_idle = true;
+    // Set when a stop completes, cleared by the next open.
+    bool m_stopped = false;
     double m_rate = 1.0;
     QList<MediaTrack> m_allAudio;
     QList<MediaTrack> m_allSubtitles;

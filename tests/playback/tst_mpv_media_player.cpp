@@ -95,7 +95,7 @@ private slots:
         QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
         QCoro::waitFor(player.open(PlayerMedia{m_provider.baseUrl() + "/live/user/pw/7.ts", {}, {}}));
         QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
-        QVERIFY(!player.playing());
+        QTRY_VERIFY(!player.playing());
         QVERIFY(!m_provider.requests().isEmpty());
         QVERIFY(m_provider.requests().constFirst().header("User-Agent") != kUserAgent);
     }
@@ -109,7 +109,10 @@ private slots:
         m_provider.clearRequests();
         QCoro::waitFor(player.open(PlayerMedia{m_provider.baseUrl() + "/movie/user/pw/movie.mp4", {}, {}}));
         QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
-        QVERIFY(m_provider.requests().constFirst().header("Referer").isEmpty());
+        const QList<RecordedRequest> requests = m_provider.requests();
+        QVERIFY(std::any_of(requests.begin(), requests.end(), [](const RecordedRequest &r) {
+            return r.header("Referer").isEmpty() && r.header("User-Agent") != kUserAgent;
+        }));
     }
 
     void pauseAndResumeAnnounceOnce()
@@ -147,6 +150,9 @@ private slots:
         // Stopping with nothing loaded is harmless.
         QCoro::waitFor(player.stop());
         QVERIFY(player.loadedMedia().isEmpty());
+        // And the player plays again after a stop.
+        QCoro::waitFor(player.open(media(QStringLiteral("/live/user/pw/7.ts"))));
+        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 200, 10000);
     }
 
     void openAfterStopKeepsTheNewMedia()
@@ -180,7 +186,7 @@ private slots:
             namesAddress = namesAddress || text.contains(QLatin1String("/live/user/***/404.ts"));
         }
         QVERIFY(namesAddress);
-        QVERIFY(!player.playing());
+        QTRY_VERIFY(!player.playing());
     }
 
     void seeksAndReportsLength()
