@@ -1,6 +1,5 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <clocale>
 
@@ -8,7 +7,6 @@
 #include "vorni_native_shell_state.h"
 #include "window_manager.h"
 
-Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
 
 int main(int argc, char *argv[])
 {
