@@ -7,7 +7,7 @@ import Vorni.Playback
 // A menu button over a list of entries (tracks or rates): duplicates are dropped, the current
 // entry is marked, and choosing one reports it.
 Item {
-    id: menu
+    id: compactMenu
 
     property string icon
     property string label
@@ -26,7 +26,7 @@ Item {
     implicitHeight: button.implicitHeight
 
     function entryText(index) {
-        return menu.trackLabel(menu.entries[index])
+        return compactMenu.trackLabel(compactMenu.entries[index])
     }
 
     AbstractButton {
@@ -38,15 +38,15 @@ Item {
         implicitHeight: chip.implicitHeight
         contentItem: PlayerMenuChip {
             id: chip
-            icon: menu.icon
-            label: menu.label
+            icon: compactMenu.icon
+            label: compactMenu.label
         }
         background: null
         onClicked: popup.open()
 
         VorniToolTip {
             visible: button.hovered && !popup.opened
-            text: menu.tooltip
+            text: compactMenu.tooltip
         }
     }
 
@@ -55,15 +55,15 @@ Item {
         y: -height
 
         Instantiator {
-            model: menu.entries
+            model: compactMenu.entries
             delegate: MenuItem {
                 required property var modelData
                 required property int index
                 height: 48
-                text: menu.trackLabel(modelData)
+                text: compactMenu.trackLabel(modelData)
                 checkable: true
-                checked: index === menu.currentIndex
-                onTriggered: menu.selected(modelData)
+                checked: index === compactMenu.currentIndex
+                onTriggered: compactMenu.selected(modelData)
             }
             onObjectAdded: (index, object) => popup.insertItem(index, object)
             onObjectRemoved: (index, object) => popup.removeItem(object)

@@ -142,7 +142,17 @@ Item {
 
     HoverHandler {
         id: hover
-        onHoveredChanged: hovered ? cardState.revealControls() : cardState.hideControls()
-        onPointChanged: if (hovered) cardState.revealControls()
+        // Qt Quick repeats hover events while the scene changes; only real movement counts.
+        property point lastPosition: Qt.point(-1, -1)
+        onHoveredChanged: {
+            lastPosition = point.position
+            hovered ? cardState.revealControls() : cardState.hideControls()
+        }
+        onPointChanged: {
+            if (!hovered || point.position === lastPosition)
+                return
+            lastPosition = point.position
+            cardState.revealControls()
+        }
     }
 }

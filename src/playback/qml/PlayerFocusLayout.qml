@@ -40,9 +40,9 @@ Rectangle {
         anchors.right: parent.right
         anchors.topMargin: 20
         anchors.rightMargin: 20
-        icon: "close"
+        iconName: "close"
         tooltip: "Chiudi player"
-        action: function () { Shell.closePlayer() }
+        pressAction: function () { Shell.closePlayer() }
         background: Rectangle {
             radius: width / 2
             color: Qt.rgba(0, 0, 0, 0.72)

@@ -45,9 +45,9 @@ Rectangle {
 
             SeekIconButton {
                 objectName: "playPauseButton"
-                icon: controls.playing ? "pause" : "play_arrow"
+                iconName: controls.playing ? "pause" : "play_arrow"
                 tooltip: controls.playing ? "Pausa" : "Play"
-                action: function () {
+                pressAction: function () {
                     if (!controls.player)
                         return
                     if (controls.playing)
@@ -58,17 +58,17 @@ Rectangle {
             }
             SeekIconButton {
                 objectName: "backButton"
-                icon: "replay_10"
+                iconName: "replay_10"
                 tooltip: "-10s"
-                action: controls.canSeek ? function () {
+                pressAction: controls.canSeek ? function () {
                     controls.player.requestSeek(controls.position - 10000)
                 } : null
             }
             SeekIconButton {
                 objectName: "forwardButton"
-                icon: "forward_10"
+                iconName: "forward_10"
                 tooltip: "+10s"
-                action: controls.canSeek ? function () {
+                pressAction: controls.canSeek ? function () {
                     controls.player.requestSeek(controls.position + 10000)
                 } : null
             }
@@ -124,15 +124,15 @@ Rectangle {
             Item { width: 8; height: 1 }
             SeekIconButton {
                 objectName: "fullscreenButton"
-                icon: controls.focusMode ? "fullscreen_exit" : "fullscreen"
+                iconName: controls.focusMode ? "fullscreen_exit" : "fullscreen"
                 tooltip: controls.focusMode ? "Esci fullscreen" : "Fullscreen"
-                action: function () { controls.toggleFocusRequested() }
+                pressAction: function () { controls.toggleFocusRequested() }
             }
             SeekIconButton {
                 objectName: "pipButton"
-                icon: "picture_in_picture_alt"
+                iconName: "picture_in_picture_alt"
                 tooltip: "Picture-in-Picture non disponibile"
-                action: function () { controls.pictureInPictureRequested() }
+                pressAction: function () { controls.pictureInPictureRequested() }
             }
         }
     }
@@ -166,16 +166,16 @@ Rectangle {
                 SeekIconButton {
                     id: full
                     objectName: "fullscreenButton"
-                    icon: controls.focusMode ? "fullscreen_exit" : "fullscreen"
+                    iconName: controls.focusMode ? "fullscreen_exit" : "fullscreen"
                     tooltip: controls.focusMode ? "Esci fullscreen" : "Fullscreen"
-                    action: function () { controls.toggleFocusRequested() }
+                    pressAction: function () { controls.toggleFocusRequested() }
                 }
                 SeekIconButton {
                     id: pip
                     objectName: "pipButton"
-                    icon: "picture_in_picture_alt"
+                    iconName: "picture_in_picture_alt"
                     tooltip: "Picture-in-Picture non disponibile"
-                    action: function () { controls.pictureInPictureRequested() }
+                    pressAction: function () { controls.pictureInPictureRequested() }
                 }
             }
         }

@@ -7,20 +7,20 @@ AbstractButton {
     id: button
 
     property string tooltip
-    property string icon
-    property var action: null
+    property string iconName
+    property var pressAction: null
 
     text: tooltip
-    enabled: typeof action === "function"
+    enabled: typeof pressAction === "function"
     hoverEnabled: true
     implicitWidth: 36
     implicitHeight: 36
     padding: 8
 
-    onClicked: button.action()
+    onClicked: button.pressAction()
 
     contentItem: Text {
-        text: button.icon
+        text: button.iconName
         font.family: Theme.iconFamily
         font.pixelSize: 20
         color: button.enabled ? Theme.lightText : Qt.rgba(1, 1, 1, 0.3)
