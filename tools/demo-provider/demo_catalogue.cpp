@@ -220,14 +220,13 @@ qint64 floorDiv(qint64 a, qint64 b)
 
 // ---- Catalogue data ----
 
-const char *const kDirectors[] = {"Marco Bellini",   "Giulia Ferraro", "Alessandro Conti",
-                                  "Chiara Galli",    "Davide Moretti", "Elena Ricci",
-                                  "Paolo Serra",     "Francesca Longo", "Luca Marini",
-                                  "Sara Fontana"};
-const char *const kActors[] = {"Andrea Greco",    "Valentina Rizzo",  "Matteo Lombardi",
-                               "Federica Costa",  "Simone Barbieri",  "Martina Villa",
-                               "Giorgio De Luca", "Alessia Mancini",  "Roberto Caruso",
-                               "Ilaria Testa",    "Stefano Gentile",  "Laura Pellegrini",
+const char *const kDirectors[] = {
+    "Marco Bellini", "Giulia Ferraro", "Alessandro Conti", "Chiara Galli", "Davide Moretti",
+    "Elena Ricci",   "Paolo Serra",    "Francesca Longo",  "Luca Marini",  "Sara Fontana"};
+const char *const kActors[] = {"Andrea Greco",    "Valentina Rizzo",   "Matteo Lombardi",
+                               "Federica Costa",  "Simone Barbieri",   "Martina Villa",
+                               "Giorgio De Luca", "Alessia Mancini",   "Roberto Caruso",
+                               "Ilaria Testa",    "Stefano Gentile",   "Laura Pellegrini",
                                "Nicola Ferri",    "Beatrice Marchetti"};
 
 QString castFor(int seed)
@@ -349,10 +348,10 @@ const SeriesRow kSeries[] = {
 // clang-format on
 
 const char *const kEpisodeNames[] = {
-    "Il ritorno",         "Una nuova arrivata", "Segreti di famiglia", "La festa del paese",
-    "Il temporale",       "Una lettera",        "Il grande giorno",    "Sospetti",
-    "La verità",          "Un ospite inatteso", "Notte d'estate",      "Il patto",
-    "Vecchie ferite",     "La scelta",          "Fuori città",         "Il finale",
+    "Il ritorno",     "Una nuova arrivata", "Segreti di famiglia", "La festa del paese",
+    "Il temporale",   "Una lettera",        "Il grande giorno",    "Sospetti",
+    "La verità",      "Un ospite inatteso", "Notte d'estate",      "Il patto",
+    "Vecchie ferite", "La scelta",          "Fuori città",         "Il finale",
 };
 
 DemoMediaFile fileForContainer(const QString &container, int seed)
@@ -481,7 +480,7 @@ DemoCatalogue::DemoCatalogue()
         movie.categoryId = QString::fromUtf8(row.categoryId);
         const QString container = QString::fromUtf8(row.container);
         movie.container = container.startsWith(QLatin1String("mkv")) ? QStringLiteral("mkv")
-                                                                      : QStringLiteral("mp4");
+                                                                     : QStringLiteral("mp4");
         movie.file = fileForContainer(container, index + 1);
         movie.director = QString::fromUtf8(kDirectors[index % std::size(kDirectors)]);
         movie.cast = castFor(index);
@@ -514,7 +513,8 @@ DemoCatalogue::DemoCatalogue()
                 episode.id = 40000 + index * 1000 + season * 100 + number;
                 episode.season = season;
                 episode.number = number;
-                const int nameIndex = (index * 3 + season * 5 + number) % int(std::size(kEpisodeNames));
+                const int nameIndex =
+                    (index * 3 + season * 5 + number) % int(std::size(kEpisodeNames));
                 episode.title = QStringLiteral("%1 - S%2E%3 - %4")
                                     .arg(show.name)
                                     .arg(season, 2, 10, QLatin1Char('0'))
@@ -572,8 +572,8 @@ const DemoEpisode *DemoCatalogue::episode(qint64 id) const
 
 // ---- player_api.php answers ----
 
-QByteArray DemoCatalogue::accountAnswer(const QString &username,
-                                        const QString &base, const QDateTime &now) const
+QByteArray DemoCatalogue::accountAnswer(const QString &username, const QString &base,
+                                        const QDateTime &now) const
 {
     const QUrl url(base);
     JsonOut out;
@@ -834,10 +834,9 @@ QByteArray DemoCatalogue::seriesInfoAnswer(const QString &base, qint64 seriesId)
         out.field("title", episode.title);
         out.field("container_extension", episode.container);
         out.key("info").beginObject();
-        out.field("release_date",
-                  QStringLiteral("%1-09-%2")
-                      .arg(show.year + episode.season - 1)
-                      .arg(episode.number + 10, 2, 10, QLatin1Char('0')));
+        out.field("release_date", QStringLiteral("%1-09-%2")
+                                      .arg(show.year + episode.season - 1)
+                                      .arg(episode.number + 10, 2, 10, QLatin1Char('0')));
         out.field("plot", episode.plot);
         out.field("duration_secs", episode.minutes * 60);
         out.field("duration", clockText(episode.minutes));
@@ -895,8 +894,7 @@ DemoProgramme DemoCatalogue::programmeAt(const DemoChannel &channel, const QDate
     qint64 cycleMinutes = 0;
     for (int m : style.minutes)
         cycleMinutes += m;
-    const qint64 sinceAnchor =
-        scheduleAnchor().secsTo(at) - qint64(channel.index) * 5 * 60;
+    const qint64 sinceAnchor = scheduleAnchor().secsTo(at) - qint64(channel.index) * 5 * 60;
     // Jump to the cycle that holds the instant, then walk its few slots.
     qint64 index = floorDiv(sinceAnchor, cycleMinutes * 60) * style.minutes.size();
     DemoProgramme p = programme(channel, index);

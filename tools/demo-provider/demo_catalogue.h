@@ -93,8 +93,8 @@ public:
     const DemoEpisode *episode(qint64 id) const;
 
     // player_api.php answers. `base` is the address the client reached us at (for images).
-    QByteArray accountAnswer(const QString &username,
-                             const QString &base, const QDateTime &now) const;
+    QByteArray accountAnswer(const QString &username, const QString &base,
+                             const QDateTime &now) const;
     QByteArray categoriesAnswer(const QList<DemoCategory> &categories) const;
     QByteArray liveStreamsAnswer(const QString &base, const QString &categoryId) const;
     QByteArray vodStreamsAnswer(const QString &base, const QString &categoryId) const;

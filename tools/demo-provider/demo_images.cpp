@@ -108,12 +108,12 @@ DemoImages::DemoImages(const DemoCatalogue &catalogue)
                         encode(poster(movie.title, QString::number(movie.year), movie.categoryId,
                                       int(movie.id))));
     for (const DemoSeries &show : catalogue.series())
-        m_images.insert(QStringLiteral("/images/covers/%1.png").arg(show.id),
-                        encode(poster(show.name,
-                                      show.seasons == 1 ? QStringLiteral("1 stagione")
-                                                        : QStringLiteral("%1 stagioni")
-                                                              .arg(show.seasons),
-                                      show.categoryId, int(show.id))));
+        m_images.insert(
+            QStringLiteral("/images/covers/%1.png").arg(show.id),
+            encode(poster(show.name,
+                          show.seasons == 1 ? QStringLiteral("1 stagione")
+                                            : QStringLiteral("%1 stagioni").arg(show.seasons),
+                          show.categoryId, int(show.id))));
 }
 
 QByteArray DemoImages::png(const QString &path) const

@@ -34,15 +34,16 @@ QString fileName(DemoMediaFile file)
     return {};
 }
 
-const char kSubtitleText[] = "1\n00:00:01,000 --> 00:00:06,000\nBenvenuti nel provider dimostrativo."
-                             "\n\n2\n00:00:08,000 --> 00:00:14,000\nQuesti sono sottotitoli in "
-                             "italiano.\n\n3\n00:00:16,000 --> 00:00:22,000\nL'audio italiano è "
-                             "a 440 Hz, quello inglese a 660 Hz.\n\n4\n00:00:24,000 --> "
-                             "00:00:29,000\nBuona visione!\n";
+const char kSubtitleText[] =
+    "1\n00:00:01,000 --> 00:00:06,000\nBenvenuti nel provider dimostrativo."
+    "\n\n2\n00:00:08,000 --> 00:00:14,000\nQuesti sono sottotitoli in "
+    "italiano.\n\n3\n00:00:16,000 --> 00:00:22,000\nL'audio italiano è "
+    "a 440 Hz, quello inglese a 660 Hz.\n\n4\n00:00:24,000 --> "
+    "00:00:29,000\nBuona visione!\n";
 
 // ---- MPEG transport stream timing ----
 
-constexpr qint64 kClock = 90000;             // PTS, DTS and PCR base ticks per second
+constexpr qint64 kClock = 90000;                   // PTS, DTS and PCR base ticks per second
 constexpr qint64 kTimestampMask = (1LL << 33) - 1; // they are 33 bits wide and wrap
 constexpr int kPacketSize = 188;
 
@@ -133,13 +134,26 @@ QStringList toneInput(int frequency, int seconds)
 QStringList encoding()
 {
     // A key frame every two seconds, so HLS segments cut cleanly.
-    return {QStringLiteral("-c:v"),     QStringLiteral("libx264"), QStringLiteral("-preset"),
-            QStringLiteral("ultrafast"), QStringLiteral("-crf"),    QStringLiteral("28"),
-            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-g"),
-            QStringLiteral("50"),       QStringLiteral("-keyint_min"), QStringLiteral("50"),
-            QStringLiteral("-sc_threshold"), QStringLiteral("0"),  QStringLiteral("-c:a"),
-            QStringLiteral("aac"),      QStringLiteral("-b:a"),    QStringLiteral("64k"),
-            QStringLiteral("-ac"),      QStringLiteral("2")};
+    return {QStringLiteral("-c:v"),
+            QStringLiteral("libx264"),
+            QStringLiteral("-preset"),
+            QStringLiteral("ultrafast"),
+            QStringLiteral("-crf"),
+            QStringLiteral("28"),
+            QStringLiteral("-pix_fmt"),
+            QStringLiteral("yuv420p"),
+            QStringLiteral("-g"),
+            QStringLiteral("50"),
+            QStringLiteral("-keyint_min"),
+            QStringLiteral("50"),
+            QStringLiteral("-sc_threshold"),
+            QStringLiteral("0"),
+            QStringLiteral("-c:a"),
+            QStringLiteral("aac"),
+            QStringLiteral("-b:a"),
+            QStringLiteral("64k"),
+            QStringLiteral("-ac"),
+            QStringLiteral("2")};
 }
 
 } // namespace
@@ -259,12 +273,14 @@ QList<DemoMedia::Job> DemoMedia::jobs() const
         Job job{kHlsFolder, common};
         // The encoder's priming adds one audio frame; cut it so the loop is exact.
         job.arguments << videoInput(QStringLiteral("testsrc2"), kLoopSeconds)
-                      << toneInput(440, kLoopSeconds) << encoding()
-                      << QStringLiteral("-frames:a") << QString::number(kLoopSeconds * 48000 / 1024)
-                      << QStringList{QStringLiteral("-f"), QStringLiteral("hls"),
+                      << toneInput(440, kLoopSeconds) << encoding() << QStringLiteral("-frames:a")
+                      << QString::number(kLoopSeconds * 48000 / 1024)
+                      << QStringList{QStringLiteral("-f"),
+                                     QStringLiteral("hls"),
                                      QStringLiteral("-hls_time"),
                                      QString::number(kSegmentSeconds),
-                                     QStringLiteral("-hls_list_size"), QStringLiteral("0"),
+                                     QStringLiteral("-hls_list_size"),
+                                     QStringLiteral("0"),
                                      QStringLiteral("-hls_segment_filename"),
                                      part(kHlsFolder) + QStringLiteral("/seg%d.ts"),
                                      part(kHlsFolder) + QStringLiteral("/index.m3u8")};
@@ -277,12 +293,11 @@ QList<DemoMedia::Job> DemoMedia::jobs() const
                       << QStringLiteral("-f") << format << part(fileName(file));
         list.append(job);
     };
-    single(DemoMediaFile::LiveTs, QStringLiteral("smptebars"), 330, QStringLiteral("mpegts"),
-           {});
+    single(DemoMediaFile::LiveTs, QStringLiteral("smptebars"), 330, QStringLiteral("mpegts"), {});
     single(DemoMediaFile::MovieMp4, QStringLiteral("testsrc"), 523, QStringLiteral("mp4"),
            {QStringLiteral("-movflags"), QStringLiteral("+faststart")});
-    single(DemoMediaFile::MovieMkv, QStringLiteral("smptehdbars"), 392,
-           QStringLiteral("matroska"), {});
+    single(DemoMediaFile::MovieMkv, QStringLiteral("smptehdbars"), 392, QStringLiteral("matroska"),
+           {});
     {
         Job job{fileName(DemoMediaFile::MultiLanguageMkv), common};
         job.arguments << videoInput(QStringLiteral("testsrc2"), 30) << toneInput(440, 30)

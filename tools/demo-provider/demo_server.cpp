@@ -75,8 +75,7 @@ DemoServer::DemoServer(const DemoCatalogue &catalogue, const DemoImages &images,
     m_provider.setHandler([this](const RecordedRequest &request) { return route(request); });
     // The provider keeps every request for tests to inspect; a long-running server does not
     // need them, and they carry the password in their queries.
-    connect(&m_provider, &FakeProvider::requestReceived, &m_provider,
-            &FakeProvider::clearRequests);
+    connect(&m_provider, &FakeProvider::requestReceived, &m_provider, &FakeProvider::clearRequests);
 }
 
 bool DemoServer::listen(const QHostAddress &address, quint16 port)
@@ -113,8 +112,7 @@ std::optional<FakeResponse> DemoServer::route(const RecordedRequest &request) co
         if (png.isEmpty())
             return notFound();
         FakeResponse response;
-        response.headers = {{"Content-Type", "image/png"},
-                            {"Cache-Control", "max-age=86400"}};
+        response.headers = {{"Content-Type", "image/png"}, {"Cache-Control", "max-age=86400"}};
         response.body = png;
         return response;
     }
@@ -142,8 +140,7 @@ FakeResponse DemoServer::playerApi(const RecordedRequest &request, const QString
         return request.queryValue(key).trimmed().toLongLong();
     };
     if (action.isEmpty() || action == QLatin1String("get_account_info"))
-        return FakeProvider::json(
-            m_catalogue.accountAnswer(m_account.username, base, m_clock()));
+        return FakeProvider::json(m_catalogue.accountAnswer(m_account.username, base, m_clock()));
     if (action == QLatin1String("get_live_categories"))
         return FakeProvider::json(m_catalogue.categoriesAnswer(m_catalogue.liveCategories()));
     if (action == QLatin1String("get_vod_categories"))
@@ -157,7 +154,8 @@ FakeResponse DemoServer::playerApi(const RecordedRequest &request, const QString
     if (action == QLatin1String("get_series"))
         return FakeProvider::json(m_catalogue.seriesAnswer(base, categoryId));
     if (action == QLatin1String("get_vod_info"))
-        return FakeProvider::json(m_catalogue.vodInfoAnswer(base, idParameter(QStringLiteral("vod_id"))));
+        return FakeProvider::json(
+            m_catalogue.vodInfoAnswer(base, idParameter(QStringLiteral("vod_id"))));
     if (action == QLatin1String("get_series_info"))
         return FakeProvider::json(
             m_catalogue.seriesInfoAnswer(base, idParameter(QStringLiteral("series_id"))));
@@ -166,8 +164,8 @@ FakeResponse DemoServer::playerApi(const RecordedRequest &request, const QString
         int limit = request.queryValue(QStringLiteral("limit")).trimmed().toInt(&ok);
         if (!ok || limit <= 0)
             limit = 10;
-        return FakeProvider::json(m_catalogue.shortEpgAnswer(idParameter(QStringLiteral("stream_id")),
-                                                             std::min(limit, 200), m_clock()));
+        return FakeProvider::json(m_catalogue.shortEpgAnswer(
+            idParameter(QStringLiteral("stream_id")), std::min(limit, 200), m_clock()));
     }
     return FakeProvider::json(QByteArrayLiteral("[]"));
 }

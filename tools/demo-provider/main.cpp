@@ -101,8 +101,7 @@ int main(int argc, char *argv[])
                                         QStringLiteral("N"), QStringLiteral("8765"));
     const QCommandLineOption hostOption(QStringLiteral("host"),
                                         QStringLiteral("Indirizzo di loopback su cui ascoltare."),
-                                        QStringLiteral("indirizzo"),
-                                        QStringLiteral("127.0.0.1"));
+                                        QStringLiteral("indirizzo"), QStringLiteral("127.0.0.1"));
     const QString defaultMedia =
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
         QStringLiteral("/dezav-eziv-demo");
@@ -137,8 +136,8 @@ int main(int argc, char *argv[])
 
     const std::optional<DemoAccount> account = readAccount(parser.value(accountOption));
     if (!account)
-        return failWith(QStringLiteral("account non leggibile: %1").arg(parser.value(accountOption)),
-                        2);
+        return failWith(
+            QStringLiteral("account non leggibile: %1").arg(parser.value(accountOption)), 2);
 
     DemoServer::Clock clock = [] { return QDateTime::currentDateTimeUtc(); };
     if (parser.isSet(nowOption)) {
