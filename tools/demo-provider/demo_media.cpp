@@ -134,26 +134,9 @@ QStringList toneInput(int frequency, int seconds)
 QStringList encoding()
 {
     // A key frame every two seconds, so HLS segments cut cleanly.
-    return {QStringLiteral("-c:v"),
-            QStringLiteral("libx264"),
-            QStringLiteral("-preset"),
-            QStringLiteral("ultrafast"),
-            QStringLiteral("-crf"),
-            QStringLiteral("28"),
-            QStringLiteral("-pix_fmt"),
-            QStringLiteral("yuv420p"),
-            QStringLiteral("-g"),
-            QStringLiteral("50"),
-            QStringLiteral("-keyint_min"),
-            QStringLiteral("50"),
-            QStringLiteral("-sc_threshold"),
-            QStringLiteral("0"),
-            QStringLiteral("-c:a"),
-            QStringLiteral("aac"),
-            QStringLiteral("-b:a"),
-            QStringLiteral("64k"),
-            QStringLiteral("-ac"),
-            QStringLiteral("2")};
+    return QStringLiteral("-c:v libx264 -preset ultrafast -crf 28 -pix_fmt yuv420p -g 50 "
+                          "-keyint_min 50 -sc_threshold 0 -c:a aac -b:a 64k -ac 2")
+        .split(u' ');
 }
 
 } // namespace
@@ -261,9 +244,8 @@ void DemoMedia::tryLock()
 
 QList<DemoMedia::Job> DemoMedia::jobs() const
 {
-    const QStringList common = {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                                QStringLiteral("error"), QStringLiteral("-nostdin"),
-                                QStringLiteral("-y")};
+    const QStringList common =
+        QStringLiteral("-hide_banner -loglevel error -nostdin -y").split(u' ');
     const auto part = [this](const QString &name) {
         return m_directory + u'/' + name + QStringLiteral(".part");
     };
@@ -303,30 +285,15 @@ QList<DemoMedia::Job> DemoMedia::jobs() const
         job.arguments << videoInput(QStringLiteral("testsrc2"), 30) << toneInput(440, 30)
                       << toneInput(660, 30) << QStringLiteral("-i")
                       << m_directory + u'/' + kSubtitles
-                      << QStringList{QStringLiteral("-map"), QStringLiteral("0:v"),
-                                     QStringLiteral("-map"), QStringLiteral("1:a"),
-                                     QStringLiteral("-map"), QStringLiteral("2:a"),
-                                     QStringLiteral("-map"), QStringLiteral("3:s")}
+                      << QStringLiteral("-map 0:v -map 1:a -map 2:a -map 3:s").split(u' ')
                       << encoding()
-                      << QStringList{QStringLiteral("-c:s"),
-                                     QStringLiteral("srt"),
-                                     QStringLiteral("-metadata:s:a:0"),
-                                     QStringLiteral("language=ita"),
-                                     QStringLiteral("-metadata:s:a:0"),
-                                     QStringLiteral("title=Italiano"),
-                                     QStringLiteral("-metadata:s:a:1"),
-                                     QStringLiteral("language=eng"),
-                                     QStringLiteral("-metadata:s:a:1"),
-                                     QStringLiteral("title=English"),
-                                     QStringLiteral("-metadata:s:s:0"),
-                                     QStringLiteral("language=ita"),
-                                     QStringLiteral("-metadata:s:s:0"),
-                                     QStringLiteral("title=Italiano"),
-                                     QStringLiteral("-disposition:a:0"),
-                                     QStringLiteral("default"),
-                                     QStringLiteral("-f"),
-                                     QStringLiteral("matroska"),
-                                     part(fileName(DemoMediaFile::MultiLanguageMkv))};
+                      << QStringLiteral("-c:s srt -metadata:s:a:0 language=ita "
+                                        "-metadata:s:a:0 title=Italiano -metadata:s:a:1 "
+                                        "language=eng -metadata:s:a:1 title=English "
+                                        "-metadata:s:s:0 language=ita -metadata:s:s:0 "
+                                        "title=Italiano -disposition:a:0 default -f matroska")
+                             .split(u' ')
+                      << part(fileName(DemoMediaFile::MultiLanguageMkv));
         list.append(job);
     }
     return list;
