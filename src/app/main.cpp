@@ -1,12 +1,15 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <clocale>
 
 #include "dezav_eziv_native_app.h"
+#include "mpv_media_player.h"
 #include "vorni_native_shell_state.h"
 #include "window_manager.h"
 
+Q_IMPORT_QML_PLUGIN(Vorni_PlaybackPlugin)
 
 int main(int argc, char *argv[])
 {
@@ -28,6 +31,7 @@ int main(int argc, char *argv[])
 
     // 4. The application, with the shell as its one view.
     ShellEnvironment environment;
+    environment.playerFactory = [] { return std::make_unique<MpvMediaPlayer>(); };
     VorniNativeShellState shell(std::move(environment));
     DezavEzivNativeApp application(&shell, &windowManager);
     if (!application.run())
