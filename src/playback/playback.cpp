@@ -14,57 +14,29 @@ QString otherContainer(const QString &container)
     return container == QLatin1String("ts") ? QStringLiteral("m3u8") : QStringLiteral("ts");
 }
 
-// The provider's address builders are being added to the client alongside this code; until they
-// are in the tree nothing can be opened. Remove this bridge once they are.
-template <typename Client>
-concept BuildsStreamAddresses =
-    requires(const Client &client, LiveChannel channel, VodMovie movie, SeriesEpisode episode,
-             EpgProgramme programme) {
-        client.liveUrl(channel);
-        client.vodUrl(movie);
-        client.episodeUrl(episode);
-        client.catchupUrl(channel, programme);
-    };
-
-template <typename Client = XtreamClient>
 QString liveAddress(const XtreamProfile &profile, const XtreamClientEnvironment &environment,
                     const LiveChannel &channel)
 {
-    if constexpr (BuildsStreamAddresses<Client>)
-        return Client(profile, environment).liveUrl(channel);
-    else
-        return {};
+    return XtreamClient(profile, environment).liveUrl(channel);
 }
 
-template <typename Client = XtreamClient>
 QString movieAddress(const XtreamProfile &profile, const XtreamClientEnvironment &environment,
                      const VodMovie &movie)
 {
-    if constexpr (BuildsStreamAddresses<Client>)
-        return Client(profile, environment).vodUrl(movie);
-    else
-        return {};
+    return XtreamClient(profile, environment).vodUrl(movie);
 }
 
-template <typename Client = XtreamClient>
 QString episodeAddress(const XtreamProfile &profile, const XtreamClientEnvironment &environment,
                        const SeriesEpisode &episode)
 {
-    if constexpr (BuildsStreamAddresses<Client>)
-        return Client(profile, environment).episodeUrl(episode);
-    else
-        return {};
+    return XtreamClient(profile, environment).episodeUrl(episode);
 }
 
-template <typename Client = XtreamClient>
 std::optional<QString> catchupAddress(const XtreamProfile &profile,
                                       const XtreamClientEnvironment &environment,
                                       const LiveChannel &channel, const EpgProgramme &programme)
 {
-    if constexpr (BuildsStreamAddresses<Client>)
-        return Client(profile, environment).catchupUrl(channel, programme);
-    else
-        return std::nullopt;
+    return XtreamClient(profile, environment).catchupUrl(channel, programme);
 }
 
 bool onAirAt(const EpgProgramme &programme, const QDateTime &now)

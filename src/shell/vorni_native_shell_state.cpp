@@ -17,6 +17,10 @@ bool OrderedIdSet::remove(qint64 id) { return m_ids.removeOne(id); }
 VorniNativeShellState::VorniNativeShellState(ShellEnvironment environment, QObject *parent)
     : QObject(parent), m_environment(std::move(environment))
 {
+    // The provider clients see the same present as the shell (guide window, replay rule).
+    if (m_environment.clock && !m_environment.client.clock)
+        m_environment.client.clock = m_environment.clock;
+
     // 1. The player and the picture bound to it.
     if (m_environment.playerFactory)
         m_player = m_environment.playerFactory();

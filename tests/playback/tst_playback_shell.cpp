@@ -35,12 +35,6 @@ public:
 
 namespace {
 
-template <typename Client>
-concept BuildsStreamAddresses = requires(const Client &client, LiveChannel channel) {
-    client.liveUrl(channel);
-};
-constexpr bool kAddresses = BuildsStreamAddresses<XtreamClient>;
-
 QStringList g_trace;
 void collectTrace(QtMsgType, const QMessageLogContext &, const QString &message)
 {
@@ -125,8 +119,6 @@ private slots:
     }
     void playsLiveChannelsWithTheHeaders()
     {
-        if (!kAddresses)
-            QSKIP("the provider client has no stream addresses yet");
         QFETCH(QString, container);
         QFETCH(QString, suffix);
         auto shell = makeShell();
@@ -162,18 +154,24 @@ private slots:
 
     void missingStreamShowsAMaskedError()
     {
-        if (!kAddresses)
-            QSKIP("the provider client has no stream addresses yet");
         auto shell = makeShell();
         PlaybackTestAccess::setActiveProfile(*shell, profile(QStringLiteral("ts")));
         LiveChannel channel;
         channel.id = 404;
         channel.name = QStringLiteral("Perso");
+        StatusLog log(*shell);
         QCoro::waitFor(shell->playLive(channel));
-        QTRY_VERIFY_WITH_TIMEOUT(shell->status().startsWith(QLatin1String("Player error: ")), 10000);
+        // Other texts (the playing state) may follow the error at once: read the whole log.
+        auto errorShown = [&] {
+            return std::any_of(log.texts.cbegin(), log.texts.cend(), [](const QString &text) {
+                return text.startsWith(QLatin1String("Player error: "));
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(errorShown(), 10000);
         QTest::qWait(300);
-        QVERIFY2(!shell->status().contains(QLatin1String("w0rd")), qPrintable(shell->status()));
-        QVERIFY(!shell->status().contains(QString::fromLatin1(QUrl::toPercentEncoding(m_password))));
+        const QString all = log.texts.join(u'|');
+        QVERIFY2(!all.contains(QLatin1String("w0rd")), qPrintable(all));
+        QVERIFY(!all.contains(QString::fromLatin1(QUrl::toPercentEncoding(m_password))));
     }
 
     void withoutAPlayerEveryCandidateIsTried_data()
@@ -241,8 +239,6 @@ private slots:
 
     void programmes()
     {
-        if (!kAddresses)
-            QSKIP("the provider client has no stream addresses yet");
         auto shell = makeShell();
         PlaybackTestAccess::setActiveProfile(*shell, profile(QStringLiteral("ts")));
         StatusLog log(*shell);
@@ -256,14 +252,17 @@ private slots:
         EpgProgramme past{QStringLiteral("Notiziario"), {}, now.addSecs(-7200), now.addSecs(-3600)};
         QCoro::waitFor(shell->playProgramme(channel, past));
         QCOMPARE(shell->nowPlayingTitle(), QStringLiteral("Canale Sette - Notiziario"));
-        QCOMPARE(shell->status(), QStringLiteral("Apertura: Canale Sette - Notiziario"));
+        // The player may already report playing by the time the call returns.
+        QVERIFY2(log.texts.contains(QStringLiteral("Apertura: Canale Sette - Notiziario")),
+                 qPrintable(log.texts.join(u'|')));
         QVERIFY(shell->player()->loadedMedia().constFirst().contains(QLatin1String("/timeshift/")));
         QCOMPARE(shell->selectedChannel(), channel);
 
         // On the air: the channel live.
         EpgProgramme current{QStringLiteral("Ora"), {}, now.addSecs(-600), now.addSecs(600)};
         QCoro::waitFor(shell->playProgramme(channel, current));
-        QCOMPARE(shell->status(), QStringLiteral("In riproduzione: Canale Sette (TS)"));
+        QVERIFY2(log.texts.contains(QStringLiteral("In riproduzione: Canale Sette (TS)")),
+                 qPrintable(log.texts.join(u'|')));
         QVERIFY(shell->player()->loadedMedia().constFirst().contains(QLatin1String("/live/")));
 
         // A channel without an archive.
