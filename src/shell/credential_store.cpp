@@ -20,7 +20,8 @@ runJob(Job *job, std::chrono::milliseconds timeout, Prepare prepare, QString *da
     prepare(job);
     QPointer<Job> guard(job);
     job->start();
-    const auto finished = co_await qCoro(job, &QKeychain::Job::finished, timeout);
+    auto signal = qCoro(job, &QKeychain::Job::finished, timeout);
+    const auto finished = co_await signal;
     if (!finished || !guard) {
         if (guard)
             QObject::connect(job, &QKeychain::Job::finished, job, &QObject::deleteLater);
@@ -68,8 +69,8 @@ QCoro::Task<std::optional<QString>> CredentialStore::read(QString key)
     QPointer<CredentialStore> self(this);
     QString data;
     auto *job = new QKeychain::ReadPasswordJob(m_service);
-    const auto [error, why] = co_await runJob(
-        job, m_timeout, [&](QKeychain::ReadPasswordJob *j) { j->setKey(key); }, &data);
+    auto prepare = [&](QKeychain::ReadPasswordJob *j) { j->setKey(key); };
+    const auto [error, why] = co_await runJob(job, m_timeout, prepare, &data);
     if (!self)
         co_return std::nullopt;
     if (error == QKeychain::NoError) {
@@ -91,13 +92,11 @@ QCoro::Task<bool> CredentialStore::write(QString key, QString value)
         co_return false;
     QPointer<CredentialStore> self(this);
     auto *job = new QKeychain::WritePasswordJob(m_service);
-    const auto [error, why] = co_await runJob(
-        job, m_timeout,
-        [&](QKeychain::WritePasswordJob *j) {
-            j->setKey(key);
-            j->setTextData(value);
-        },
-        nullptr);
+    auto prepare = [&](QKeychain::WritePasswordJob *j) {
+        j->setKey(key);
+        j->setTextData(value);
+    };
+    const auto [error, why] = co_await runJob(job, m_timeout, prepare, nullptr);
     if (!self)
         co_return false;
     if (error == QKeychain::NoError)
@@ -113,8 +112,8 @@ QCoro::Task<bool> CredentialStore::remove(QString key)
         co_return false;
     QPointer<CredentialStore> self(this);
     auto *job = new QKeychain::DeletePasswordJob(m_service);
-    const auto [error, why] = co_await runJob(
-        job, m_timeout, [&](QKeychain::DeletePasswordJob *j) { j->setKey(key); }, nullptr);
+    auto prepare = [&](QKeychain::DeletePasswordJob *j) { j->setKey(key); };
+    const auto [error, why] = co_await runJob(job, m_timeout, prepare, nullptr);
     if (!self)
         co_return false;
     if (error == QKeychain::NoError || error == QKeychain::EntryNotFound)

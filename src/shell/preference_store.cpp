@@ -98,15 +98,24 @@ private:
             m_database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
             if (!m_database.open())
                 throw Error(sqlError(m_database.lastError()).toStdString());
+            // Only reads until the file is known to be sound: a damaged one is set aside as
+            // it was found.
+            const QString check = firstValue(m_database, QStringLiteral("PRAGMA quick_check"));
+            if (check != QLatin1String("ok"))
+                throw Error("integrity check failed: " + check.left(200).toStdString());
+            QSqlQuery table(m_database);
+            if (!table.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' "
+                                           "AND name = 'preferences'")))
+                throw Error(sqlError(table.lastError()).toStdString());
+            if (table.next())
+                exec(m_database, QStringLiteral("SELECT key, kind, value FROM preferences LIMIT 0"));
+            table.finish();
             if (firstValue(m_database, QStringLiteral("PRAGMA journal_mode=WAL")).toLower() !=
                 QLatin1String("wal"))
                 throw Error("the WAL journal cannot be used");
             // NORMAL keeps every commit atomic across crashes; only a power cut may lose the
             // last one, and never tears it.
             exec(m_database, QStringLiteral("PRAGMA synchronous=NORMAL"));
-            const QString check = firstValue(m_database, QStringLiteral("PRAGMA quick_check"));
-            if (check != QLatin1String("ok"))
-                throw Error("integrity check failed: " + check.left(200).toStdString());
             createTable();
             return true;
         } catch (const std::exception &e) {
@@ -181,7 +190,8 @@ void PreferenceStore::Session::write(const QString &key, int kind, const QByteAr
                                  "VALUES (?, ?, ?)"));
     query.addBindValue(key);
     query.addBindValue(kind);
-    query.addBindValue(value);
+    // A null array would be bound as SQL NULL; an empty value is still a value.
+    query.addBindValue(value.isNull() ? QByteArray("") : value);
     if (!query.exec()) {
         const QString error = sqlError(query.lastError());
         m_database.rollback();
@@ -265,7 +275,9 @@ void PreferenceStore::post(std::function<void(Session &)> job)
 
 QCoro::Task<PreferenceStore::OpenResult> PreferenceStore::opened()
 {
-    co_return co_await qCoro(m_opened).waitForFinished();
+    auto awaitable = qCoro(m_opened);
+    auto finished = awaitable.waitForFinished();
+    co_return co_await finished;
 }
 
 QCoro::Task<std::optional<QString>> PreferenceStore::getString(QString key)

@@ -91,7 +91,9 @@ public:
             promise->addResult(std::move(outcome));
             promise->finish();
         });
-        Outcome<Result> outcome = co_await qCoro(future).waitForFinished();
+        auto awaitable = qCoro(future);
+        auto finished = awaitable.waitForFinished();
+        Outcome<Result> outcome = co_await finished;
         if (!outcome.value)
             throw Error(outcome.error.toStdString());
         co_return std::move(*outcome.value);

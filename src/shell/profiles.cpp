@@ -383,7 +383,10 @@ QCoro::Task<> VorniNativeShellState::deleteProfile(XtreamProfile profile)
         remaining.isEmpty() ? std::nullopt : std::optional<XtreamProfile>(remaining.first());
 
     const ShellStores store = stores();
-    co_await persistProfiles(store, remaining, next ? next->id : QString());
+    // Arguments of awaited calls are named values: GCC 12 destroys some temporaries of a
+    // co_await expression twice.
+    const QString nextId = next ? next->id : QString();
+    co_await persistProfiles(store, remaining, nextId);
     if (!guard.mounted())
         co_return;
 

@@ -1,0 +1,119 @@
+// The catalogue cache text: what is written, and which stored texts count as a valid cache.
+#include <QTest>
+
+#include "catalog_cache.h"
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 1), QTime(20, 15, 30, 123));
+
+CatalogSnapshot sample()
+{
+    CatalogSnapshot lists;
+    lists.liveCategories = {XtreamCategory{QStringLiteral("1"), QStringLiteral("Notizie")}};
+    lists.movieCategories = {XtreamCategory{QStringLiteral("10"), QStringLiteral("Azione \"dura\"")}};
+    lists.seriesCategories = {};
+    LiveChannel archive;
+    archive.id = 5;
+    archive.name = QStringLiteral("Rai 1 HD");
+    archive.catchup = QStringLiteral("xtream");
+    archive.archiveDays = 7;
+    LiveChannel shift;
+    shift.id = 0; // what was written is read back, even an id the provider filter would drop
+    shift.name = QStringLiteral("Città ✓ 𝒜");
+    shift.catchup = QStringLiteral("shift");
+    shift.epgChannelId = QStringLiteral("42");
+    lists.liveChannels = {archive, shift};
+    VodMovie movie;
+    movie.id = 9007199254740993; // beyond a double's exact integers
+    movie.name = QStringLiteral("Film\n1");
+    movie.containerExtension = QStringLiteral("mkv");
+    movie.rating = QStringLiteral("6.4");
+    movie.categoryId = QStringLiteral("10");
+    lists.movies = {movie};
+    SeriesShow show;
+    show.id = 3;
+    show.year = QStringLiteral("2020-05-01");
+    lists.series = {show};
+    return lists;
+}
+
+QByteArray cacheText(const QByteArray &savedAt, const QByteArray &version, const QByteArray &lists)
+{
+    return "{\"savedAt\":" + savedAt + ",\"version\":" + version + lists + "}";
+}
+
+const QByteArray kOneMovie = R"(,"movies":[{"stream_id":1,"name":"A"}])";
+
+} // namespace
+
+class TestCatalogCache : public QObject {
+    Q_OBJECT
+
+private slots:
+    void writesTheListsInTheirWrittenFormAndReadsThemBack()
+    {
+        const QByteArray text = catalogcache::encode(sample(), kNow);
+        QVERIFY2(text.startsWith(R"({"savedAt":"2026-03-01T20:15:30.123000","version":3,"liveCategories":[{"category_id":"1","category_name":"Notizie"}],"movieCategories":)"),
+                 text.left(200).constData());
+        const qsizetype live = text.indexOf("\"liveChannels\"");
+        QVERIFY(live > text.indexOf("\"seriesCategories\""));
+        QVERIFY(text.indexOf("\"movies\"") > live);
+        QVERIFY(text.indexOf("\"series\"") > text.indexOf("\"movies\""));
+        QVERIFY(text.contains(R"({"stream_id":5,"name":"Rai 1 HD","stream_icon":"","category_id":"","epg_channel_id":"","catchup":"xtream","tv_archive":1,"tv_archive_duration":7})"));
+
+        const std::optional<CatalogSnapshot> read = catalogcache::decode(text, kNow);
+        QVERIFY(read.has_value());
+        QCOMPARE(*read, sample());
+    }
+
+    void acceptsOnlyAFreshCacheOfThisVersion_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("valid");
+        const QByteArray at = R"("2026-03-01T20:15:30.123456")";
+        QTest::newRow("valid") << cacheText(at, "3", kOneMovie) << true;
+        QTest::newRow("only series") << cacheText(at, "3", R"(,"series":[{"series_id":2}])") << true;
+        QTest::newRow("saved without fraction") << cacheText(R"("2026-03-01T20:15:30")", "3", kOneMovie) << true;
+        QTest::newRow("saved with a zone") << cacheText(R"("2026-03-01T19:15:30Z")", "3", kOneMovie) << true;
+        QTest::newRow("exactly 24 hours") << cacheText(R"("2026-02-28T20:15:30.123")", "3", kOneMovie) << true;
+        QTest::newRow("24 hours and 1 ms") << cacheText(R"("2026-02-28T20:15:30.122")", "3", kOneMovie) << false;
+        QTest::newRow("a year in the future") << cacheText(R"("2027-03-01T20:15:30")", "3", kOneMovie) << true;
+        QTest::newRow("version 2") << cacheText(at, "2", kOneMovie) << false;
+        QTest::newRow("version as text") << cacheText(at, R"("3")", kOneMovie) << false;
+        QTest::newRow("version as a fraction") << cacheText(at, "3.0", kOneMovie) << false;
+        QTest::newRow("no version") << QByteArray(R"({"savedAt":"2026-03-01T20:15:30","movies":[{"stream_id":1}]})") << false;
+        QTest::newRow("date that does not parse") << cacheText(R"("ieri sera")", "3", kOneMovie) << false;
+        QTest::newRow("date out of range") << cacheText(R"("2026-13-45T20:15:30")", "3", kOneMovie) << false;
+        QTest::newRow("date as a number") << cacheText("1772392530", "3", kOneMovie) << false;
+        QTest::newRow("every list empty") << cacheText(at, "3", R"(,"liveChannels":[],"movies":[],"series":[])") << false;
+        QTest::newRow("lists that are not lists") << cacheText(at, "3", R"(,"liveChannels":{},"movies":"x","series":7)") << false;
+        QTest::newRow("elements that are not objects") << cacheText(at, "3", R"(,"movies":[1,"a",null,[]])") << false;
+        QTest::newRow("not JSON") << QByteArray(R"({"savedAt":"2026-03-01T20:15:30","version":3,"movies":[)") << false;
+        QTest::newRow("a list") << QByteArray("[1,2,3]") << false;
+        QTest::newRow("blank") << QByteArray("  ") << false;
+    }
+
+    void acceptsOnlyAFreshCacheOfThisVersion()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, valid);
+        QCOMPARE(catalogcache::decode(text, kNow).has_value(), valid);
+    }
+
+    void decodeListKeepsEveryObjectAndSkipsTheRest()
+    {
+        simdjson::dom::parser parser;
+        const simdjson::dom::element mixed = jsonfields::parse(
+            parser, R"([{"stream_id":"7","name":"Uno"},1,"x",null,[],{"stream_id":"abc"}])");
+        const QList<VodMovie> movies = decodeList<VodMovie>(mixed);
+        QCOMPARE(movies.size(), 2);
+        QCOMPARE(movies.at(0).id, 7);
+        QCOMPARE(movies.at(1).id, 0); // read as it is: no filter besides "is an object"
+        simdjson::dom::parser other;
+        QVERIFY(decodeList<VodMovie>(jsonfields::parse(other, R"({"movies":[]})")).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogCache)
+#include "tst_catalog_cache.moc"
