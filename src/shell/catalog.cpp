@@ -278,9 +278,9 @@ QCoro::Task<bool> VorniNativeShellState::restoreCatalogCache(XtreamProfile profi
     // Read and decoded on the store's thread: tens of MB for a large catalogue.
     std::function<std::optional<CatalogSnapshot>(PreferenceStore::Session &)> job =
         [key, now](PreferenceStore::Session &session) {
-            int kind = 0;
-            std::optional<QByteArray> text = session.read(key, &kind);
-            if (!text || kind != PreferenceStore::TextKind)
+            const std::optional<QByteArray> text = session.readLarge(
+                key, PreferenceStore::TextKind, qsizetype(simdjson::SIMDJSON_PADDING));
+            if (!text)
                 return std::optional<CatalogSnapshot>();
             return catalogcache::decode(*text, now);
         };

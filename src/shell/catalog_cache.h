@@ -39,6 +39,14 @@ QByteArray encode(const CatalogSnapshot &lists, const QDateTime &savedAt);
 // channel, movie or series list. Anything else, however broken, gives nullopt.
 std::optional<CatalogSnapshot> decode(const QByteArray &utf8, const QDateTime &now);
 
+// The two readers behind decode(), for the tests that hold one against the other: this
+// program's own written form read in one pass (nullopt when the text is anything else), and
+// the general reader (a document tree and the records' fromJson) that takes any text.
+namespace detail {
+std::optional<std::optional<CatalogSnapshot>> decodeOwnForm(const QByteArray &utf8, const QDateTime &now);
+std::optional<CatalogSnapshot> decodeGeneral(const QByteArray &utf8, const QDateTime &now);
+} // namespace detail
+
 } // namespace catalogcache
 
 // Every element of a JSON list that is an object, read as a record, in order; anything that is

@@ -20,12 +20,98 @@ inline constexpr qsizetype kDisplayLimit = 175;
 // The search text as the filters use it: without surrounding white space, in lower case.
 inline QString searchNeedle(const QString &query) { return query.trimmed().toLower(); }
 
-// A-Z order: lower-cased names compared by UTF-16 code unit.
-inline bool nameLess(const QString &a, const QString &b)
-{
-    return std::u16string_view(reinterpret_cast<const char16_t *>(a.utf16()), size_t(a.size())) <
-           std::u16string_view(reinterpret_cast<const char16_t *>(b.utf16()), size_t(b.size()));
-}
+// The lower-cased names of one list in one buffer: one allocation instead of one per name, and
+// neighbouring names next to each other in memory for the search and the sort.
+class LowerNames {
+public:
+    template <typename Record> void build(const QList<Record> &records)
+    {
+        m_text.clear();
+        m_offsets.clear();
+        m_offsets.reserve(size_t(records.size()) + 1);
+        m_offsets.push_back(0);
+        qsizetype total = 0;
+        for (const Record &record : records)
+            total += record.name.size();
+        m_text.resize(size_t(total));
+        size_t used = 0;
+        for (const Record &record : records) {
+            const QString &name = record.name;
+            const char16_t *from = reinterpret_cast<const char16_t *>(name.utf16());
+            const size_t length = size_t(name.size());
+            char16_t *to = m_text.data() + used;
+            size_t i = 0;
+            // ASCII letters the quick way (the same result as the Unicode rule); the rest of the
+            // name, from its first other character, through the Unicode rule.
+            for (; i < length && from[i] < 0x80; ++i)
+                to[i] = from[i] >= u'A' && from[i] <= u'Z' ? char16_t(from[i] + 32) : from[i];
+            if (i < length) {
+                const QString lower = name.toLower();
+                if (size_t(lower.size()) != length)
+                    m_text.resize(m_text.size() + size_t(lower.size()) - length);
+                std::copy_n(reinterpret_cast<const char16_t *>(lower.utf16()), lower.size(),
+                            m_text.data() + used);
+                used += size_t(lower.size());
+            } else {
+                used += length;
+            }
+            m_offsets.push_back(quint32(used));
+        }
+        m_text.resize(used);
+    }
+    bool isEmpty() const { return m_offsets.size() <= 1; }
+    void clear()
+    {
+        m_text.clear();
+        m_offsets.clear();
+    }
+    std::u16string_view at(qsizetype index) const
+    {
+        return std::u16string_view(m_text.data() + m_offsets[size_t(index)],
+                                   m_offsets[size_t(index) + 1] - m_offsets[size_t(index)]);
+    }
+    bool contains(qsizetype index, const QString &needle) const
+    {
+        const std::u16string_view name = at(index);
+        return QStringView(name.data(), qsizetype(name.size())).contains(needle);
+    }
+
+    // The indexes in A-Z order: by code unit, equal names in list order.
+    std::vector<qint32> azOrder(const std::vector<qint32> &indexes) const
+    {
+        // The first 16 code units packed into four integers settle most comparisons without
+        // reading the names again.
+        struct Key {
+            quint64 prefix[4];
+            qint32 index;
+        };
+        std::vector<Key> keys;
+        keys.reserve(indexes.size());
+        for (qint32 index : indexes) {
+            Key key{{0, 0, 0, 0}, index};
+            const std::u16string_view name = at(index);
+            for (size_t i = 0; i < name.size() && i < 16; ++i)
+                key.prefix[i / 4] |= quint64(name[i]) << (48 - 16 * (i % 4));
+            keys.push_back(key);
+        }
+        std::sort(keys.begin(), keys.end(), [this](const Key &a, const Key &b) {
+            for (int i = 0; i < 4; ++i)
+                if (a.prefix[i] != b.prefix[i])
+                    return a.prefix[i] < b.prefix[i];
+            const int order = at(a.index).compare(at(b.index));
+            return order < 0 || (order == 0 && a.index < b.index);
+        });
+        std::vector<qint32> order;
+        order.reserve(keys.size());
+        for (const Key &key : keys)
+            order.push_back(key.index);
+        return order;
+    }
+
+private:
+    std::vector<char16_t> m_text;
+    std::vector<quint32> m_offsets;
+};
 
 inline bool isAz(const QString &mode) { return mode == QLatin1String("az"); }
 
@@ -41,16 +127,15 @@ template <typename Record> QList<Record> sortByName(const QList<Record> &records
 {
     if (!isAz(mode))
         return records;
-    std::vector<std::pair<QString, qsizetype>> keys;
-    keys.reserve(size_t(records.size()));
-    for (qsizetype i = 0; i < records.size(); ++i)
-        keys.emplace_back(records.at(i).name.toLower(), i);
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto &a, const auto &b) { return nameLess(a.first, b.first); });
+    LowerNames names;
+    names.build(records);
+    std::vector<qint32> all(size_t(records.size()));
+    for (qint32 i = 0; i < qint32(all.size()); ++i)
+        all[size_t(i)] = i;
     QList<Record> sorted;
     sorted.reserve(records.size());
-    for (const auto &key : keys)
-        sorted.append(records.at(key.second));
+    for (qint32 index : names.azOrder(all))
+        sorted.append(records.at(index));
     return sorted;
 }
 
@@ -110,11 +195,8 @@ public:
 private:
     void ensureLowerNames()
     {
-        if (!m_lowerNames.isEmpty() || m_source.isEmpty())
-            return;
-        m_lowerNames.reserve(m_source.size());
-        for (const Record &record : std::as_const(m_source))
-            m_lowerNames.append(record.name.toLower());
+        if (m_lowerNames.isEmpty() && !m_source.isEmpty())
+            m_lowerNames.build(m_source);
     }
 
     void updateMatches(const QString &categoryId, const QString &needle)
@@ -129,14 +211,14 @@ private:
             ensureLowerNames();
         if (narrowing) {
             for (qint32 index : m_matches)
-                if (m_lowerNames.at(index).contains(needle))
+                if (m_lowerNames.contains(index, needle))
                     matches.push_back(index);
         } else {
             matches.reserve(size_t(m_source.size()));
             for (qsizetype i = 0; i < m_source.size(); ++i) {
                 if (!categoryId.isEmpty() && m_source.at(i).categoryId != categoryId)
                     continue;
-                if (!needle.isEmpty() && !m_lowerNames.at(i).contains(needle))
+                if (!needle.isEmpty() && !m_lowerNames.contains(i, needle))
                     continue;
                 matches.push_back(qint32(i));
             }
@@ -151,28 +233,18 @@ private:
     std::vector<qint32> azSelection(qsizetype count)
     {
         ensureLowerNames();
-        auto less = [this](qint32 a, qint32 b) {
-            const QString &left = m_lowerNames.at(a);
-            const QString &right = m_lowerNames.at(b);
-            if (nameLess(left, right))
-                return true;
-            if (nameLess(right, left))
-                return false;
-            return a < b;
-        };
         std::vector<qint32> selection;
         if (m_matches.size() * 8 < size_t(m_source.size())) {
             // Few matches: sorting them is cheaper than walking the whole list's order.
-            selection = m_matches;
-            std::partial_sort(selection.begin(), selection.begin() + count, selection.end(), less);
+            selection = m_lowerNames.azOrder(m_matches);
             selection.resize(size_t(count));
             return selection;
         }
         if (m_azOrder.empty()) {
-            m_azOrder.resize(size_t(m_source.size()));
-            for (qint32 i = 0; i < qint32(m_source.size()); ++i)
-                m_azOrder[size_t(i)] = i;
-            std::sort(m_azOrder.begin(), m_azOrder.end(), less);
+            std::vector<qint32> all(size_t(m_source.size()));
+            for (qint32 i = 0; i < qint32(all.size()); ++i)
+                all[size_t(i)] = i;
+            m_azOrder = m_lowerNames.azOrder(all);
         }
         std::vector<bool> matched(size_t(m_source.size()), false);
         for (qint32 index : m_matches)
@@ -189,7 +261,7 @@ private:
 
     QList<Record> m_source;
     bool m_hasSource = false;
-    QList<QString> m_lowerNames;
+    LowerNames m_lowerNames;
     std::vector<qint32> m_azOrder;
 
     bool m_hasMatches = false;

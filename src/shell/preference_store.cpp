@@ -6,12 +6,16 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 
 #include <atomic>
+
+#include <sqlite3.h>
 
 #include "trace.h"
 
@@ -179,6 +183,46 @@ std::optional<QByteArray> PreferenceStore::Session::read(const QString &key, int
     if (kind)
         *kind = query.value(0).toInt();
     return query.value(1).toByteArray();
+}
+
+std::optional<QByteArray> PreferenceStore::Session::readLarge(const QString &key, int kind,
+                                                            qsizetype padding)
+{
+    const QVariant handle = m_database.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw Error("not an SQLite connection");
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+
+    // One read transaction: the row cannot be replaced between finding it and reading it.
+    if (!m_database.transaction())
+        throw Error(sqlError(m_database.lastError()).toStdString());
+    auto finish = qScopeGuard([this] { m_database.commit(); });
+    QSqlQuery query(m_database);
+    query.prepare(QStringLiteral("SELECT rowid, kind, length(value) FROM preferences WHERE key = ?"));
+    query.addBindValue(key);
+    if (!query.exec())
+        throw Error(sqlError(query.lastError()).toStdString());
+    if (!query.next() || query.value(1).toInt() != kind)
+        return std::nullopt;
+    const qint64 rowid = query.value(0).toLongLong();
+    const qsizetype length = qsizetype(query.value(2).toLongLong());
+    query.finish();
+
+    sqlite3_blob *blob = nullptr;
+    if (sqlite3_blob_open(connection, "main", "preferences", "value", rowid, 0, &blob) != SQLITE_OK) {
+        const std::string error = sqlite3_errmsg(connection);
+        sqlite3_blob_close(blob);
+        throw Error(error);
+    }
+    auto close = qScopeGuard([blob] { sqlite3_blob_close(blob); });
+    if (sqlite3_blob_bytes(blob) != length)
+        throw Error("the value changed while being read");
+    QByteArray bytes;
+    bytes.reserve(length + padding);
+    bytes.resize(length);
+    if (sqlite3_blob_read(blob, bytes.data(), int(length), 0) != SQLITE_OK)
+        throw Error(sqlite3_errmsg(connection));
+    return bytes;
 }
 
 void PreferenceStore::Session::write(const QString &key, int kind, const QByteArray &value)

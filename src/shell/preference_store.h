@@ -37,6 +37,10 @@ public:
     public:
         explicit Session(QSqlDatabase &database) : m_database(database) {}
         std::optional<QByteArray> read(const QString &key, int *kind = nullptr);
+        // A large value read straight from the database into one buffer with `padding` bytes
+        // of spare capacity after it (a JSON parser reads a little past the end), instead of
+        // the two copies the query interface makes. Values of another kind are not read.
+        std::optional<QByteArray> readLarge(const QString &key, int kind, qsizetype padding);
         void write(const QString &key, int kind, const QByteArray &value);
         void remove(const QString &key, bool scrub);
 

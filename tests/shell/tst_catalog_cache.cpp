@@ -101,6 +101,52 @@ private slots:
         QCOMPARE(catalogcache::decode(text, kNow).has_value(), valid);
     }
 
+    void bothReadersAgree_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("ownForm"); // the one-pass reader takes it on
+        const QByteArray head = R"({"savedAt":"2026-03-01T20:15:30.000000","version":3)";
+        QTest::newRow("written by this program") << catalogcache::encode(sample(), kNow) << true;
+        QTest::newRow("members missing, defaults apply")
+            << head + R"(,"liveChannels":[{"stream_id":4,"tv_archive":1},{}],"movies":[{}],"series":[{"series_id":2}]})" << true;
+        QTest::newRow("catchup blank with an archive")
+            << head + R"(,"liveChannels":[{"stream_id":4,"catchup":"  ","tv_archive":2},{"catchup":" shift "}]})" << true;
+        QTest::newRow("escaped texts")
+            << head + ",\"movies\":[{\"stream_id\":1,\"name\":\"Il \\\"Film\\\" \\u00e8 \\\\ qui\"}]}" << true;
+        QTest::newRow("elements that are not objects are skipped")
+            << head + R"(,"movies":[1,{"stream_id":2},"x",null],"series":{}})" << true;
+        QTest::newRow("members in another order")
+            << QByteArray(R"({"movies":[{"name":"B","stream_id":2}],"version":3,"extra":[1],"savedAt":"2026-03-01T20:00:00"})") << true;
+        QTest::newRow("a stale cache stops at the date")
+            << QByteArray(R"({"savedAt":"2026-02-01T20:00:00","version":3,"movies":[{"stream_id":"x"}]})") << true;
+        // Forms only the general reader knows.
+        QTest::newRow("the movie's other name key") << head + R"(,"movies":[{"id":7,"title":"X"}]})" << false;
+        QTest::newRow("an id as text") << head + R"(,"movies":[{"stream_id":"7"}]})" << false;
+        QTest::newRow("a number as a text") << head + R"(,"movies":[{"stream_id":1,"rating":6.5}]})" << false;
+        QTest::newRow("a null") << head + R"(,"movies":[{"stream_id":1,"name":null}]})" << false;
+        QTest::newRow("a key twice") << head + R"(,"movies":[{"stream_id":1,"name":"A","name":"B"}]})" << false;
+        QTest::newRow("a list twice") << head + R"(,"movies":[{"stream_id":1}],"movies":[]})" << false;
+        QTest::newRow("an id too large") << head + R"(,"movies":[{"stream_id":18446744073709551615}]})" << false;
+        QTest::newRow("text after the object") << head + R"(,"movies":[{"stream_id":1}]} [])" << false;
+        QTest::newRow("cut short") << head + R"(,"movies":[{"stream_id":1})" << false;
+    }
+
+    void bothReadersAgree()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, ownForm);
+        const std::optional<CatalogSnapshot> general = catalogcache::detail::decodeGeneral(text, kNow);
+        const auto own = catalogcache::detail::decodeOwnForm(text, kNow);
+        QCOMPARE(own.has_value(), ownForm);
+        if (own)
+            QCOMPARE(*own, general);
+        QCOMPARE(catalogcache::decode(text, kNow), general);
+        // With spare room after the text the readers use it in place.
+        QByteArray padded = text;
+        padded.reserve(text.size() + 64);
+        QCOMPARE(catalogcache::decode(padded, kNow), general);
+    }
+
     void decodeListKeepsEveryObjectAndSkipsTheRest()
     {
         simdjson::dom::parser parser;

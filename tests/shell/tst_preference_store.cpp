@@ -70,6 +70,28 @@ private slots:
         QCOMPARE(wait(store.getString(QStringLiteral("list"))), std::nullopt);
     }
 
+    void largeValuesAreReadWithRoomAfterThem()
+    {
+        QTemporaryDir folder;
+        PreferenceStore store(folder.path());
+        const QString big = QString(3 * 1024 * 1024, u'x') + QStringLiteral("è");
+        wait(store.setString(QStringLiteral("big"), big));
+        wait(store.setStringList(QStringLiteral("list"), {QStringLiteral("a")}));
+        std::function<QList<std::optional<QByteArray>>(PreferenceStore::Session &)> job =
+            [](PreferenceStore::Session &session) {
+                return QList<std::optional<QByteArray>>{
+                    session.readLarge(QStringLiteral("big"), PreferenceStore::TextKind, 64),
+                    session.readLarge(QStringLiteral("list"), PreferenceStore::TextKind, 64),
+                    session.readLarge(QStringLiteral("absent"), PreferenceStore::TextKind, 64)};
+            };
+        const auto read = wait(store.run(std::move(job)));
+        QVERIFY(read.at(0).has_value());
+        QCOMPARE(QString::fromUtf8(*read.at(0)), big);
+        QVERIFY(read.at(0)->capacity() - read.at(0)->size() >= 64);
+        QCOMPARE(read.at(1), std::nullopt); // a list is not a text
+        QCOMPARE(read.at(2), std::nullopt);
+    }
+
     void aReadSeesEveryWriteQueuedBeforeIt()
     {
         QTemporaryDir folder;
