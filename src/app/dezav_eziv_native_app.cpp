@@ -6,9 +6,13 @@
 #include <QQmlContext>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include "vorni_native_shell_state.h"
 #include "window_manager.h"
+
+Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(DezavEzivPlugin)
 
 DezavEzivNativeApp::DezavEzivNativeApp(VorniNativeShellState *shell, WindowManager *windowManager)
     : m_shell(shell), m_windowManager(windowManager)

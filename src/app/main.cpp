@@ -8,12 +8,13 @@
 
 #include "credential_store.h"
 #include "dezav_eziv_native_app.h"
+#include "mpv_media_player.h"
 #include "playlist_preset_table.h"
 #include "preference_store.h"
 #include "vorni_native_shell_state.h"
 #include "window_manager.h"
 
-Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Vorni_PlaybackPlugin)
 
 int main(int argc, char *argv[])
 {
@@ -35,6 +36,7 @@ int main(int argc, char *argv[])
 
     // 4. The application, with the shell as its one view.
     ShellEnvironment environment;
+    environment.playerFactory = [] { return std::make_unique<MpvMediaPlayer>(); };
     environment.preferences = std::make_shared<PreferenceStore>(
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     environment.credentials =

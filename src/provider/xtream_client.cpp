@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QUrlQuery>
 
-#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
 
 #include "body_decoding.h"
 #include "password_mask.h"
@@ -33,6 +33,19 @@ bool isHttpStatusError(QNetworkReply::NetworkError error)
     const int code = int(error);
     return error == QNetworkReply::NoError || (code > 200 && code < 300) ||
            (code > 400 && code < 500) || error == QNetworkReply::ProtocolInvalidOperationError;
+}
+
+// The body with room for the JSON parser's read-ahead, so parsing needs no second copy of a
+// catalogue answer (fresh memory is slow to touch on these machines).
+QByteArray readPadded(QNetworkReply *reply)
+{
+    const qint64 available = reply->bytesAvailable();
+    QByteArray body;
+    body.reserve(qsizetype(available) + qsizetype(simdjson::SIMDJSON_PADDING));
+    body.resize(qsizetype(available));
+    const qint64 read = reply->read(body.data(), available);
+    body.resize(qsizetype(qMax<qint64>(0, read)));
+    return body;
 }
 
 } // namespace
@@ -114,7 +127,9 @@ QCoro::Task<XtreamClient::RawBody> XtreamClient::getBytes(QString label, QUrl ad
 
     const auto wait = std::chrono::milliseconds(
         qMax<qint64>(1, qint64(double(timeout.count()) * 1000.0 * m_environment.timeoutScale)));
-    const bool finished = co_await qCoro(reply.data()).waitForFinished(wait);
+    bool finished = reply->isFinished();
+    if (!finished)
+        finished = (co_await qCoro(reply.data(), &QNetworkReply::finished, wait)).has_value();
     if (!finished || !reply) {
         // The late answer is of no use to anyone; dropping it frees the connection.
         if (reply) {
@@ -126,14 +141,15 @@ QCoro::Task<XtreamClient::RawBody> XtreamClient::getBytes(QString label, QUrl ad
     reply->deleteLater();
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttribute.isValid() || !isHttpStatusError(reply->error()))
-        throw XtreamException(networkErrorMessage(label, reply->errorString()));
     const int status = statusAttribute.toInt();
+    // A redirect the stack could not follow still reports its own status.
+    const bool unfollowedRedirect = status >= 300 && status < 400;
+    if (!statusAttribute.isValid() || (!isHttpStatusError(reply->error()) && !unfollowedRedirect))
+        throw XtreamException(networkErrorMessage(label, reply->errorString()));
     if (status < 200 || status > 299)
         throw XtreamException(httpStatusMessage(label, status, address));
-    co_return RawBody{reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader)
-                                            .toString()
-                                            .toLatin1()};
+    co_return RawBody{readPadded(reply.data()),
+                      reply->header(QNetworkRequest::ContentTypeHeader).toString().toLatin1()};
 }
 
 JsonDocument parseJsonAnswer(const QString &label, QByteArray utf8)
@@ -141,8 +157,9 @@ JsonDocument parseJsonAnswer(const QString &label, QByteArray utf8)
     auto parser = std::make_unique<simdjson::dom::parser>();
     simdjson::dom::element root;
     const size_t length = size_t(utf8.size());
-    // simdjson reads a little past the end; reserving the padding avoids copying the body.
-    utf8.reserve(utf8.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+    // simdjson reads a little past the end of the text.
+    if (utf8.capacity() < utf8.size() + qsizetype(simdjson::SIMDJSON_PADDING))
+        utf8.reserve(utf8.size() + qsizetype(simdjson::SIMDJSON_PADDING));
     const auto error = parser->parse(utf8.constData(), length, false).get(root);
     if (error != simdjson::SUCCESS)
         throw XtreamException(

@@ -232,6 +232,24 @@ public:
     Q_SIGNAL void catalogLoadFinished();
 
     // ---- Playback (playback folder) ----
+    Q_PROPERTY(MediaPlayer *player READ player CONSTANT)
+    Q_PROPERTY(VideoOutputController *videoController READ videoController CONSTANT)
+
+    // Each opens its item in the player and reports it in the status line; nothing happens
+    // without an active list.
+    QCoro::Task<> playLive(LiveChannel channel);
+    QCoro::Task<> playMovie(VodMovie movie);
+    QCoro::Task<> playEpisode(SeriesEpisode episode);
+    // On the air: the channel live; past and still in the archive: the recording.
+    QCoro::Task<> playProgramme(LiveChannel channel, EpgProgramme programme);
+    QCoro::Task<> openLiveProgrammeFromGuide(LiveChannel channel, EpgProgramme programme);
+    Q_INVOKABLE QCoro::Task<> closePlayer();
+    Q_INVOKABLE QCoro::Task<> setRate(double rate);
+    Q_INVOKABLE QCoro::Task<> selectAudioTrack(MediaTrack track);
+    Q_INVOKABLE QCoro::Task<> selectSubtitleTrack(MediaTrack track);
+    // Title, language and "#" + id, as far as known, joined with " - ".
+    Q_INVOKABLE static QString trackLabel(const MediaTrack &track);
+    Q_INVOKABLE void showPictureInPictureUnavailable();
 
     // ---- Guide loading (guide folder) ----
 
@@ -314,6 +332,16 @@ private:
     QString m_storageNotice;
 
     // ---- Private members of playback ----
+    QCoro::Task<bool> openMedia(QString address, QString title);
+    QCoro::Task<bool> openPlayerMedia(QString address);
+    void enterFullscreenOnPhonePlayback();
+    // Leaving the player focus mode: to be the navigation's switch, which also leaves the
+    // window's full screen.
+    void leavePlayerFocusMode();
+    // The channel's short guide: to be the guide folder's loader.
+    void startShortEpgLoad(const LiveChannel &channel);
+    HttpHeaders playerHeaders() const;
+    friend class PlaybackTestAccess;
 
     // ---- Private members of guide loading ----
 

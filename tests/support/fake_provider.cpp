@@ -14,43 +14,72 @@ namespace {
 
 // Body bytes handed to the socket per step, and how much may wait in its buffer before the
 // server goes back to the event loop; keeps big files from hogging the loop or the memory.
-constexpr qint64 kPieceSize = 16 * 1024;
-constexpr qint64 kHighWater = 256 * 1024;
+constexpr qint64 kPieceSize = 64 * 1024;
+constexpr qint64 kHighWater = 512 * 1024;
 // A request head larger than this is treated as garbage rather than buffered forever.
 constexpr qsizetype kMaxHeadSize = 64 * 1024;
 
 QByteArray standardReason(int status)
 {
     switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 204: return "No Content";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 304: return "Not Modified";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 410: return "Gone";
-    case 411: return "Length Required";
-    case 413: return "Content Too Large";
-    case 416: return "Range Not Satisfiable";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Unknown";
+    case 100:
+        return "Continue";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 202:
+        return "Accepted";
+    case 204:
+        return "No Content";
+    case 206:
+        return "Partial Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 304:
+        return "Not Modified";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 410:
+        return "Gone";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Content Too Large";
+    case 416:
+        return "Range Not Satisfiable";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Unknown";
     }
 }
 
@@ -200,7 +229,8 @@ private:
         if (m_inProcess)
             return;
         m_inProcess = true;
-        while (!m_busy && !m_closing && m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
+        while (!m_busy && !m_closing && m_socket &&
+               m_socket->state() == QAbstractSocket::ConnectedState) {
             Request request;
             const Parse parse = takeRequest(request);
             if (parse == Parse::Incomplete)
@@ -360,18 +390,20 @@ private:
         const bool hasBody = statusHasBody(response.status);
         if (!hasBody)
             bodyLength = 0;
-        m_chunked = response.chunked && hasBody;
+        const bool chunked = response.chunked && hasBody;
+        // A HEAD answer announces the chunked framing but carries no chunks, not even the last.
+        m_chunked = chunked && !head;
 
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-                         (response.reason.isEmpty() ? standardReason(response.status)
-                                                    : response.reason) +
-                         "\r\n";
+        QByteArray out =
+            "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
+            (response.reason.isEmpty() ? standardReason(response.status) : response.reason) +
+            "\r\n";
         for (const auto &[name, value] : response.headers)
             if (!isFramingHeader(name))
                 out += name + ": " + value + "\r\n";
         for (const auto &[name, value] : extra)
             out += name + ": " + value + "\r\n";
-        if (m_chunked)
+        if (chunked)
             out += "Transfer-Encoding: chunked\r\n";
         else if (hasBody)
             out += "Content-Length: " + QByteArray::number(bodyLength) + "\r\n";
@@ -386,11 +418,11 @@ private:
         m_sent = 0;
         m_limit = head ? 0 : bodyLength;
         m_after = After::Finish;
-        if (!head && response.dropAfterBytes >= 0) {
-            m_limit = std::min(response.dropAfterBytes, bodyLength);
+        if (response.dropAfterBytes >= 0) {
+            m_limit = std::min(response.dropAfterBytes, m_limit);
             m_after = After::Drop;
-        } else if (!head && response.stallAfterBytes >= 0) {
-            m_limit = std::min(response.stallAfterBytes, bodyLength);
+        } else if (response.stallAfterBytes >= 0) {
+            m_limit = std::min(response.stallAfterBytes, m_limit);
             m_after = After::Stall;
         }
         m_streaming = true;
@@ -405,14 +437,10 @@ private:
         while (m_sent < m_limit && m_socket->bytesToWrite() < kHighWater) {
             const qint64 n = std::min(kPieceSize, m_limit - m_sent);
             QByteArray piece;
-            if (m_file) {
-                if (!m_file->seek(m_bodyOffset + m_sent))
-                    piece.clear();
-                else
-                    piece = m_file->read(n);
-            } else {
+            if (!m_file)
                 piece = m_body.mid(m_bodyOffset + m_sent, n);
-            }
+            else if (m_file->seek(m_bodyOffset + m_sent))
+                piece = m_file->read(n);
             if (piece.size() != n) {
                 // The file shrank or failed under us; the client must not take a short body
                 // for a whole one.
@@ -502,16 +530,8 @@ FakeProvider::FakeProvider(QObject *parent) : QObject(parent), m_server(new QTcp
 
 FakeProvider::~FakeProvider()
 {
-    // Tear connections down while this object is still whole: a socket being destroyed
-    // reports its disconnection, and nothing must reach half-destroyed state.
-    const QList<FakeConnection *> connections = std::exchange(m_connections, {});
-    for (FakeConnection *connection : connections) {
-        for (QTcpSocket *socket : connection->findChildren<QTcpSocket *>())
-            socket->disconnect(connection);
-        delete connection;
-    }
-    delete m_server;
-    m_server = nullptr;
+    // Connections go first, so none can outlive the routes and records it reaches into.
+    qDeleteAll(std::exchange(m_connections, {}));
 }
 
 bool FakeProvider::listen(const QHostAddress &address, quint16 port)
@@ -527,7 +547,8 @@ quint16 FakeProvider::port() const
 QString FakeProvider::baseUrl() const
 {
     const QHostAddress address = m_server->serverAddress();
-    const bool v6 = address.protocol() == QAbstractSocket::IPv6Protocol && address != QHostAddress::AnyIPv6;
+    const bool v6 =
+        address.protocol() == QAbstractSocket::IPv6Protocol && address != QHostAddress::AnyIPv6;
     return v6 ? QStringLiteral("http://[%1]:%2").arg(address.toString()).arg(port())
               : QStringLiteral("http://127.0.0.1:%1").arg(port());
 }
@@ -587,11 +608,11 @@ FakeResponse FakeProvider::file(const QString &path, const QByteArray &contentTy
 FakeResponse FakeProvider::respond(const RecordedRequest &request)
 {
     for (const auto &[name, value] : m_requiredHeaders) {
-        const bool present = std::any_of(request.headers.begin(), request.headers.end(),
-                                         [&](const QPair<QByteArray, QByteArray> &h) {
-                                             return h.first.compare(name, Qt::CaseInsensitive) == 0 &&
-                                                    h.second == value;
-                                         });
+        const bool present = std::any_of(
+            request.headers.begin(), request.headers.end(),
+            [&](const QPair<QByteArray, QByteArray> &h) {
+                return h.first.compare(name, Qt::CaseInsensitive) == 0 && h.second == value;
+            });
         if (!present)
             return plain(403, "forbidden");
     }

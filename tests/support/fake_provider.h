@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHostAddress>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -21,7 +21,7 @@ class FakeConnection;
 // still makes the server announce it and close after the answer.
 struct FakeResponse {
     int status = 200;
-    QByteArray reason; // default: standard reason phrase
+    QByteArray reason;                            // default: standard reason phrase
     QList<QPair<QByteArray, QByteArray>> headers; // sent in this order (Content-Type etc.)
     QByteArray body;
     int delayMs = 0;             // wait before sending anything
@@ -31,17 +31,18 @@ struct FakeResponse {
     bool dropConnection = false; // close the socket without any answer (after delayMs)
     qint64 dropAfterBytes = -1;  // send headers (with the full Content-Length) + this many body
                                  // bytes, then close; wins over stallAfterBytes
-    QString filePath; // serve this file as body instead of `body` (Range: bytes=a-b, a-, -n give
-                      // 206 with Content-Range, 416 when out of range); streamed, never loaded whole
+    // Serve this file as the body instead of `body`, streamed rather than loaded whole. A Range
+    // of bytes=a-b, a- or -n gives 206 with Content-Range, or 416 when out of range.
+    QString filePath;
 };
 Q_DECLARE_METATYPE(FakeResponse)
 
 struct RecordedRequest {
     QByteArray method;
-    QString path;                                 // decoded path, e.g. "/player_api.php"
-    QByteArray rawQuery;                          // exactly as sent, without '?'
-    QList<QPair<QString, QString>> query;         // form-decoded ('+' → blank, %XX), in order
-    QList<QPair<QByteArray, QByteArray>> headers; // in the order received, names as sent
+    QString path;                                    // decoded path, e.g. "/player_api.php"
+    QByteArray rawQuery;                             // exactly as sent, without '?'
+    QList<QPair<QString, QString>> query;            // form-decoded ('+' → blank, %XX), in order
+    QList<QPair<QByteArray, QByteArray>> headers;    // in the order received, names as sent
     QByteArray header(const QByteArray &name) const; // case-insensitive lookup, first match
     QString queryValue(const QString &key) const;    // first match, empty when absent
 };
@@ -64,7 +65,8 @@ public:
     // Routing, most specific first: a handler (if set and it returns a response) wins; then a
     // player_api.php "action" route; then an exact path route; otherwise 404 "not found".
     void setResponse(const QString &path, const FakeResponse &response);
-    void setAction(const QString &action, const FakeResponse &response); // /player_api.php?...&action=X
+    // Answers /player_api.php?...&action=X.
+    void setAction(const QString &action, const FakeResponse &response);
     void setHandler(Handler handler);
     // A strict provider: requests that lack any of these header values get 403 (names compared
     // case-insensitively, values exactly). Checked before any route.
@@ -75,7 +77,8 @@ public:
     // Client connections currently open; lets a test see that its client hangs up.
     int connectionCount() const;
 
-    static FakeResponse json(const QByteArray &body, int status = 200); // Content-Type: application/json
+    // Content-Type: application/json.
+    static FakeResponse json(const QByteArray &body, int status = 200);
     static FakeResponse file(const QString &path, const QByteArray &contentType);
 
 signals:

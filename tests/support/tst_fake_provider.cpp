@@ -1,14 +1,16 @@
 #include "fake_provider.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -22,8 +24,9 @@ namespace {
 QByteArray pattern(qint64 size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
+    char *out = bytes.data();
     for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char((i * 7 + i / 251) & 0xff);
+        out[i] = char((i * 7 + i / 251) & 0xff);
     return bytes;
 }
 
@@ -35,9 +38,32 @@ FakeResponse text(const QByteArray &body)
     return response;
 }
 
-bool waitFinished(QNetworkReply *reply, int timeoutMs = 5000)
+// Runs a real event loop until `done` holds. QTest's own waiting naps between rounds, which
+// throttles a server that hands its socket one buffer per round.
+template <typename Predicate> bool waitUntil(Predicate done, int timeoutMs = 5000)
 {
-    return QTest::qWaitFor([reply] { return reply->isFinished(); }, timeoutMs);
+    // `done` may consume what it found, so it is asked once per round and never again after
+    // saying yes.
+    bool met = done();
+    if (met)
+        return true;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        met = done();
+        if (met || clock.hasExpired(timeoutMs))
+            loop.quit();
+    });
+    poll.start(1);
+    loop.exec();
+    return met;
+}
+
+bool waitFinished(QNetworkReply *reply)
+{
+    return waitUntil([reply] { return reply->isFinished(); });
 }
 
 // One HTTP answer as it came over the wire.
@@ -62,12 +88,13 @@ struct WireResponse {
     }
 };
 
-// Takes one answer from the front of `stream`. Returns false while even the head is missing;
+// Takes one answer from the front of `stream`. Returns false while even the head is missing
+// or when the stream does not start with a status line (stray bytes of an earlier answer);
 // a partial body is decoded as far as it goes, consuming only what a complete answer spans.
 bool takeResponse(QByteArray &stream, bool headRequest, WireResponse &out)
 {
     const qsizetype headEnd = stream.indexOf("\r\n\r\n");
-    if (headEnd < 0)
+    if (headEnd < 0 || !stream.startsWith("HTTP/1.1 "))
         return false;
     out = {};
     const QList<QByteArray> lines = stream.left(headEnd).split('\n');
@@ -125,26 +152,22 @@ public:
     }
     bool waitConnected()
     {
-        return QTest::qWaitFor(
-            [this] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000);
+        return waitUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; });
     }
     bool waitClosed()
     {
-        return QTest::qWaitFor(
-            [this] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000);
+        return waitUntil([this] { return socket.state() == QAbstractSocket::UnconnectedState; });
     }
     // Waits for the next complete answer and takes it off the received bytes.
     bool next(WireResponse &out, bool headRequest = false)
     {
-        return QTest::qWaitFor(
-            [&] {
-                QByteArray copy = received;
-                if (!takeResponse(copy, headRequest, out) || !out.complete)
-                    return false;
-                received = copy;
-                return true;
-            },
-            5000);
+        return waitUntil([&] {
+            QByteArray copy = received;
+            if (!takeResponse(copy, headRequest, out) || !out.complete)
+                return false;
+            received = copy;
+            return true;
+        });
     }
 
     QTcpSocket socket;
@@ -255,8 +278,8 @@ void TestFakeProvider::routing_data()
         << QByteArray("{\"user_info\":{}}");
     QTest::newRow("action elsewhere is just a parameter")
         << "/live.m3u?action=get_live_categories" << 200 << QByteArray("#EXTM3U");
-    QTest::newRow("path route ignores the query") << "/live.m3u?x=1&y=2" << 200
-                                                  << QByteArray("#EXTM3U");
+    QTest::newRow("path route ignores the query")
+        << "/live.m3u?x=1&y=2" << 200 << QByteArray("#EXTM3U");
     QTest::newRow("path compared decoded") << "/a%20b" << 200 << QByteArray("spaced");
     QTest::newRow("path compared exactly, case") << "/LIVE.m3u" << 404 << QByteArray("not found");
     QTest::newRow("path compared exactly, slash") << "/live.m3u/" << 404 << QByteArray("not found");
@@ -303,7 +326,7 @@ void TestFakeProvider::statusLineAndHeadersAsScripted()
     RawClient client(m_provider->port());
     QVERIFY(client.waitConnected());
     client.socket.write("GET /tea HTTP/1.1\r\nHost: x\r\n\r\n");
-    QVERIFY(QTest::qWaitFor([&] { return client.received.contains("teapot body"); }, 5000));
+    QVERIFY(waitUntil([&] { return client.received.contains("teapot body"); }));
     QVERIFY2(client.received.startsWith("HTTP/1.1 418 Short And Stout\r\n"), client.received);
 
     WireResponse wire;
@@ -438,7 +461,8 @@ void TestFakeProvider::pipelinedRequestsOnOneConnection()
     QCOMPARE(recorded[1].rawQuery, QByteArray("k=v"));
     QCOMPARE(recorded[2].method, QByteArray("HEAD"));
     QCOMPARE(recorded[3].path, QString("/three"));
-    QTRY_COMPARE(m_provider->connectionCount(), 0);
+    waitUntil([&] { return m_provider->connectionCount() == 0; });
+    QCOMPARE(m_provider->connectionCount(), 0);
 }
 
 void TestFakeProvider::connectionFate_data()
@@ -447,8 +471,8 @@ void TestFakeProvider::connectionFate_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("staysOpen");
 
-    QTest::newRow("1.1 keeps open") << QByteArray("GET /ok HTTP/1.1\r\nHost: x\r\n\r\n") << 200
-                                    << true;
+    QTest::newRow("1.1 keeps open")
+        << QByteArray("GET /ok HTTP/1.1\r\nHost: x\r\n\r\n") << 200 << true;
     QTest::newRow("1.1 asked to close")
         << QByteArray("GET /ok HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n") << 200 << false;
     QTest::newRow("1.1 close among tokens")
@@ -457,8 +481,8 @@ void TestFakeProvider::connectionFate_data()
     QTest::newRow("1.0 closes") << QByteArray("GET /ok HTTP/1.0\r\n\r\n") << 200 << false;
     QTest::newRow("1.0 keep-alive stays")
         << QByteArray("GET /ok HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n") << 200 << true;
-    QTest::newRow("script closes") << QByteArray("GET /closing HTTP/1.1\r\nHost: x\r\n\r\n") << 200
-                                   << false;
+    QTest::newRow("script closes")
+        << QByteArray("GET /closing HTTP/1.1\r\nHost: x\r\n\r\n") << 200 << false;
     QTest::newRow("error answers keep open")
         << QByteArray("GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n") << 404 << true;
     QTest::newRow("garbage") << QByteArray("NONSENSE\r\n\r\n") << 400 << false;
@@ -476,7 +500,7 @@ void TestFakeProvider::connectionFate()
     QFETCH(bool, staysOpen);
 
     FakeResponse closing = text("bye");
-    closing.headers.append({"Connection", "close"});
+    closing.headers.append({QByteArray("Connection"), QByteArray("close")});
     m_provider->setResponse("/closing", closing);
 
     RawClient client(m_provider->port());
@@ -522,7 +546,8 @@ void TestFakeProvider::delayHoldsTheAnswerBack()
     m_provider->setResponse("/late", response);
 
     std::unique_ptr<QNetworkReply> reply(get("/late"));
-    QTRY_COMPARE(m_provider->requests().size(), 1);
+    waitUntil([&] { return m_provider->requests().size() == 1; });
+    QCOMPARE(m_provider->requests().size(), 1);
     QTest::qWait(100);
     QVERIFY(!reply->isFinished());
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute), QVariant());
@@ -567,10 +592,10 @@ void TestFakeProvider::brokenAnswersGiveClientErrors_data()
     QTest::newRow("dropped after the head") << r;
     r.dropAfterBytes = 10;
     QTest::newRow("dropped mid body") << r;
-    r.chunked = true;
-    QTest::newRow("dropped mid chunked body") << r;
-    r.dropAfterBytes = 100;
-    QTest::newRow("dropped before the last chunk") << r;
+    r.dropAfterBytes = 99;
+    QTest::newRow("dropped one byte short") << r;
+    // No chunked rows: Qt 6.4's client now and then reports a chunked body cut short by the
+    // server as a success. partialAnswersOnTheWire checks what the server sends instead.
 }
 
 void TestFakeProvider::brokenAnswersGiveClientErrors()
@@ -634,7 +659,8 @@ void TestFakeProvider::partialAnswersOnTheWire()
     if (serverCloses) {
         QVERIFY(client.waitClosed());
     } else {
-        QTRY_COMPARE(bodySoFar(), bodyBytes);
+        waitUntil([&] { return bodySoFar() == bodyBytes; });
+        QCOMPARE(bodySoFar(), bodyBytes);
         // Nothing more may follow, and the line stays up.
         QTest::qWait(100);
         QCOMPARE(client.socket.state(), QAbstractSocket::ConnectedState);
@@ -654,7 +680,8 @@ void TestFakeProvider::partialAnswersOnTheWire()
     }
 
     client.socket.disconnectFromHost();
-    QTRY_COMPARE(m_provider->connectionCount(), 0);
+    waitUntil([&] { return m_provider->connectionCount() == 0; });
+    QCOMPARE(m_provider->connectionCount(), 0);
 }
 
 void TestFakeProvider::rangeRequests_data()
@@ -680,8 +707,8 @@ void TestFakeProvider::rangeRequests_data()
     QTest::newRow("suffix longer than the file")
         << QByteArray("bytes=-5000") << 206 << QByteArray("bytes 0-999/1000") << qint64(0)
         << qint64(1000);
-    QTest::newRow("start at the end") << QByteArray("bytes=1000-") << 416
-                                      << QByteArray("bytes */1000") << qint64(0) << qint64(0);
+    QTest::newRow("start at the end")
+        << QByteArray("bytes=1000-") << 416 << QByteArray("bytes */1000") << qint64(0) << qint64(0);
     QTest::newRow("start past the end") << QByteArray("bytes=5000-6000") << 416
                                         << QByteArray("bytes */1000") << qint64(0) << qint64(0);
     QTest::newRow("empty suffix") << QByteArray("bytes=-0") << 416 << QByteArray("bytes */1000")
@@ -813,12 +840,19 @@ void TestFakeProvider::headAnswersWithHeadersOnly()
     QVERIFY(waitFinished(reply.get()));
     QCOMPARE(reply->error(), QNetworkReply::NoError);
     QCOMPARE(reply->rawHeader("Content-Length"), contentLength);
-    QVERIFY(reply->readAll().isEmpty());
     QCOMPARE(m_provider->requests().first().method, QByteArray("HEAD"));
 
-    // A body sent after all would be read as the start of the next answer.
-    QVERIFY(serverStillAnswers());
-    QCOMPARE(m_provider->connectionCount(), 1);
+    // On the wire: a body sent after all would sit in front of the next answer.
+    RawClient client(m_provider->port());
+    QVERIFY(client.waitConnected());
+    client.socket.write("HEAD /target HTTP/1.1\r\nHost: x\r\n\r\n"
+                        "GET /ok HTTP/1.1\r\nHost: x\r\n\r\n");
+    WireResponse wire;
+    QVERIFY(client.next(wire, true));
+    QCOMPARE(wire.status, 200);
+    QCOMPARE(wire.header("Content-Length"), contentLength);
+    QVERIFY(client.next(wire));
+    QCOMPARE(wire.body, QByteArray("fine"));
 }
 
 void TestFakeProvider::manyConcurrentConnections()
@@ -841,7 +875,8 @@ void TestFakeProvider::manyConcurrentConnections()
                                  " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     }
     // All are held at once by the delay.
-    QTRY_COMPARE(m_provider->requests().size(), count);
+    waitUntil([&] { return m_provider->requests().size() == count; });
+    QCOMPARE(m_provider->requests().size(), count);
     QCOMPARE(m_provider->connectionCount(), count);
 
     for (int i = 0; i < count; ++i) {
@@ -850,7 +885,8 @@ void TestFakeProvider::manyConcurrentConnections()
         QCOMPARE(wire.body, QByteArray::number(i));
         QVERIFY(clients[i]->waitClosed());
     }
-    QTRY_COMPARE(m_provider->connectionCount(), 0);
+    waitUntil([&] { return m_provider->connectionCount() == 0; });
+    QCOMPARE(m_provider->connectionCount(), 0);
 }
 
 void TestFakeProvider::clientHangsUpMidAnswer_data()
@@ -883,11 +919,13 @@ void TestFakeProvider::clientHangsUpMidAnswer()
         // Read nothing more than needed, so a long body backs up on the server.
         client.socket.setReadBufferSize(4096);
         client.socket.write("GET /target HTTP/1.1\r\nHost: x\r\n\r\n");
-        QTRY_COMPARE(m_provider->requests().size(), 1);
+        waitUntil([&] { return m_provider->requests().size() == 1; });
+        QCOMPARE(m_provider->requests().size(), 1);
         QTest::qWait(waitBeforeHangUp);
         client.socket.abort();
     }
-    QTRY_COMPARE(m_provider->connectionCount(), 0);
+    waitUntil([&] { return m_provider->connectionCount() == 0; });
+    QCOMPARE(m_provider->connectionCount(), 0);
     // Let any timer the answer had set run out.
     QTest::qWait(response.delayMs + 20);
     QVERIFY(serverStillAnswers());
@@ -909,13 +947,17 @@ void TestFakeProvider::destroyedWithAnswersPending()
     QVERIFY(slowReader.waitConnected());
     slowReader.socket.setReadBufferSize(4096);
     slowReader.socket.write("GET /long HTTP/1.1\r\nHost: x\r\n\r\n");
-    QTRY_COMPARE(m_provider->requests().size(), 3);
-    QTRY_VERIFY(!slowReader.received.isEmpty());
+    waitUntil([&] { return m_provider->requests().size() == 3; });
+    QCOMPARE(m_provider->requests().size(), 3);
+    QVERIFY(waitUntil([&] { return !slowReader.received.isEmpty(); }));
 
     m_provider.reset();
     QVERIFY(waitFinished(first.get()));
     QVERIFY(waitFinished(second.get()));
-    QCOMPARE(first->error(), QNetworkReply::RemoteHostClosedError);
+    // The client resends a request that got no answer at all, and finds the port shut.
+    QVERIFY2(first->error() == QNetworkReply::RemoteHostClosedError ||
+                 first->error() == QNetworkReply::ConnectionRefusedError,
+             qPrintable(first->errorString()));
     QCOMPARE(second->error(), QNetworkReply::RemoteHostClosedError);
     QVERIFY(slowReader.waitClosed());
     // The delay's timer would fire now if anything of the server were left behind.

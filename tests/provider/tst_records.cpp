@@ -1,0 +1,326 @@
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include "xtream_client.h"
+#include "xtream_records.h"
+
+namespace {
+
+// Parses a JSON object text and hands it to the reader under test.
+template <typename Record> Record read(const QByteArray &json)
+{
+    simdjson::dom::parser parser;
+    simdjson::dom::object object;
+    if (jsonfields::parse(parser, json).get(object) != simdjson::SUCCESS)
+        qFatal("fixture is not an object: %s", json.constData());
+    return Record::fromJson(object);
+}
+
+XtreamAccountInfo readAccount(const QByteArray &json)
+{
+    simdjson::dom::parser parser;
+    return XtreamAccountInfo::fromJson(jsonfields::parse(parser, json));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(path));
+    return file.readAll();
+}
+
+const QByteArray kProfileWritten =
+    "{\"id\":\"id-1\",\"title\":\"Casa \\\"1\\\"\",\"serverUrl\":\"http://h:1\","
+    "\"username\":\"user\",\"password\":\"p&w d\",\"liveContainer\":\"ts\"}";
+const QByteArray kMovieWritten =
+    "{\"stream_id\":9,\"name\":\"Città\",\"stream_icon\":\"\",\"container_extension\":\"mkv\","
+    "\"rating\":\"6.4\",\"category_id\":\"11\"}";
+
+} // namespace
+
+class TestRecords : public QObject {
+    Q_OBJECT
+
+private slots:
+    void integerParsing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("parses");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("plain") << "42" << true << qint64(42);
+        QTest::newRow("blanks and sign") << "  -17 " << true << qint64(-17);
+        QTest::newRow("plus sign") << "+5" << true << qint64(5);
+        QTest::newRow("hex") << "0x1F" << true << qint64(31);
+        QTest::newRow("negative hex") << "-0x10" << true << qint64(-16);
+        QTest::newRow("fraction") << "7.0" << false << qint64(0);
+        QTest::newRow("empty") << "" << false << qint64(0);
+        QTest::newRow("word null") << "null" << false << qint64(0);
+        QTest::newRow("letters") << "abc" << false << qint64(0);
+        QTest::newRow("bare 0x") << "0x" << false << qint64(0);
+        QTest::newRow("max") << "9223372036854775807" << true
+                             << std::numeric_limits<qint64>::max();
+        QTest::newRow("min") << "-9223372036854775808" << true
+                             << std::numeric_limits<qint64>::min();
+        QTest::newRow("overflow") << "9223372036854775808" << false << qint64(0);
+    }
+    void integerParsing()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, parses);
+        QFETCH(qint64, value);
+        const auto parsed = jsonfields::parseInteger(text);
+        QCOMPARE(parsed.has_value(), parses);
+        if (parses)
+            QCOMPARE(*parsed, value);
+    }
+
+    void liveChannelReading_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("epgChannelId");
+        QTest::addColumn<QString>("catchup");
+        QTest::addColumn<qint64>("archiveDays");
+        QTest::newRow("id as letters") << QByteArray("{\"stream_id\":\"abc\"}") << qint64(0) << ""
+                                       << "" << qint64(0);
+        QTest::newRow("id as text") << QByteArray("{\"stream_id\":\" 12 \"}") << qint64(12) << ""
+                                    << "" << qint64(0);
+        QTest::newRow("archive number")
+            << QByteArray("{\"stream_id\":1,\"catchup\":\"\",\"tv_archive\":1}") << qint64(1) << ""
+            << "xtream" << qint64(0);
+        QTest::newRow("archive text") << QByteArray("{\"stream_id\":1,\"tv_archive\":\"1\"}")
+                                      << qint64(1) << "" << "xtream" << qint64(0);
+        QTest::newRow("own mode trimmed")
+            << QByteArray("{\"stream_id\":1,\"catchup\":\"  shift \",\"tv_archive\":0}") << qint64(1)
+            << "" << "shift" << qint64(0);
+        QTest::newRow("no archive") << QByteArray("{\"stream_id\":1,\"tv_archive\":0}")
+                                    << qint64(1) << "" << "" << qint64(0);
+        QTest::newRow("catchup days as text")
+            << QByteArray("{\"stream_id\":1,\"catchupDays\":\"3\"}") << qint64(1) << "" << ""
+            << qint64(3);
+        QTest::newRow("duration wins over days")
+            << QByteArray("{\"stream_id\":1,\"tv_archive_duration\":\"7\",\"catchupDays\":3}")
+            << qint64(1) << "" << "" << qint64(7);
+        QTest::newRow("null duration falls through")
+            << QByteArray("{\"stream_id\":1,\"tv_archive_duration\":null,\"catchupDays\":2}")
+            << qint64(1) << "" << "" << qint64(2);
+        QTest::newRow("tvg id number") << QByteArray("{\"stream_id\":1,\"tvg_id\":42}")
+                                       << qint64(1) << "42" << "" << qint64(0);
+        QTest::newRow("null epg id falls through")
+            << QByteArray("{\"stream_id\":1,\"epg_channel_id\":null,\"tvgId\":\"rai1.it\"}")
+            << qint64(1) << "rai1.it" << "" << qint64(0);
+    }
+    void liveChannelReading()
+    {
+        QFETCH(QByteArray, json);
+        const LiveChannel channel = read<LiveChannel>(json);
+        QTEST(channel.id, "id");
+        QTEST(channel.epgChannelId, "epgChannelId");
+        QTEST(channel.catchup, "catchup");
+        QTEST(channel.archiveDays, "archiveDays");
+    }
+
+    void defaultsAndAlternativeKeys()
+    {
+        const LiveChannel channel = read<LiveChannel>("{}");
+        QCOMPARE(channel.name, QStringLiteral("Channel"));
+
+        const VodMovie movie = read<VodMovie>("{\"id\":7,\"title\":\"X\"}");
+        QCOMPARE(movie.id, 7);
+        QCOMPARE(movie.name, QStringLiteral("X"));
+        QCOMPARE(movie.containerExtension, QStringLiteral("mp4"));
+        QCOMPARE(read<VodMovie>("{\"stream_id\":null,\"id\":3,\"name\":null}").name,
+                 QStringLiteral("Movie"));
+        QCOMPARE(read<VodMovie>("{\"stream_id\":1,\"rating\":6.4}").rating,
+                 QStringLiteral("6.4"));
+        QCOMPARE(read<VodMovie>("{\"stream_id\":1,\"rating\":7.0}").rating,
+                 QStringLiteral("7.0"));
+        QCOMPARE(read<VodMovie>("{\"stream_id\":1.0}").id, 0); // a fraction is not an id
+        QCOMPARE(read<VodMovie>("{\"stream_id\":1,\"cover\":\"c.jpg\"}").streamIcon,
+                 QStringLiteral("c.jpg"));
+
+        const SeriesShow show = read<SeriesShow>("{\"series_id\":\"9\",\"releaseDate\":\"2020-05-01\"}");
+        QCOMPARE(show.id, 9);
+        QCOMPARE(show.year, QStringLiteral("2020-05-01"));
+        QCOMPARE(show.name, QStringLiteral("Serie"));
+
+        const XtreamCategory category = read<XtreamCategory>("{\"category_id\":5}");
+        QCOMPARE(category.id, QStringLiteral("5"));
+        QCOMPARE(category.name, QStringLiteral("Categoria"));
+    }
+
+    void accountExpiry_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("hasExpiry");
+        // 2025-01-01 00:00 UTC.
+        QTest::newRow("number") << QByteArray("{\"user_info\":{\"exp_date\":1735689600}}") << true;
+        QTest::newRow("text") << QByteArray("{\"user_info\":{\"exp_date\":\"1735689600\"}}") << true;
+        QTest::newRow("top level") << QByteArray("{\"exp_date\":\"1735689600\"}") << true;
+        QTest::newRow("null") << QByteArray("{\"user_info\":{\"exp_date\":null}}") << false;
+        QTest::newRow("list answer") << QByteArray("[1,2]") << false;
+        QTest::newRow("failed login") << QByteArray("{\"user_info\":{\"auth\":0}}") << false;
+        QTest::newRow("not a number") << QByteArray("{\"user_info\":{\"exp_date\":\"soon\"}}")
+                                      << false;
+    }
+    void accountExpiry()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, hasExpiry);
+        const XtreamAccountInfo info = readAccount(json);
+        QCOMPARE(info.expiresAt.has_value(), hasExpiry);
+        if (hasExpiry) {
+            QCOMPARE(info.expiresAt->timeSpec(), Qt::LocalTime);
+            QCOMPARE(info.expiresAt->toUTC(), QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC));
+        }
+    }
+
+    void profileRules()
+    {
+        QCOMPARE(XtreamProfile::normalizeBaseUrl(QStringLiteral("  192.0.2.10/ ")),
+                 QStringLiteral("http://192.0.2.10"));
+        QCOMPARE(XtreamProfile::normalizeBaseUrl(QStringLiteral("HTTPS://192.0.2.10:8080//")),
+                 QStringLiteral("HTTPS://192.0.2.10:8080"));
+        QCOMPARE(XtreamProfile::normalizeBaseUrl(QStringLiteral("192.0.2.10/path/")),
+                 QStringLiteral("http://192.0.2.10/path"));
+        QCOMPARE(XtreamProfile::normalizeBaseUrl(QStringLiteral("   ")), QString());
+
+        XtreamProfile profile;
+        profile.serverUrl = QStringLiteral("https://192.0.2.10:8080/");
+        profile.title = QStringLiteral("  ");
+        QCOMPARE(profile.displayName(), QStringLiteral("192.0.2.10:8080"));
+        profile.serverUrl.clear();
+        QCOMPARE(profile.displayName(), QStringLiteral("Playlist Xtream"));
+        profile.title = QStringLiteral(" Casa ");
+        QCOMPARE(profile.displayName(), QStringLiteral("Casa"));
+
+        profile.serverUrl = QStringLiteral("192.0.2.10");
+        profile.username = QStringLiteral("u");
+        QVERIFY(!profile.isComplete());
+        profile.password = QStringLiteral(" ");
+        QVERIFY(profile.isComplete()); // user name and password are not trimmed
+
+        const XtreamProfile copy = profile.copyWith({.title = QStringLiteral("Nuova")});
+        QCOMPARE(copy.title, QStringLiteral("Nuova"));
+        QCOMPARE(copy.password, profile.password);
+        QCOMPARE(copy.id, profile.id);
+
+        QCOMPARE(read<XtreamProfile>("{\"liveContainer\":\"TS\"}").liveContainer,
+                 QStringLiteral("m3u8"));
+        QCOMPARE(read<XtreamProfile>("{\"liveContainer\":\"ts\"}").liveContainer,
+                 QStringLiteral("ts"));
+    }
+
+    void writtenFormsReadBack()
+    {
+        XtreamProfile profile{QStringLiteral("id-1"), QStringLiteral("Casa \"1\""),
+                              QStringLiteral("http://h:1"), QStringLiteral("user"),
+                              QStringLiteral("p&w d"), QStringLiteral("ts")};
+        QCOMPARE(read<XtreamProfile>(profile.toJson()), profile);
+        QCOMPARE(profile.toJson(), kProfileWritten);
+
+        XtreamCategory category{QStringLiteral("3"), QStringLiteral("Sport ⚽")};
+        QCOMPARE(read<XtreamCategory>(category.toJson()), category);
+
+        for (const QString &mode : {QString(), QStringLiteral("xtream"), QStringLiteral("shift")}) {
+            LiveChannel channel{5, QStringLiteral("Rai 1 HD"), QStringLiteral("http://i/1.png"),
+                                QStringLiteral("2"), QStringLiteral("rai1.it"), mode, 3};
+            QCOMPARE(read<LiveChannel>(channel.toJson()), channel);
+        }
+
+        VodMovie movie{9, QStringLiteral("Città"), QString(), QStringLiteral("mkv"),
+                       QStringLiteral("6.4"), QStringLiteral("11")};
+        QCOMPARE(read<VodMovie>(movie.toJson()), movie);
+        QCOMPARE(movie.toJson(), kMovieWritten);
+
+        SeriesShow show{4, QStringLiteral("Serie"), QStringLiteral("c"), QString(),
+                        QStringLiteral("1"), QStringLiteral("2020")};
+        QCOMPARE(read<SeriesShow>(show.toJson()), show);
+    }
+
+    // Each real provider's lists keep exactly the entries with a positive id (or a non-empty
+    // category id), in order. The expectation is computed with Qt's own JSON reader.
+    void realPanels_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("kind");
+        const QDir root(QStringLiteral(VORNI_FIXTURES_DIR "/xtream/real-panels-2018"));
+        for (const QString &panel : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            for (const auto &[name, kind] :
+                 {std::pair{"get_live_streams", "live"}, {"get_vod_streams", "vod"},
+                  {"get_series", "series"}, {"get_live_categories", "category"},
+                  {"get_vod_categories", "category"}, {"get_series_categories", "category"}}) {
+                const QString path = root.filePath(panel + u'/' + QLatin1String(name) + ".json");
+                QTest::newRow(qPrintable(panel + u'/' + QLatin1String(name)))
+                    << path << QString::fromLatin1(kind);
+            }
+        }
+    }
+    void realPanels()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, kind);
+        const QByteArray bytes = readFile(file);
+
+        QStringList expected;
+        for (const QJsonValue &value : QJsonDocument::fromJson(bytes).array()) {
+            const QJsonObject object = value.toObject();
+            if (kind == QLatin1String("category")) {
+                const QJsonValue id = object.value(QStringLiteral("category_id"));
+                const QString text = id.isString() ? id.toString()
+                                     : id.isDouble() ? QString::number(id.toInteger())
+                                                     : QString();
+                if (!text.isEmpty())
+                    expected << text;
+                continue;
+            }
+            const QString key = kind == QLatin1String("series") ? QStringLiteral("series_id")
+                                                                : QStringLiteral("stream_id");
+            const QJsonValue id = object.value(key);
+            const qint64 number = id.isString() ? id.toString().trimmed().toLongLong() : id.toInteger();
+            if (number > 0)
+                expected << QString::number(number);
+        }
+
+        JsonDocument answer = parseJsonAnswer(QStringLiteral("fixture"), bytes);
+        QStringList actual;
+        if (kind == QLatin1String("live"))
+            for (const auto &r : XtreamClient::readList<LiveChannel>(answer.root(), "streams"))
+                actual << QString::number(r.id);
+        else if (kind == QLatin1String("vod"))
+            for (const auto &r : XtreamClient::readList<VodMovie>(answer.root(), "movies"))
+                actual << QString::number(r.id);
+        else if (kind == QLatin1String("series"))
+            for (const auto &r : XtreamClient::readList<SeriesShow>(answer.root(), "series"))
+                actual << QString::number(r.id);
+        else
+            for (const auto &r : XtreamClient::readList<XtreamCategory>(answer.root(), "categories"))
+                actual << r.id;
+        QCOMPARE(actual, expected);
+    }
+
+    void realPanelAccounts()
+    {
+        const QDir root(QStringLiteral(VORNI_FIXTURES_DIR "/xtream/real-panels-2018"));
+        for (const QString &panel : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QByteArray bytes = readFile(root.filePath(panel + QStringLiteral("/auth.json")));
+            const QJsonValue expiry = QJsonDocument::fromJson(bytes)
+                                          .object()
+                                          .value(QStringLiteral("user_info"))
+                                          .toObject()
+                                          .value(QStringLiteral("exp_date"));
+            const XtreamAccountInfo info = readAccount(bytes);
+            QCOMPARE(info.expiresAt.has_value(), !expiry.isNull());
+            if (info.expiresAt)
+                QCOMPARE(info.expiresAt->toSecsSinceEpoch(), expiry.toString().toLongLong());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecords)
+#include "tst_records.moc"
