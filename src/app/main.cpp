@@ -4,8 +4,13 @@
 
 #include <clocale>
 
+#include <QStandardPaths>
+
+#include "credential_store.h"
 #include "dezav_eziv_native_app.h"
 #include "mpv_media_player.h"
+#include "playlist_preset_table.h"
+#include "preference_store.h"
 #include "vorni_native_shell_state.h"
 #include "window_manager.h"
 
@@ -32,6 +37,12 @@ int main(int argc, char *argv[])
     // 4. The application, with the shell as its one view.
     ShellEnvironment environment;
     environment.playerFactory = [] { return std::make_unique<MpvMediaPlayer>(); };
+    environment.preferences = std::make_shared<PreferenceStore>(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    environment.credentials =
+        std::make_shared<CredentialStore>(QStringLiteral("com.dezaveziv.native"));
+    environment.playlistPresetsPath =
+        QCoreApplication::applicationDirPath() + u'/' + PlaylistPresetTable::fileName();
     VorniNativeShellState shell(std::move(environment));
     DezavEzivNativeApp application(&shell, &windowManager);
     if (!application.run())

@@ -1,9 +1,444 @@
+// Saved provider lists: restoring them at start, saving, selecting and deleting, and filling
+// the form from a preset.
 #include "vorni_native_shell_state.h"
+
+#include "credential_store.h"
+#include "playlist_preset_table.h"
+#include "preference_store.h"
+#include "shell_texts.h"
+#include "trace.h"
+
+namespace {
+
+const QString kProfilesKey = QStringLiteral("vorni.native.profiles");
+const QString kActiveProfileIdKey = QStringLiteral("vorni.native.active_profile_id");
+const QString kProfileKey = QStringLiteral("vorni.native.profile");
+
+// A stored profile value that cannot be used. The text never quotes the value: it holds a
+// password.
+class ProfileFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+QString profileText(const XtreamProfile &profile) { return QString::fromUtf8(profile.toJson()); }
+
+QString profilesText(const QList<XtreamProfile> &profiles)
+{
+    rapidjson::StringBuffer buffer;
+    jsonfields::Writer writer(buffer);
+    writer.StartArray();
+    for (const XtreamProfile &profile : profiles)
+        profile.writeJson(writer);
+    writer.EndArray();
+    return QString::fromUtf8(buffer.GetString(), qsizetype(buffer.GetSize()));
+}
+
+XtreamProfile parseProfileObject(const QString &text)
+{
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    const QByteArray utf8 = text.toUtf8();
+    if (const auto error = parser.parse(utf8.constData(), size_t(utf8.size())).get(root))
+        throw ProfileFormatError(std::string("JSON non valido (") + simdjson::error_message(error) +
+                                 ")");
+    simdjson::dom::object object;
+    if (root.get(object) != simdjson::SUCCESS)
+        throw ProfileFormatError("il valore non è un oggetto JSON");
+    return XtreamProfile::fromJson(object);
+}
+
+} // namespace
+
+VorniNativeShellState::ShellStores VorniNativeShellState::stores() const
+{
+    if (!m_stores.preferences)
+        m_stores.preferences = m_environment.preferences
+                                   ? m_environment.preferences
+                                   : std::make_shared<PreferenceStore>(QString());
+    if (!m_stores.credentials) {
+        m_stores.credentials = m_environment.credentials ? m_environment.credentials
+                                                         : CredentialStore::memoryOnly();
+        auto *self = const_cast<VorniNativeShellState *>(this);
+        connect(m_stores.credentials.get(), &CredentialStore::unavailable, self,
+                [self] { self->noteStorageProblem(shelltexts::keychainUnavailable()); });
+        if (!m_stores.credentials->available() && !m_stores.credentials->isMemoryOnly())
+            self->noteStorageProblem(shelltexts::keychainUnavailable());
+    }
+    return m_stores;
+}
+
+void VorniNativeShellState::noteStorageProblem(const QString &notice)
+{
+    if (!mounted())
+        return;
+    update([&] {
+        if (!m_storageNotice.contains(notice))
+            m_storageNotice = m_storageNotice.isEmpty() ? notice : m_storageNotice + u' ' + notice;
+        m_status = notice;
+    });
+}
+
+const PlaylistPresetTable &VorniNativeShellState::playlistPresets() const
+{
+    if (!m_playlistPresets)
+        m_playlistPresets = std::make_shared<PlaylistPresetTable>(
+            PlaylistPresetTable::load(m_environment.playlistPresetsPath));
+    return *m_playlistPresets;
+}
+
+std::optional<XtreamProfile> VorniNativeShellState::playlistPresetForCode(const QString &code) const
+{
+    return playlistPresets().presetForCode(code);
+}
+
+XtreamProfile VorniNativeShellState::profileWithStableId(const XtreamProfile &profile)
+{
+    if (!profile.id.isEmpty())
+        return profile;
+    const QByteArray identity =
+        (XtreamProfile::normalizeBaseUrl(profile.serverUrl) + u'|' + profile.username).toUtf8();
+    XtreamProfile::Changes changes;
+    changes.id = QString::fromLatin1(identity.toBase64(QByteArray::Base64UrlEncoding));
+    return profile.copyWith(changes);
+}
+
+XtreamProfile VorniNativeShellState::readProfileFromForm() const
+{
+    XtreamProfile profile;
+    profile.title = m_titleController->text().trimmed();
+    profile.liveContainer = QStringLiteral("m3u8");
+    if (const auto preset = playlistPresetForCode(m_titleController->text())) {
+        profile.serverUrl = preset->serverUrl;
+        profile.username = preset->username;
+        profile.password = preset->password;
+    } else {
+        profile.serverUrl = m_serverController->text().trimmed();
+        profile.username = m_userController->text().trimmed();
+        // A password may begin or end with a blank.
+        profile.password = m_passController->text();
+    }
+    return profile;
+}
+
+QCoro::Task<std::optional<QString>> VorniNativeShellState::readSecret(ShellStores store, QString key)
+{
+    std::optional<QString> secret = co_await store.credentials->read(key);
+    const std::optional<QString> plain = co_await store.preferences->getString(key);
+    if (!plain)
+        co_return secret;
+    if (!secret) {
+        // Left in the clear by an older version: the keychain takes it over. Without a keychain
+        // the old copy stays where it is, or the lists would be lost for good.
+        if (!co_await store.credentials->write(key, *plain))
+            co_return plain;
+        secret = plain;
+    }
+    auto scrub = store.preferences->scrub(key);
+    try {
+        co_await scrub;
+    } catch (const std::exception &e) {
+        qCWarning(lcShell) << "cannot remove the old copy of" << key << "from the preferences:"
+                           << e.what();
+    }
+    co_return secret;
+}
+
+QCoro::Task<> VorniNativeShellState::writeSecret(ShellStores store, QString key, QString value)
+{
+    // A keychain that fails says so through CredentialStore::unavailable.
+    co_await store.credentials->write(key, value);
+}
+
+QCoro::Task<> VorniNativeShellState::removeSecret(ShellStores store, QString key)
+{
+    co_await store.credentials->remove(key);
+    if (co_await store.preferences->getString(key)) {
+        auto scrub = store.preferences->scrub(key);
+        try {
+            co_await scrub;
+        } catch (const std::exception &e) {
+            qCWarning(lcShell) << "cannot remove" << key << "from the preferences:" << e.what();
+        }
+    }
+}
+
+QCoro::Task<QList<XtreamProfile>> VorniNativeShellState::readProfiles(ShellStores store)
+{
+    const std::optional<QString> text = co_await readSecret(store, kProfilesKey);
+    QList<XtreamProfile> profiles;
+    if (!text || text->trimmed().isEmpty())
+        co_return profiles;
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    simdjson::dom::array array;
+    const QByteArray utf8 = text->toUtf8();
+    if (parser.parse(utf8.constData(), size_t(utf8.size())).get(root) != simdjson::SUCCESS ||
+        root.get(array) != simdjson::SUCCESS)
+        co_return profiles;
+    for (simdjson::dom::element element : array) {
+        simdjson::dom::object object;
+        if (element.get(object) != simdjson::SUCCESS)
+            continue;
+        const XtreamProfile profile = XtreamProfile::fromJson(object);
+        if (profile.isComplete())
+            profiles.append(profileWithStableId(profile));
+    }
+    co_return profiles;
+}
+
+QCoro::Task<> VorniNativeShellState::persistProfiles(ShellStores store, QList<XtreamProfile> profiles,
+                                                     QString activeId)
+{
+    co_await writeSecret(store, kProfilesKey, profilesText(profiles));
+    auto write = store.preferences->setString(kActiveProfileIdKey, activeId);
+    try {
+        co_await write;
+    } catch (const std::exception &e) {
+        qCWarning(lcShell) << "cannot save the active list:" << e.what();
+    }
+}
 
 QCoro::Task<> VorniNativeShellState::restoreState()
 {
-    // Nothing is saved until the preference and credential stores exist.
-    co_return;
+    ShellGuard guard(this);
+    const ShellStores store = stores();
+    const PreferenceStore::OpenResult opened = co_await store.preferences->opened();
+    if (!guard.mounted())
+        co_return;
+    if (!opened.setAsideFile.isEmpty())
+        noteStorageProblem(shelltexts::preferencesSetAside(opened.setAsideFile));
+
+    QList<XtreamProfile> profiles = co_await readProfiles(store);
+    if (!guard.mounted())
+        co_return;
+    const std::optional<QString> savedActiveId =
+        co_await store.preferences->getString(kActiveProfileIdKey);
+    if (!guard.mounted())
+        co_return;
+    const QString activeId = savedActiveId.value_or(QString());
+    const std::optional<QString> single = co_await readSecret(store, kProfileKey);
+    if (!guard.mounted())
+        co_return;
+
+    if (profiles.isEmpty() && single && !single->isEmpty()) {
+        // The single-profile value of older versions becomes the whole list.
+        std::optional<XtreamProfile> profile;
+        try {
+            profile = profileWithStableId(parseProfileObject(*single));
+        } catch (const std::exception &e) {
+            const QString message = QString::fromUtf8(e.what());
+            update([&] { m_status = shelltexts::invalidSavedProfile(message); });
+            emit restoreFinished();
+            co_return;
+        }
+        profiles = {*profile};
+        co_await persistProfiles(store, profiles, profile->id);
+        if (!guard.mounted())
+            co_return;
+    }
+
+    bool loaded = false;
+    if (!profiles.isEmpty()) {
+        XtreamProfile active = profiles.first();
+        for (const XtreamProfile &profile : std::as_const(profiles)) {
+            if (profile.id == activeId) {
+                active = profile;
+                break;
+            }
+        }
+        m_titleController->setText(active.title);
+        m_serverController->setText(active.serverUrl);
+        m_userController->setText(active.username);
+        m_passController->setText(active.password);
+        update([&] {
+            m_profiles = profiles;
+            m_activeProfile = active;
+            m_section = AppSection::home;
+            m_menuSection = AppSection::home;
+            m_menuMode = false;
+            m_tvContentIndex = 0;
+            m_status = shelltexts::home();
+        });
+
+        co_await loadUserLists(active);
+        if (!guard.mounted())
+            co_return;
+        const std::optional<XtreamProfile> toLoad = active;
+        co_await loadCatalog(toLoad, false);
+        if (!guard.mounted())
+            co_return;
+        loaded = true;
+    }
+    // The catalogue's texts have replaced the notice; the user still has to learn of it.
+    if (loaded && !m_storageNotice.isEmpty())
+        update([&] { m_status = m_storageNotice; });
+    emit restoreFinished();
 }
 
-void VorniNativeShellState::applyPlaylistPresetFromTitle() {}
+void VorniNativeShellState::applyPlaylistPresetFromTitle()
+{
+    const std::optional<XtreamProfile> preset = playlistPresetForCode(m_titleController->text());
+    if (!preset)
+        return;
+    bool filled = false;
+    auto fill = [&filled](TextController *field, const QString &value) {
+        if (field->text() != value) {
+            field->setText(value);
+            filled = true;
+        }
+    };
+    fill(m_serverController.get(), preset->serverUrl);
+    fill(m_userController.get(), preset->username);
+    fill(m_passController.get(), preset->password);
+    if (!filled || !mounted())
+        return;
+    update([&] {
+        m_status = shelltexts::presetApplied(preset->title);
+    });
+}
+
+QCoro::Task<> VorniNativeShellState::saveAndLoadProfile()
+{
+    ShellGuard guard(this);
+    XtreamProfile profile = profileWithStableId(readProfileFromForm());
+    if (!profile.isComplete()) {
+        update([&] { m_status = shelltexts::profileIncomplete(); });
+        co_return;
+    }
+    QList<XtreamProfile> profiles = m_profiles;
+    const auto same = std::find_if(profiles.begin(), profiles.end(),
+                                   [&](const XtreamProfile &p) { return p.id == profile.id; });
+    if (same == profiles.end()) {
+        profiles.append(profile);
+    } else {
+        if (profile.title.trimmed().isEmpty())
+            profile.title = same->title;
+        *same = profile;
+    }
+
+    const ShellStores store = stores();
+    co_await persistProfiles(store, profiles, profile.id);
+    if (!guard.mounted())
+        co_return;
+    co_await writeSecret(store, kProfileKey, profileText(profile));
+    if (!guard.mounted())
+        co_return;
+
+    update([&] {
+        m_profiles = profiles;
+        m_activeProfile = profile;
+        m_titleController->clear();
+        m_serverController->clear();
+        m_userController->clear();
+        m_passController->clear();
+    });
+
+    co_await loadUserLists(profile);
+    if (!guard.mounted())
+        co_return;
+    const std::optional<XtreamProfile> toLoad = profile;
+    co_await loadCatalog(toLoad, false);
+}
+
+QCoro::Task<> VorniNativeShellState::selectProfile(XtreamProfile profile)
+{
+    ShellGuard guard(this);
+    const ShellStores store = stores();
+    auto write = store.preferences->setString(kActiveProfileIdKey, profile.id);
+    try {
+        co_await write;
+    } catch (const std::exception &e) {
+        qCWarning(lcShell) << "cannot save the active list:" << e.what();
+    }
+    if (!guard.mounted())
+        co_return;
+    co_await writeSecret(store, kProfileKey, profileText(profile));
+    if (!guard.mounted())
+        co_return;
+
+    m_titleController->setText(profile.title);
+    m_serverController->setText(profile.serverUrl);
+    m_userController->setText(profile.username);
+    m_passController->setText(profile.password);
+    update([&] {
+        m_activeProfile = profile;
+        resetProfileScopedState();
+        m_status = shelltexts::switchingList(profile.displayName());
+    });
+
+    co_await loadUserLists(profile);
+    if (!guard.mounted())
+        co_return;
+    const std::optional<XtreamProfile> toLoad = profile;
+    co_await loadCatalog(toLoad);
+}
+
+QCoro::Task<> VorniNativeShellState::deleteProfile(XtreamProfile profile)
+{
+    ShellGuard guard(this);
+    QList<XtreamProfile> remaining = m_profiles;
+    remaining.removeIf([&](const XtreamProfile &p) { return p.id == profile.id; });
+    const std::optional<XtreamProfile> next =
+        remaining.isEmpty() ? std::nullopt : std::optional<XtreamProfile>(remaining.first());
+
+    const ShellStores store = stores();
+    // Arguments of awaited calls are named values: GCC 12 destroys some temporaries of a
+    // co_await expression twice.
+    const QString nextId = next ? next->id : QString();
+    co_await persistProfiles(store, remaining, nextId);
+    if (!guard.mounted())
+        co_return;
+
+    if (!next) {
+        co_await removeSecret(store, kProfileKey);
+        if (!guard.mounted())
+            co_return;
+        m_titleController->clear();
+        m_serverController->clear();
+        m_userController->clear();
+        m_passController->clear();
+        update([&] {
+            // A load still running for the deleted list must not fill the catalogue again.
+            ++m_catalogGeneration;
+            m_loadingCatalog = false;
+            m_profiles = remaining;
+            m_activeProfile.reset();
+            resetProfileScopedState();
+        });
+        co_return;
+    }
+
+    co_await writeSecret(store, kProfileKey, profileText(*next));
+    if (!guard.mounted())
+        co_return;
+    update([&] { m_profiles = remaining; });
+    co_await selectProfile(*next);
+}
+
+QString VorniNativeShellState::activeProfileDisplayName() const
+{
+    return m_activeProfile ? m_activeProfile->displayName() : QString();
+}
+
+void VorniNativeShellState::requestSaveAndLoadProfile() { saveAndLoadProfile(); }
+
+void VorniNativeShellState::requestSelectProfile(const QString &id)
+{
+    for (const XtreamProfile &profile : std::as_const(m_profiles)) {
+        if (profile.id == id) {
+            selectProfile(profile);
+            return;
+        }
+    }
+}
+
+void VorniNativeShellState::requestDeleteProfile(const QString &id)
+{
+    for (const XtreamProfile &profile : std::as_const(m_profiles)) {
+        if (profile.id == id) {
+            deleteProfile(profile);
+            return;
+        }
+    }
+}

@@ -44,6 +44,12 @@ struct ShellEnvironment {
     std::function<QDateTime()> clock;
     QString downloadFolder;
     // ---- Stores (shell folder) ----
+    // The preferences (SQLite) and the keychain for the two values that hold passwords. A shell
+    // made without them keeps everything in memory for the run.
+    std::shared_ptr<class PreferenceStore> preferences;
+    std::shared_ptr<class CredentialStore> credentials;
+    // The preset table shipped next to the program; "" or a missing file: no presets.
+    QString playlistPresetsPath;
 
     // ---- Playback (playback folder) ----
 
@@ -170,6 +176,60 @@ public:
     QCoro::Task<> restoreState();
 
     // ---- Profiles, catalogue and cache, marks, derived lists (shell folder) ----
+    // Lists for the views: one object each for the life of the shell.
+    Q_PROPERTY(QObject *profilesModel READ profilesModel CONSTANT)
+    Q_PROPERTY(QObject *liveCategoriesModel READ liveCategoriesModel CONSTANT)
+    Q_PROPERTY(QObject *movieCategoriesModel READ movieCategoriesModel CONSTANT)
+    Q_PROPERTY(QObject *seriesCategoriesModel READ seriesCategoriesModel CONSTANT)
+    Q_PROPERTY(QObject *filteredLiveModel READ filteredLiveModel CONSTANT)
+    Q_PROPERTY(QObject *filteredMoviesModel READ filteredMoviesModel CONSTANT)
+    Q_PROPERTY(QObject *filteredSeriesModel READ filteredSeriesModel CONSTANT)
+    Q_PROPERTY(QObject *epgChannelsModel READ epgChannelsModel CONSTANT)
+    Q_PROPERTY(QObject *favoriteMoviesModel READ favoriteMoviesModel CONSTANT)
+    Q_PROPERTY(QObject *watchLaterMoviesModel READ watchLaterMoviesModel CONSTANT)
+    Q_PROPERTY(bool hasActiveProfile READ hasActiveProfile NOTIFY changed)
+    Q_PROPERTY(QString activeProfileId READ activeProfileId NOTIFY changed)
+    Q_PROPERTY(QString activeProfileDisplayName READ activeProfileDisplayName NOTIFY changed)
+    Q_PROPERTY(int favoriteMovieCount READ favoriteMovieCount NOTIFY changed)
+    Q_PROPERTY(int watchLaterMovieCount READ watchLaterMovieCount NOTIFY changed)
+    Q_PROPERTY(QString storageNotice READ storageNotice NOTIFY changed)
+
+public:
+    QObject *profilesModel() const;
+    QObject *liveCategoriesModel() const;
+    QObject *movieCategoriesModel() const;
+    QObject *seriesCategoriesModel() const;
+    QObject *filteredLiveModel() const;
+    QObject *filteredMoviesModel() const;
+    QObject *filteredSeriesModel() const;
+    QObject *epgChannelsModel() const;
+    QObject *favoriteMoviesModel() const;
+    QObject *watchLaterMoviesModel() const;
+    bool hasActiveProfile() const { return m_activeProfile.has_value(); }
+    QString activeProfileId() const { return m_activeProfile ? m_activeProfile->id : QString(); }
+    QString activeProfileDisplayName() const;
+    int favoriteMovieCount() const { return int(m_favoriteMovieIds.size()); }
+    int watchLaterMovieCount() const { return int(m_watchLaterMovieIds.size()); }
+    // What went wrong with the stores in this run (damaged preferences, no keychain), or "".
+    QString storageNotice() const { return m_storageNotice; }
+
+    // The views' actions; each starts its operation and returns at once.
+    Q_INVOKABLE void requestSaveAndLoadProfile();
+    Q_INVOKABLE void requestSelectProfile(const QString &id);
+    Q_INVOKABLE void requestDeleteProfile(const QString &id);
+    Q_INVOKABLE void requestReloadCatalog();
+    Q_INVOKABLE void toggleFavoriteMovieById(qint64 id);
+    Q_INVOKABLE void toggleWatchLaterMovieById(qint64 id);
+    Q_INVOKABLE QString liveCategoryName(const QString &id) const;
+    Q_INVOKABLE QString movieCategoryName(const QString &id) const;
+    Q_INVOKABLE QString seriesCategoryName(const QString &id) const;
+
+    // restoreState() has finished (whatever it found).
+    Q_SIGNAL void restoreFinished();
+    // A cached catalogue arrived while the guide was shown: its page must load again, forced.
+    Q_SIGNAL void guidePageReloadNeeded();
+    // A catalogue load has ended (finished, failed or superseded).
+    Q_SIGNAL void catalogLoadFinished();
 
     // ---- Playback (playback folder) ----
     Q_PROPERTY(MediaPlayer *player READ player CONSTANT)
@@ -205,6 +265,71 @@ private:
     void applyPlaylistPresetFromTitle();
 
     // ---- Private members of the profiles, catalogue, marks and derived lists ----
+    friend class ShellListModels;
+    friend struct ShellTestAccess;
+
+    struct ShellStores {
+        std::shared_ptr<class PreferenceStore> preferences;
+        std::shared_ptr<class CredentialStore> credentials;
+    };
+    ShellStores stores() const;
+    const class PlaylistPresetTable &playlistPresets() const;
+    class ShellListModels *listModels() const;
+    class DerivedListCache &derivedLists() const;
+
+    // Saved lists and presets.
+    QCoro::Task<QList<XtreamProfile>> readProfiles(ShellStores store);
+    QCoro::Task<> persistProfiles(ShellStores store, QList<XtreamProfile> profiles, QString activeId);
+    QCoro::Task<> saveAndLoadProfile();
+    QCoro::Task<> selectProfile(XtreamProfile profile);
+    QCoro::Task<> deleteProfile(XtreamProfile profile);
+    XtreamProfile readProfileFromForm() const;
+    static XtreamProfile profileWithStableId(const XtreamProfile &profile);
+    std::optional<XtreamProfile> playlistPresetForCode(const QString &code) const;
+    // A keychain value, taking over (and scrubbing) one an older version left in the
+    // preferences.
+    QCoro::Task<std::optional<QString>> readSecret(ShellStores store, QString key);
+    QCoro::Task<> writeSecret(ShellStores store, QString key, QString value);
+    QCoro::Task<> removeSecret(ShellStores store, QString key);
+    void noteStorageProblem(const QString &notice);
+
+    // Catalogue loading and its cache.
+    QCoro::Task<> loadCatalog(std::optional<XtreamProfile> profile = std::nullopt,
+                              bool forceRefresh = false);
+    QCoro::Task<bool> restoreCatalogCache(XtreamProfile profile);
+    QCoro::Task<> storeCatalogCache(XtreamProfile profile);
+    QCoro::Task<bool> loadCategories(std::shared_ptr<XtreamClient> client, quint64 generation);
+    void resetProfileScopedState();
+    static QString catalogCacheKey(const XtreamProfile &profile);
+
+    // Favourite and watch-later marks.
+    QCoro::Task<> loadUserLists(XtreamProfile profile);
+    void toggleFavoriteMovie(const VodMovie &movie);
+    void toggleWatchLaterMovie(const VodMovie &movie);
+    QCoro::Task<> persistUserLists();
+    static QString favoriteMoviesKey(const XtreamProfile &profile);
+    static QString watchLaterMoviesKey(const XtreamProfile &profile);
+
+    // Derived lists: recomputed only when an input changed.
+    QString validLiveCategoryId() const;
+    QList<LiveChannel> filteredLive() const;
+    QList<VodMovie> filteredMovies() const;
+    QList<SeriesShow> filteredSeries() const;
+    static QList<VodMovie> sortMovies(const QList<VodMovie> &movies, const QString &mode);
+    static QList<SeriesShow> sortSeries(const QList<SeriesShow> &series, const QString &mode);
+    QList<LiveChannel> epgChannels() const;
+    QList<VodMovie> favoriteMovies() const;
+    QList<VodMovie> watchLaterMovies() const;
+    static QString categoryName(const QList<XtreamCategory> &categories, const QString &id);
+
+    mutable ShellStores m_stores;
+    mutable std::shared_ptr<class PlaylistPresetTable> m_playlistPresets;
+    mutable std::shared_ptr<class DerivedListCache> m_derivedLists;
+    mutable class ShellListModels *m_listModels = nullptr;
+    // Each catalogue load takes the next number; a load whose number is no longer the latest
+    // drops its late answers.
+    quint64 m_catalogGeneration = 0;
+    QString m_storageNotice;
 
     // ---- Private members of playback ----
     QCoro::Task<bool> openMedia(QString address, QString title);

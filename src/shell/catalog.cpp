@@ -1,0 +1,329 @@
+// Loading a list's catalogue: from its cache when it is fresh, otherwise from the provider in
+// stages that each report in the status line and go on when one fails.
+#include "vorni_native_shell_state.h"
+
+#include "catalog_cache.h"
+#include "password_mask.h"
+#include "preference_store.h"
+#include "shell_texts.h"
+#include "trace.h"
+
+namespace {
+
+// The text of a failure as the user may see it: the provider client's message, or the
+// exception's own text, never with the password in it.
+QString failureText(const std::exception &error, const QString &password)
+{
+    const auto *provider = dynamic_cast<const XtreamException *>(&error);
+    const QString text = provider ? provider->message() : QString::fromUtf8(error.what());
+    return maskPassword(text, password);
+}
+
+struct CategoryOutcome {
+    QList<XtreamCategory> list;
+    std::optional<QString> error;
+    int finishedAs = 0; // 1 for the first request to end
+};
+
+QCoro::Task<CategoryOutcome> settle(QCoro::Task<QList<XtreamCategory>> request,
+                                    std::shared_ptr<int> order, QString password)
+{
+    CategoryOutcome outcome;
+    try {
+        outcome.list = co_await request;
+    } catch (const std::exception &e) {
+        outcome.error = failureText(e, password);
+    }
+    outcome.finishedAs = ++*order;
+    co_return outcome;
+}
+
+} // namespace
+
+QString VorniNativeShellState::catalogCacheKey(const XtreamProfile &profile)
+{
+    return QStringLiteral("vorni.native.catalog.") + profile.id;
+}
+
+void VorniNativeShellState::resetProfileScopedState()
+{
+    m_liveCategories = {};
+    m_movieCategories = {};
+    m_seriesCategories = {};
+    m_liveChannels = {};
+    m_selectedChannel.reset();
+    m_channelProgrammes = {};
+    m_guideProgrammes.clear();
+    m_movies = {};
+    m_selectedMovie.reset();
+    m_movieDescription.clear();
+    m_series = {};
+    m_selectedSeries.reset();
+    m_seriesPlot.clear();
+    m_episodes = {};
+    m_liveCategoryId.clear();
+    m_movieCategoryId.clear();
+    m_seriesCategoryId.clear();
+    m_movieSort = QStringLiteral("default");
+    m_seriesSort = QStringLiteral("default");
+    m_searchQuery.clear();
+    m_searchController->clear();
+}
+
+QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> requested,
+                                                 bool forceRefresh)
+{
+    const std::optional<XtreamProfile> chosen = requested ? requested : m_activeProfile;
+    if (!chosen || !chosen->isComplete())
+        co_return;
+    const XtreamProfile profile = *chosen;
+    // A newer load (another list, a forced reload) takes over: this one's late answers are
+    // dropped, so two lists' catalogues never mix.
+    const quint64 generation = ++m_catalogGeneration;
+    ShellGuard guard(this);
+    auto current = [this, &guard, generation] {
+        return guard.mounted() && generation == m_catalogGeneration;
+    };
+    auto finished = [this, &guard, &current] {
+        if (current())
+            update([&] { m_loadingCatalog = false; });
+        if (guard.mounted())
+            emit catalogLoadFinished();
+    };
+
+    update([&] {
+        m_section = AppSection::home;
+        m_menuSection = AppSection::home;
+        m_menuMode = false;
+        m_tvContentIndex = 0;
+        m_loadingCatalog = true;
+        m_status = shelltexts::loadingList(profile.displayName());
+    });
+
+    if (!forceRefresh) {
+        const bool used = co_await restoreCatalogCache(profile);
+        if (!current()) {
+            finished();
+            co_return;
+        }
+        if (used) {
+            update([&] { m_loadingCatalog = false; });
+            if (m_section == AppSection::epg)
+                emit guidePageReloadNeeded();
+            emit catalogLoadFinished();
+            co_return;
+        }
+    }
+
+    update([&] {
+        m_loadingCatalog = true;
+        m_status = shelltexts::loadingAccount();
+        resetProfileScopedState();
+        m_section = AppSection::home;
+        m_menuSection = AppSection::home;
+        m_menuMode = false;
+        m_tvContentIndex = 0;
+    });
+
+    const auto client = std::make_shared<XtreamClient>(profile, m_environment.client);
+    const QString password = profile.password;
+    // Requests inside try blocks are awaited as named tasks (see PreferenceStore::run).
+    auto accountRequest = client->accountInfo();
+    try {
+        const XtreamAccountInfo account = co_await accountRequest;
+        if (!current()) {
+            finished();
+            co_return;
+        }
+        update([&] {
+            m_accountInfo = account;
+            m_status = shelltexts::accountOk();
+        });
+
+        // The categories arrive beside the stream stages.
+        QCoro::Task<bool> categories = loadCategories(client, generation);
+
+        update([&] { m_status = shelltexts::loadingLive(); });
+        auto liveRequest = client->liveStreams();
+        try {
+            const QList<LiveChannel> live = co_await liveRequest;
+            if (!current()) {
+                finished();
+                co_return;
+            }
+            update([&] {
+                m_liveChannels = live;
+                m_status = shelltexts::liveLoaded(m_liveChannels.size());
+            });
+        } catch (const std::exception &e) {
+            if (!current()) {
+                finished();
+                co_return;
+            }
+            update([&] { m_status = shelltexts::liveFailed(failureText(e, password)); });
+        }
+
+        update([&] { m_status = shelltexts::loadingMovies(m_liveChannels.size()); });
+        auto movieRequest = client->vodStreams();
+        try {
+            const QList<VodMovie> movies = co_await movieRequest;
+            if (!current()) {
+                finished();
+                co_return;
+            }
+            update([&] {
+                m_movies = movies;
+                m_status = shelltexts::moviesLoaded(m_movies.size());
+            });
+        } catch (const std::exception &e) {
+            if (!current()) {
+                finished();
+                co_return;
+            }
+            update([&] {
+                m_status = shelltexts::moviesFailed(failureText(e, password), m_liveChannels.size());
+            });
+        }
+
+        update([&] { m_status = shelltexts::loadingSeries(m_movies.size()); });
+        bool seriesLoaded = false;
+        auto seriesRequest = client->seriesStreams();
+        try {
+            const QList<SeriesShow> series = co_await seriesRequest;
+            if (!current()) {
+                finished();
+                co_return;
+            }
+            update([&] {
+                m_series = series;
+                m_status = shelltexts::allLoaded(m_liveChannels.size(), m_movies.size(),
+                                                 m_series.size());
+            });
+            seriesLoaded = true;
+        } catch (const std::exception &e) {
+            if (!current()) {
+                finished();
+                co_return;
+            }
+            update([&] {
+                m_status = shelltexts::seriesFailed(failureText(e, password), m_movies.size());
+            });
+        }
+
+        if (seriesLoaded) {
+            // A cache without categories would leave the filters empty for a day: it waits for
+            // them, and is not written when they failed.
+            const bool categoriesLoaded = co_await categories;
+            if (!current()) {
+                finished();
+                co_return;
+            }
+            if (categoriesLoaded) {
+                auto write = storeCatalogCache(profile);
+                try {
+                    co_await write;
+                } catch (const std::exception &e) {
+                    if (current())
+                        update([&] {
+                            m_status = shelltexts::cacheNotSaved(failureText(e, password));
+                        });
+                }
+            }
+        }
+    } catch (const std::exception &e) {
+        if (current())
+            update([&] { m_status = shelltexts::catalogError(failureText(e, password)); });
+    }
+    finished();
+}
+
+QCoro::Task<bool> VorniNativeShellState::loadCategories(std::shared_ptr<XtreamClient> client,
+                                                        quint64 generation)
+{
+    ShellGuard guard(this);
+    const QString password = client->profile().password;
+    auto order = std::make_shared<int>(0);
+    // All three are on their way before the first answer is awaited.
+    QCoro::Task<CategoryOutcome> live = settle(client->liveCategories(), order, password);
+    QCoro::Task<CategoryOutcome> movies = settle(client->vodCategories(), order, password);
+    QCoro::Task<CategoryOutcome> series = settle(client->seriesCategories(), order, password);
+    const CategoryOutcome liveOutcome = co_await live;
+    const CategoryOutcome movieOutcome = co_await movies;
+    const CategoryOutcome seriesOutcome = co_await series;
+    if (!guard.mounted() || generation != m_catalogGeneration)
+        co_return false;
+
+    const CategoryOutcome *firstFailure = nullptr;
+    for (const CategoryOutcome *outcome : {&liveOutcome, &movieOutcome, &seriesOutcome})
+        if (outcome->error && (!firstFailure || outcome->finishedAs < firstFailure->finishedAs))
+            firstFailure = outcome;
+    if (firstFailure) {
+        update([&] { m_status = shelltexts::categoriesFailed(*firstFailure->error); });
+        co_return false;
+    }
+    update([&] {
+        m_liveCategories = liveOutcome.list;
+        m_movieCategories = movieOutcome.list;
+        m_seriesCategories = seriesOutcome.list;
+    });
+    co_return true;
+}
+
+QCoro::Task<bool> VorniNativeShellState::restoreCatalogCache(XtreamProfile profile)
+{
+    ShellGuard guard(this);
+    const quint64 generation = m_catalogGeneration;
+    const QString key = catalogCacheKey(profile);
+    const QDateTime now = this->now();
+    // Read and decoded on the store's thread: tens of MB for a large catalogue.
+    std::function<std::optional<CatalogSnapshot>(PreferenceStore::Session &)> job =
+        [key, now](PreferenceStore::Session &session) {
+            const std::optional<QByteArray> text = session.readLarge(
+                key, PreferenceStore::TextKind, qsizetype(simdjson::SIMDJSON_PADDING));
+            if (!text)
+                return std::optional<CatalogSnapshot>();
+            return catalogcache::decode(*text, now);
+        };
+    const auto preferences = stores().preferences;
+    auto task = preferences->run(std::move(job));
+    std::optional<CatalogSnapshot> cached;
+    try {
+        cached = co_await task;
+    } catch (const std::exception &e) {
+        qCWarning(lcShell) << "catalogue cache unreadable:" << e.what();
+        co_return false;
+    }
+    if (!cached || !guard.mounted() || generation != m_catalogGeneration)
+        co_return false;
+    update([&] {
+        resetProfileScopedState();
+        m_liveCategories = cached->liveCategories;
+        m_movieCategories = cached->movieCategories;
+        m_seriesCategories = cached->seriesCategories;
+        m_liveChannels = cached->liveChannels;
+        m_movies = cached->movies;
+        m_series = cached->series;
+        m_status = shelltexts::fromCache(m_liveChannels.size(), m_movies.size(), m_series.size());
+    });
+    co_return true;
+}
+
+QCoro::Task<> VorniNativeShellState::storeCatalogCache(XtreamProfile profile)
+{
+    const CatalogSnapshot lists{m_liveCategories, m_movieCategories, m_seriesCategories,
+                                m_liveChannels,   m_movies,          m_series};
+    const QDateTime savedAt = now();
+    const QString key = catalogCacheKey(profile);
+    std::function<bool(PreferenceStore::Session &)> job =
+        [lists, savedAt, key](PreferenceStore::Session &session) {
+            rapidjson::StringBuffer buffer;
+            catalogcache::encode(lists, savedAt, buffer);
+            session.write(key, PreferenceStore::TextKind,
+                          QByteArray::fromRawData(buffer.GetString(), qsizetype(buffer.GetSize())));
+            return true;
+        };
+    const auto preferences = stores().preferences;
+    co_await preferences->run(std::move(job));
+}
+
+void VorniNativeShellState::requestReloadCatalog() { loadCatalog(std::nullopt, true); }

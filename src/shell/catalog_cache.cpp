@@ -1,0 +1,396 @@
+#include "catalog_cache.h"
+
+#include <QHash>
+
+namespace catalogcache {
+
+namespace {
+
+template <typename Record>
+void writeList(jsonfields::Writer &writer, const char *key, const QList<Record> &records)
+{
+    writer.Key(key);
+    writer.StartArray();
+    for (const Record &record : records)
+        record.writeJson(writer);
+    writer.EndArray();
+}
+
+template <typename Record>
+QList<Record> listMember(simdjson::dom::object object, std::string_view key)
+{
+    simdjson::dom::element value;
+    if (object.at_key(key).get(value) != simdjson::SUCCESS)
+        return {};
+    return decodeList<Record>(value);
+}
+
+} // namespace
+
+QString savedAtText(const QDateTime &savedAt)
+{
+    return savedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
+           QStringLiteral("000");
+}
+
+void encode(const CatalogSnapshot &lists, const QDateTime &savedAt, rapidjson::StringBuffer &out)
+{
+    // About 200 bytes a record: one allocation instead of a dozen doublings of 30 MB.
+    const qsizetype records = lists.liveChannels.size() + lists.movies.size() + lists.series.size();
+    out.Reserve(size_t(records) * 200 + 4096);
+    jsonfields::Writer writer(out);
+    writer.StartObject();
+    jsonfields::writeString(writer, "savedAt", savedAtText(savedAt));
+    jsonfields::writeInt(writer, "version", kVersion);
+    writeList(writer, "liveCategories", lists.liveCategories);
+    writeList(writer, "movieCategories", lists.movieCategories);
+    writeList(writer, "seriesCategories", lists.seriesCategories);
+    writeList(writer, "liveChannels", lists.liveChannels);
+    writeList(writer, "movies", lists.movies);
+    writeList(writer, "series", lists.series);
+    writer.EndObject();
+}
+
+QByteArray encode(const CatalogSnapshot &lists, const QDateTime &savedAt)
+{
+    rapidjson::StringBuffer buffer;
+    encode(lists, savedAt, buffer);
+    return QByteArray(buffer.GetString(), qsizetype(buffer.GetSize()));
+}
+
+namespace {
+
+bool fresh(std::string_view savedAtUtf8, const QDateTime &now)
+{
+    const QDateTime savedAt = QDateTime::fromString(
+        QString::fromUtf8(savedAtUtf8.data(), qsizetype(savedAtUtf8.size())), Qt::ISODateWithMs);
+    return savedAt.isValid() && now.isValid() && savedAt.msecsTo(now) <= kMaxAgeMs;
+}
+
+bool anyCatalogue(const CatalogSnapshot &lists)
+{
+    return !lists.liveChannels.isEmpty() || !lists.movies.isEmpty() || !lists.series.isEmpty();
+}
+
+// ---- The fast reader: this program's own written form, read in one pass without building a
+// document tree. Anything it does not expect exactly (another key, another type, a null, a key
+// twice) makes it give up, and the general reader decides instead.
+
+using namespace simdjson;
+
+struct Unsupported {};
+
+// Texts that repeat across a list (category ids, containers, ratings, years) are made once and
+// shared.
+class Interner {
+public:
+    QString text(std::string_view bytes)
+    {
+        if (bytes.empty())
+            return QString();
+        const QByteArray key = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+        const auto found = m_texts.constFind(key);
+        if (found != m_texts.constEnd())
+            return *found;
+        QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        if (m_texts.size() < 4096)
+            m_texts.insert(QByteArray(bytes.data(), qsizetype(bytes.size())), text);
+        return text;
+    }
+
+private:
+    QHash<QByteArray, QString> m_texts;
+};
+
+QString readText(ondemand::value &value, Interner *interner)
+{
+    std::string_view token = value.raw_json_token();
+    while (!token.empty() && (token.back() == ' ' || token.back() == '\n' || token.back() == '\r' ||
+                              token.back() == '\t'))
+        token.remove_suffix(1);
+    if (token.size() < 2 || token.front() != '"' || token.back() != '"')
+        throw Unsupported();
+    std::string_view content = token.substr(1, token.size() - 2);
+    if (content.find('\\') != std::string_view::npos && value.get_string().get(content))
+        throw Unsupported();
+    return interner ? interner->text(content)
+                    : QString::fromUtf8(content.data(), qsizetype(content.size()));
+}
+
+qint64 readInteger(ondemand::value &value)
+{
+    int64_t number = 0;
+    if (value.get_int64().get(number))
+        throw Unsupported();
+    return number;
+}
+
+// Calls read(key, value) for every member; the reader answers the member's bit, or 0 for a key
+// it does not know.
+template <typename Read> void members(ondemand::object object, Read read)
+{
+    unsigned seen = 0;
+    for (auto member : object) {
+        ondemand::field field;
+        if (std::move(member).get(field))
+            throw Unsupported();
+        const ondemand::raw_json_string key = field.key();
+        const unsigned bit = read(key, field.value());
+        if (bit == 0 || (seen & bit))
+            throw Unsupported();
+        seen |= bit;
+    }
+}
+
+struct FastReader {
+    Interner shared;
+
+    XtreamCategory category(ondemand::object object)
+    {
+        XtreamCategory c;
+        members(object, [&](ondemand::raw_json_string key, ondemand::value value) -> unsigned {
+            if (key == "category_id")
+                return c.id = readText(value, &shared), 1;
+            if (key == "category_name")
+                return c.name = readText(value, nullptr), 2;
+            return 0;
+        });
+        return c;
+    }
+
+    LiveChannel channel(ondemand::object object)
+    {
+        LiveChannel c;
+        QString catchup;
+        qint64 archive = 0;
+        members(object, [&](ondemand::raw_json_string key, ondemand::value value) -> unsigned {
+            if (key == "stream_id")
+                return c.id = readInteger(value), 1;
+            if (key == "name")
+                return c.name = readText(value, nullptr), 2;
+            if (key == "stream_icon")
+                return c.streamIcon = readText(value, nullptr), 4;
+            if (key == "category_id")
+                return c.categoryId = readText(value, &shared), 8;
+            if (key == "epg_channel_id")
+                return c.epgChannelId = readText(value, nullptr), 16;
+            if (key == "catchup")
+                return catchup = readText(value, &shared), 32;
+            if (key == "tv_archive")
+                return archive = readInteger(value), 64;
+            if (key == "tv_archive_duration")
+                return c.archiveDays = readInteger(value), 128;
+            return 0;
+        });
+        // As LiveChannel::fromJson decides the mode.
+        c.catchup = catchup.trimmed();
+        if (c.catchup.isEmpty() && archive >= 1)
+            c.catchup = QStringLiteral("xtream");
+        return c;
+    }
+
+    VodMovie movie(ondemand::object object)
+    {
+        VodMovie m;
+        members(object, [&](ondemand::raw_json_string key, ondemand::value value) -> unsigned {
+            if (key == "stream_id")
+                return m.id = readInteger(value), 1;
+            if (key == "name")
+                return m.name = readText(value, nullptr), 2;
+            if (key == "stream_icon")
+                return m.streamIcon = readText(value, nullptr), 4;
+            if (key == "container_extension")
+                return m.containerExtension = readText(value, &shared), 8;
+            if (key == "rating")
+                return m.rating = readText(value, &shared), 16;
+            if (key == "category_id")
+                return m.categoryId = readText(value, &shared), 32;
+            return 0;
+        });
+        return m;
+    }
+
+    SeriesShow show(ondemand::object object)
+    {
+        SeriesShow s;
+        members(object, [&](ondemand::raw_json_string key, ondemand::value value) -> unsigned {
+            if (key == "series_id")
+                return s.id = readInteger(value), 1;
+            if (key == "name")
+                return s.name = readText(value, nullptr), 2;
+            if (key == "cover")
+                return s.cover = readText(value, nullptr), 4;
+            if (key == "rating")
+                return s.rating = readText(value, &shared), 8;
+            if (key == "category_id")
+                return s.categoryId = readText(value, &shared), 16;
+            if (key == "year")
+                return s.year = readText(value, &shared), 32;
+            return 0;
+        });
+        return s;
+    }
+
+    // Like decodeList: a member that is not a list is an empty list; elements that are not
+    // objects are skipped.
+    template <typename Record, typename ReadOne>
+    QList<Record> list(ondemand::value value, ReadOne readOne)
+    {
+        QList<Record> records;
+        ondemand::json_type type;
+        if (value.type().get(type))
+            throw Unsupported();
+        if (type != ondemand::json_type::array)
+            return records;
+        ondemand::array array;
+        if (value.get_array().get(array))
+            throw Unsupported();
+        for (auto element : array) {
+            ondemand::value item;
+            if (std::move(element).get(item) || item.type().get(type))
+                throw Unsupported();
+            if (type != ondemand::json_type::object)
+                continue;
+            ondemand::object object;
+            if (item.get_object().get(object))
+                throw Unsupported();
+            records.append(readOne(object));
+        }
+        return records;
+    }
+};
+
+// nullopt: the fast reader gave up. Otherwise the decode's answer.
+std::optional<std::optional<CatalogSnapshot>> decodeFast(const QByteArray &utf8, const QDateTime &now)
+{
+    padded_string copy;
+    padded_string_view input;
+    if (utf8.capacity() - utf8.size() >= qsizetype(SIMDJSON_PADDING)) {
+        input = padded_string_view(utf8.constData(), size_t(utf8.size()), size_t(utf8.capacity()));
+    } else {
+        copy = padded_string(utf8.constData(), size_t(utf8.size()));
+        input = copy;
+    }
+    try {
+        ondemand::parser parser;
+        ondemand::document document;
+        if (parser.iterate(input).get(document))
+            throw Unsupported();
+        ondemand::object root;
+        if (document.get_object().get(root))
+            throw Unsupported();
+
+        FastReader reader;
+        CatalogSnapshot lists;
+        std::optional<bool> versionOk;
+        std::optional<bool> fresh_;
+        unsigned seen = 0;
+        for (auto member : root) {
+            ondemand::field field;
+            if (std::move(member).get(field))
+                throw Unsupported();
+            const ondemand::raw_json_string key = field.key();
+            ondemand::value value = field.value();
+            unsigned bit = 0;
+            if (key == "savedAt") {
+                bit = 1;
+                std::string_view text;
+                fresh_ = !value.get_string().get(text) && fresh(text, now);
+            } else if (key == "version") {
+                bit = 2;
+                int64_t version = 0;
+                versionOk = !value.get_int64().get(version) && version == kVersion;
+            } else if (key == "liveCategories") {
+                bit = 4;
+                lists.liveCategories = reader.list<XtreamCategory>(value, [&](auto o) { return reader.category(o); });
+            } else if (key == "movieCategories") {
+                bit = 8;
+                lists.movieCategories = reader.list<XtreamCategory>(value, [&](auto o) { return reader.category(o); });
+            } else if (key == "seriesCategories") {
+                bit = 16;
+                lists.seriesCategories = reader.list<XtreamCategory>(value, [&](auto o) { return reader.category(o); });
+            } else if (key == "liveChannels") {
+                bit = 32;
+                lists.liveChannels = reader.list<LiveChannel>(value, [&](auto o) { return reader.channel(o); });
+            } else if (key == "movies") {
+                bit = 64;
+                lists.movies = reader.list<VodMovie>(value, [&](auto o) { return reader.movie(o); });
+            } else if (key == "series") {
+                bit = 128;
+                lists.series = reader.list<SeriesShow>(value, [&](auto o) { return reader.show(o); });
+            } else {
+                continue; // other members are not part of the cache
+            }
+            if (seen & bit)
+                throw Unsupported();
+            seen |= bit;
+            // This program writes the date and the version first: a stale cache is not read on.
+            if ((versionOk && !*versionOk) || (fresh_ && !*fresh_))
+                return std::optional<CatalogSnapshot>();
+        }
+        // Anything after the object is not this program's form.
+        const char *rest = nullptr;
+        if (!document.current_location().get(rest))
+            throw Unsupported();
+        if (!versionOk || !*versionOk || !fresh_ || !*fresh_ || !anyCatalogue(lists))
+            return std::optional<CatalogSnapshot>();
+        return std::optional<CatalogSnapshot>(std::move(lists));
+    } catch (const Unsupported &) {
+        return std::nullopt;
+    } catch (const simdjson_error &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::optional<CatalogSnapshot> detail::decodeGeneral(const QByteArray &utf8, const QDateTime &now)
+{
+    if (utf8.trimmed().isEmpty())
+        return std::nullopt;
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    // Without spare room after the text the parser first copies it: tens of MB.
+    const bool padded = utf8.capacity() - utf8.size() >= qsizetype(simdjson::SIMDJSON_PADDING);
+    if (parser.parse(utf8.constData(), size_t(utf8.size()), !padded).get(root) != simdjson::SUCCESS)
+        return std::nullopt;
+    simdjson::dom::object object;
+    if (root.get(object) != simdjson::SUCCESS)
+        return std::nullopt;
+
+    // The version must be the number itself; "3" as text is another writer's format.
+    int64_t version = 0;
+    if (object.at_key("version").get_int64().get(version) != simdjson::SUCCESS ||
+        version != kVersion)
+        return std::nullopt;
+    std::string_view savedAtUtf8;
+    if (object.at_key("savedAt").get_string().get(savedAtUtf8) != simdjson::SUCCESS ||
+        !fresh(savedAtUtf8, now))
+        return std::nullopt;
+
+    CatalogSnapshot lists;
+    lists.liveChannels = listMember<LiveChannel>(object, "liveChannels");
+    lists.movies = listMember<VodMovie>(object, "movies");
+    lists.series = listMember<SeriesShow>(object, "series");
+    if (!anyCatalogue(lists))
+        return std::nullopt;
+    lists.liveCategories = listMember<XtreamCategory>(object, "liveCategories");
+    lists.movieCategories = listMember<XtreamCategory>(object, "movieCategories");
+    lists.seriesCategories = listMember<XtreamCategory>(object, "seriesCategories");
+    return lists;
+}
+
+std::optional<std::optional<CatalogSnapshot>> detail::decodeOwnForm(const QByteArray &utf8,
+                                                                   const QDateTime &now)
+{
+    return decodeFast(utf8, now);
+}
+
+std::optional<CatalogSnapshot> decode(const QByteArray &utf8, const QDateTime &now)
+{
+    if (std::optional<std::optional<CatalogSnapshot>> own = decodeFast(utf8, now))
+        return std::move(*own);
+    return detail::decodeGeneral(utf8, now);
+}
+
+} // namespace catalogcache

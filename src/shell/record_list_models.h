@@ -1,0 +1,162 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QVariantMap>
+
+#include <functional>
+
+#include "xtream_records.h"
+
+// A list the views show, kept as one object for the life of the shell. It only tells the views
+// what really changed: nothing for the same list, changed rows when the rows are the same
+// records in the same places, a reset otherwise, so a status update never resets a grid.
+class RecordListModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int count() const { return rowCount(); }
+    // One row as a map from role name to value, for views that need an item outside a
+    // delegate.
+    Q_INVOKABLE QVariantMap get(int row) const;
+
+signals:
+    void countChanged();
+};
+
+// Role tables per record type; ids are numbers, the rest texts.
+template <typename Record> struct RecordRoles;
+
+template <> struct RecordRoles<XtreamProfile> {
+    // The password is deliberately not a role: no view needs it from the list.
+    static QHash<int, QByteArray> names();
+    static QVariant value(const XtreamProfile &record, int role);
+    static QString identity(const XtreamProfile &record) { return record.id; }
+};
+template <> struct RecordRoles<XtreamCategory> {
+    static QHash<int, QByteArray> names();
+    static QVariant value(const XtreamCategory &record, int role);
+    static QString identity(const XtreamCategory &record) { return record.id; }
+};
+template <> struct RecordRoles<LiveChannel> {
+    static QHash<int, QByteArray> names();
+    static QVariant value(const LiveChannel &record, int role);
+    static qint64 identity(const LiveChannel &record) { return record.id; }
+};
+template <> struct RecordRoles<VodMovie> {
+    static QHash<int, QByteArray> names();
+    static QVariant value(const VodMovie &record, int role);
+    static qint64 identity(const VodMovie &record) { return record.id; }
+};
+template <> struct RecordRoles<SeriesShow> {
+    static QHash<int, QByteArray> names();
+    static QVariant value(const SeriesShow &record, int role);
+    static qint64 identity(const SeriesShow &record) { return record.id; }
+};
+
+template <typename Record> class RecordModel : public RecordListModel {
+public:
+    using RecordListModel::RecordListModel;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_items.size());
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+            return QVariant();
+        return RecordRoles<Record>::value(m_items.at(index.row()), role);
+    }
+
+    QHash<int, QByteArray> roleNames() const override { return RecordRoles<Record>::names(); }
+
+    const QList<Record> &items() const { return m_items; }
+
+    void setItems(const QList<Record> &items)
+    {
+        if (m_items == items) {
+            m_items = items; // share the storage; same content
+            return;
+        }
+        if (sameIdentities(items)) {
+            qsizetype first = -1, last = -1;
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                if (!(items.at(i) == m_items.at(i))) {
+                    if (first < 0)
+                        first = i;
+                    last = i;
+                }
+            }
+            m_items = items;
+            if (first >= 0)
+                emit dataChanged(index(int(first)), index(int(last)));
+            return;
+        }
+        const bool countChanges = items.size() != m_items.size();
+        beginResetModel();
+        m_items = items;
+        endResetModel();
+        if (countChanges)
+            emit countChanged();
+    }
+
+protected:
+    // For subclasses that add roles: the rows whose role values may have changed.
+    void rowsChanged(const QList<int> &roles)
+    {
+        if (!m_items.isEmpty())
+            emit dataChanged(index(0), index(int(m_items.size() - 1)), roles);
+    }
+
+private:
+    bool sameIdentities(const QList<Record> &items) const
+    {
+        if (items.size() != m_items.size())
+            return false;
+        for (qsizetype i = 0; i < items.size(); ++i)
+            if (RecordRoles<Record>::identity(items.at(i)) !=
+                RecordRoles<Record>::identity(m_items.at(i)))
+                return false;
+        return true;
+    }
+
+    QList<Record> m_items;
+};
+
+// Movies with their two marks as roles, so a card's buttons follow a toggle.
+class MovieListModel : public RecordModel<VodMovie> {
+public:
+    enum { FavoriteRole = Qt::UserRole + 100, WatchLaterRole };
+    using RecordModel<VodMovie>::RecordModel;
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    void setMarks(const QList<qint64> &favorites, const QList<qint64> &watchLater);
+
+private:
+    QList<qint64> m_favoriteList;
+    QList<qint64> m_watchLaterList;
+    QSet<qint64> m_favorites;
+    QSet<qint64> m_watchLater;
+};
+
+// The saved lists, with whether each is the active one.
+class ProfileListModel : public RecordModel<XtreamProfile> {
+public:
+    enum { ActiveRole = Qt::UserRole + 100 };
+    using RecordModel<XtreamProfile>::RecordModel;
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    void setActiveId(const QString &id);
+
+private:
+    QString m_activeId;
+};

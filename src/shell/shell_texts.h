@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QString>
+
+// The status texts of the saved lists, the catalogue and the stores, in one place.
+namespace shelltexts {
+
+inline QString n(qsizetype count) { return QString::number(count); }
+
+// Stores.
+inline QString keychainUnavailable()
+{
+    return QStringLiteral("Portachiavi non disponibile: le liste non verranno salvate.");
+}
+inline QString preferencesSetAside(const QString &file)
+{
+    return QStringLiteral("Preferenze danneggiate, spostate in: ") + file;
+}
+
+// Saved lists and presets.
+inline QString home() { return QStringLiteral("Home"); }
+inline QString invalidSavedProfile(const QString &error)
+{
+    return QStringLiteral("Profilo salvato non valido: ") + error;
+}
+inline QString profileIncomplete()
+{
+    return QStringLiteral("Server, username e password sono obbligatori.");
+}
+inline QString switchingList(const QString &displayName)
+{
+    return QStringLiteral("Cambio lista: ") + displayName;
+}
+inline QString presetApplied(const QString &title)
+{
+    return QStringLiteral("Lista ") + title + QStringLiteral(" compilata automaticamente.");
+}
+
+// Catalogue stages; error texts arrive with the password already masked.
+inline QString loadingList(const QString &displayName)
+{
+    return QStringLiteral("Caricamento lista: ") + displayName + QStringLiteral("...");
+}
+inline QString fromCache(qsizetype live, qsizetype movies, qsizetype series)
+{
+    return QStringLiteral("Catalogo caricato dalla cache (") + n(live) + QStringLiteral(" canali, ") +
+           n(movies) + QStringLiteral(" film, ") + n(series) + QStringLiteral(" serie).");
+}
+inline QString loadingAccount() { return QStringLiteral("Caricamento account..."); }
+inline QString accountOk() { return QStringLiteral("Account OK. Caricamento Live TV..."); }
+inline QString loadingLive() { return QStringLiteral("Caricamento Live TV..."); }
+inline QString liveLoaded(qsizetype live)
+{
+    return QStringLiteral("Live TV caricata (") + n(live) + QStringLiteral("). Caricamento Film...");
+}
+inline QString liveFailed(const QString &error)
+{
+    return QStringLiteral("Live non caricata: ") + error;
+}
+inline QString loadingMovies(qsizetype live)
+{
+    return QStringLiteral("Caricamento Film... Live disponibili: ") + n(live);
+}
+inline QString moviesLoaded(qsizetype movies)
+{
+    return QStringLiteral("Film caricati (") + n(movies) + QStringLiteral("). Caricamento Serie...");
+}
+inline QString moviesFailed(const QString &error, qsizetype live)
+{
+    return QStringLiteral("Film non caricati: ") + error + QStringLiteral(". Live: ") + n(live);
+}
+inline QString loadingSeries(qsizetype movies)
+{
+    return QStringLiteral("Caricamento Serie... Film disponibili: ") + n(movies);
+}
+inline QString allLoaded(qsizetype live, qsizetype movies, qsizetype series)
+{
+    return QStringLiteral("Caricati ") + n(live) + QStringLiteral(" canali, ") + n(movies) +
+           QStringLiteral(" film e ") + n(series) + QStringLiteral(" serie.");
+}
+inline QString seriesFailed(const QString &error, qsizetype movies)
+{
+    return QStringLiteral("Serie non caricate: ") + error + QStringLiteral(". Film: ") + n(movies);
+}
+inline QString categoriesFailed(const QString &error)
+{
+    return QStringLiteral("Categorie non caricate: ") + error;
+}
+inline QString catalogError(const QString &error)
+{
+    return QStringLiteral("Errore catalogo: ") + error;
+}
+inline QString cacheNotSaved(const QString &error)
+{
+    return QStringLiteral("Cache del catalogo non salvata: ") + error;
+}
+
+} // namespace shelltexts

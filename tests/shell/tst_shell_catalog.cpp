@@ -1,0 +1,387 @@
+// Catalogue loading against a loopback provider: the stages and their texts, failures that let
+// the load go on, the 24-hour cache and loads that overlap.
+#include <QSignalSpy>
+#include <QTest>
+
+#include "catalog_cache.h"
+#include "shell_fixture.h"
+#include "shell_test_access.h"
+
+using A = ShellTestAccess;
+
+namespace {
+
+const QStringList kFullLoad = {
+    QStringLiteral("Caricamento lista: Casa..."),
+    QStringLiteral("Caricamento account..."),
+    QStringLiteral("Account OK. Caricamento Live TV..."),
+    QStringLiteral("Caricamento Live TV..."),
+    QStringLiteral("Live TV caricata (3). Caricamento Film..."),
+    QStringLiteral("Caricamento Film... Live disponibili: 3"),
+    QStringLiteral("Film caricati (4). Caricamento Serie..."),
+    QStringLiteral("Caricamento Serie... Film disponibili: 4"),
+    QStringLiteral("Caricati 3 canali, 4 film e 2 serie."),
+};
+
+QStringList actions(const FakeProvider &provider)
+{
+    QStringList result;
+    for (const RecordedRequest &request : provider.requests())
+        result << request.queryValue(QStringLiteral("action"));
+    return result;
+}
+
+} // namespace
+
+class TestShellCatalog : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeProvider> provider;
+    std::unique_ptr<ShellFixture> fixture;
+
+    XtreamProfile profile() const
+    {
+        return A::profileWithStableId(makeProfile(provider->baseUrl()));
+    }
+
+    VorniNativeShellState &startShell()
+    {
+        VorniNativeShellState &shell = fixture->start();
+        A::profiles(shell) = {profile()};
+        A::activeProfile(shell) = profile();
+        fixture->statuses.clear();
+        return shell;
+    }
+
+    std::optional<CatalogSnapshot> storedCache()
+    {
+        const auto text = ShellFixture::wait(
+            fixture->preferences->getString(A::catalogCacheKey(profile())));
+        if (!text)
+            return std::nullopt;
+        // A clock one minute on: what was just written is fresh.
+        return catalogcache::decode(text->toUtf8(), fixture->clock.addSecs(60));
+    }
+
+private slots:
+    void init()
+    {
+        provider = std::make_unique<FakeProvider>();
+        QVERIFY(provider->listen());
+        fixture = std::make_unique<ShellFixture>();
+        fixture->timeoutScale = 0.01;
+    }
+
+    void cleanup()
+    {
+        fixture.reset();
+        provider.reset();
+    }
+
+    void loadsInStagesAndWritesTheCache()
+    {
+        fakecatalog::serve(*provider, 3, 4, 2);
+        VorniNativeShellState &shell = startShell();
+        A::section(shell) = AppSection::settings;
+        A::tvContentIndex(shell) = 7;
+        A::searchQuery(shell) = QStringLiteral("vecchia ricerca");
+
+        ShellFixture::wait(A::loadCatalog(shell, profile(), false));
+
+        QCOMPARE(fixture->statuses, kFullLoad);
+        QCOMPARE(A::liveChannels(shell).size(), 3);
+        QCOMPARE(A::movies(shell).size(), 4);
+        QCOMPARE(A::series(shell).size(), 2);
+        QCOMPARE(A::movieCategories(shell).first().name, QStringLiteral("Azione"));
+        QVERIFY(A::accountInfo(shell).has_value());
+        QCOMPARE(A::accountInfo(shell)->expiresAt, QDateTime::fromSecsSinceEpoch(1735689600));
+        QCOMPARE(A::section(shell), AppSection::home);
+        QVERIFY(!A::menuMode(shell));
+        QCOMPARE(A::tvContentIndex(shell), 0);
+        QVERIFY(A::searchQuery(shell).isEmpty());
+        QVERIFY(!shell.loadingCatalog());
+
+        QCOMPARE(actions(*provider).mid(0, 1), QStringList{QStringLiteral("get_account_info")});
+        QCOMPARE(actions(*provider).size(), 7);
+
+        const auto cache = storedCache();
+        QVERIFY(cache.has_value());
+        QCOMPARE(cache->liveChannels, A::liveChannels(shell));
+        QCOMPARE(cache->movies, A::movies(shell));
+        QCOMPARE(cache->series, A::series(shell));
+        // The write waited for the categories.
+        QCOMPARE(cache->liveCategories, A::liveCategories(shell));
+        QCOMPARE(cache->seriesCategories.size(), 1);
+    }
+
+    void aFailingStageLetsTheLoadGoOn_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("failureText");
+        QTest::addColumn<QString>("finalText");
+        QTest::addColumn<bool>("cacheWritten");
+
+        FakeResponse serverError = FakeProvider::json("{}", 500);
+        FakeResponse slow = FakeProvider::json("[]");
+        slow.delayMs = 3000; // the scaled 150 s time-out is 1.5 s
+        FakeResponse page = FakeProvider::json("<html>nope</html>");
+        page.headers = {{"Content-Type", "text/html"}};
+
+        QTest::newRow("live channels answer 500")
+            << "get_live_streams" << serverError
+            << "Live non caricata: get_live_streams HTTP 500: 127.0.0.1/player_api.php"
+            << "Caricati 0 canali, 4 film e 2 serie." << true;
+        QTest::newRow("movies time out")
+            << "get_vod_streams" << slow
+            << "Film non caricati: get_vod_streams timed out after 150s: 127.0.0.1. Live: 3"
+            << "Caricati 3 canali, 0 film e 2 serie." << true;
+        QTest::newRow("series answer an HTML page")
+            << "get_series" << page
+            << "Serie non caricate: get_series invalid JSON: <html>nope</html>. Film: 4"
+            << "Serie non caricate: get_series invalid JSON: <html>nope</html>. Film: 4" << false;
+    }
+
+    void aFailingStageLetsTheLoadGoOn()
+    {
+        QFETCH(QString, action);
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, failureText);
+        QFETCH(QString, finalText);
+        QFETCH(bool, cacheWritten);
+
+        fakecatalog::serve(*provider, 3, 4, 2);
+        provider->setAction(action, answer);
+        VorniNativeShellState &shell = startShell();
+
+        ShellFixture::wait(A::loadCatalog(shell, profile(), false));
+
+        QVERIFY2(fixture->statuses.contains(failureText), qPrintable(fixture->statuses.join('\n')));
+        QCOMPARE(shell.status(), finalText);
+        // Every stage ran.
+        QVERIFY(actions(*provider).contains(QStringLiteral("get_series")));
+        QCOMPARE(storedCache().has_value(), cacheWritten);
+        if (cacheWritten && action == QLatin1String("get_vod_streams"))
+            QVERIFY(storedCache()->movies.isEmpty());
+        QVERIFY(!shell.loadingCatalog());
+    }
+
+    void aFailedAccountRequestEndsTheLoad_data()
+    {
+        QTest::addColumn<bool>("unreachable");
+        QTest::addColumn<QString>("statusStart");
+        QTest::newRow("HTTP 403") << false
+                                  << "Errore catalogo: get_account_info HTTP 403: 127.0.0.1/player_api.php";
+        QTest::newRow("nothing listening") << true << "Errore catalogo: get_account_info network error: ";
+    }
+
+    void aFailedAccountRequestEndsTheLoad()
+    {
+        QFETCH(bool, unreachable);
+        QFETCH(QString, statusStart);
+        fakecatalog::serve(*provider, 3, 4, 2);
+        provider->setAction(QStringLiteral("get_account_info"), FakeProvider::json("{}", 403));
+        VorniNativeShellState &shell = startShell();
+        XtreamProfile target = profile();
+        if (unreachable) {
+            // A port that was just free: nothing answers there.
+            FakeProvider closed;
+            QVERIFY(closed.listen());
+            target.serverUrl = closed.baseUrl();
+        }
+
+        ShellFixture::wait(A::loadCatalog(shell, target, false));
+
+        QVERIFY2(shell.status().startsWith(statusStart), qPrintable(shell.status()));
+        QVERIFY(A::liveChannels(shell).isEmpty());
+        QVERIFY(!shell.loadingCatalog());
+        QCOMPARE(actions(*provider), unreachable ? QStringList()
+                                                 : QStringList{QStringLiteral("get_account_info")});
+    }
+
+    void failedCategoriesReplaceTheTextAndKeepTheCacheUnwritten()
+    {
+        fakecatalog::serve(*provider, 3, 4, 2);
+        // Both fail after the series stage; the movie categories fail first.
+        FakeResponse liveFails = FakeProvider::json("{}", 502);
+        liveFails.delayMs = 600;
+        FakeResponse moviesFail = FakeProvider::json("{}", 500);
+        moviesFail.delayMs = 300;
+        provider->setAction(QStringLiteral("get_live_categories"), liveFails);
+        provider->setAction(QStringLiteral("get_vod_categories"), moviesFail);
+        VorniNativeShellState &shell = startShell();
+
+        ShellFixture::wait(A::loadCatalog(shell, profile(), false));
+
+        QCOMPARE(shell.status(),
+                 QStringLiteral("Categorie non caricate: get_vod_categories HTTP 500: 127.0.0.1/player_api.php"));
+        QVERIFY(fixture->statuses.contains(QStringLiteral("Caricati 3 canali, 4 film e 2 serie.")));
+        QVERIFY(A::liveCategories(shell).isEmpty());
+        QVERIFY(A::seriesCategories(shell).isEmpty()); // none is set when one fails
+        QCOMPARE(A::movies(shell).size(), 4);
+        QVERIFY(!storedCache().has_value());
+    }
+
+    void theCacheServesTheNextLoadForADay_data()
+    {
+        QTest::addColumn<qint64>("ageMs");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("just written") << qint64(0) << true;
+        QTest::newRow("exactly 24 hours") << qint64(24) * 3600 * 1000 << true;
+        QTest::newRow("24 hours and 1 ms") << qint64(24) * 3600 * 1000 + 1 << false;
+        QTest::newRow("25 hours") << qint64(25) * 3600 * 1000 << false;
+        QTest::newRow("saved in the future") << qint64(-3600) * 1000 << true;
+    }
+
+    void theCacheServesTheNextLoadForADay()
+    {
+        QFETCH(qint64, ageMs);
+        QFETCH(bool, used);
+        fakecatalog::serve(*provider, 3, 4, 2);
+        VorniNativeShellState &shell = startShell();
+        ShellFixture::wait(A::loadCatalog(shell, profile(), false));
+        const auto account = A::accountInfo(shell);
+
+        // The provider now has another catalogue; only a provider load would show it.
+        fakecatalog::serve(*provider, 5, 5, 5);
+        provider->setAction(QStringLiteral("get_account_info"), FakeProvider::json("{}"));
+        provider->clearRequests();
+        fixture->clock = fixture->clock.addMSecs(ageMs);
+        fixture->statuses.clear();
+        ShellFixture::wait(A::loadCatalog(shell, profile(), false));
+
+        if (used) {
+            QCOMPARE(fixture->statuses,
+                     (QStringList{QStringLiteral("Caricamento lista: Casa..."),
+                                  QStringLiteral("Catalogo caricato dalla cache (3 canali, 4 film, 2 serie).")}));
+            QVERIFY(provider->requests().isEmpty());
+            QCOMPARE(A::accountInfo(shell), account);
+            QCOMPARE(A::movieCategories(shell).size(), 1);
+        } else {
+            QCOMPARE(shell.status(), QStringLiteral("Caricati 5 canali, 5 film e 5 serie."));
+            QVERIFY(!A::accountInfo(shell)->expiresAt.has_value());
+        }
+        QVERIFY(!shell.loadingCatalog());
+    }
+
+    void aCacheOfAnotherVersionOrEmptyGoesToTheProvider_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("version 2") << QByteArray(R"({"savedAt":"2026-03-01T20:00:00.000000","version":2,"movies":[{"stream_id":1}]})");
+        QTest::newRow("empty lists") << QByteArray(R"({"savedAt":"2026-03-01T20:00:00.000000","version":3,"liveChannels":[],"movies":[],"series":[]})");
+        QTest::newRow("not JSON") << QByteArray("{\"savedAt\":");
+    }
+
+    void aCacheOfAnotherVersionOrEmptyGoesToTheProvider()
+    {
+        QFETCH(QByteArray, stored);
+        fakecatalog::serve(*provider, 3, 4, 2);
+        VorniNativeShellState &shell = startShell();
+        ShellFixture::wait(fixture->preferences->setString(A::catalogCacheKey(profile()),
+                                                           QString::fromUtf8(stored)));
+        ShellFixture::wait(A::loadCatalog(shell, profile(), false));
+        QCOMPARE(fixture->statuses, kFullLoad);
+        QVERIFY(storedCache().has_value()); // replaced by the complete load
+    }
+
+    void aForcedReloadIgnoresAValidCache()
+    {
+        fakecatalog::serve(*provider, 3, 4, 2);
+        VorniNativeShellState &shell = startShell();
+        ShellFixture::wait(A::loadCatalog(shell, profile(), false));
+        fakecatalog::serve(*provider, 6, 4, 2);
+        provider->clearRequests();
+        A::section(shell) = AppSection::epg;
+        A::menuMode(shell) = true;
+        A::tvContentIndex(shell) = 12;
+        fixture->statuses.clear();
+
+        ShellFixture::wait(A::loadCatalog(shell, profile(), true));
+
+        QCOMPARE(fixture->statuses.first(), QStringLiteral("Caricamento lista: Casa..."));
+        QCOMPARE(shell.status(), QStringLiteral("Caricati 6 canali, 4 film e 2 serie."));
+        QCOMPARE(actions(*provider).size(), 7);
+        QCOMPARE(A::section(shell), AppSection::home);
+        QVERIFY(!A::menuMode(shell));
+        QCOMPARE(A::tvContentIndex(shell), 0);
+        QCOMPARE(storedCache()->liveChannels.size(), 6);
+    }
+
+    void aLoadOfAnotherListSupersedesARunningOne()
+    {
+        // List A answers slowly; list B is chosen while A's movies are on their way.
+        fakecatalog::serve(*provider, 3, 4, 2);
+        FakeResponse slowMovies = FakeProvider::json(fakecatalog::vodStreams(40));
+        slowMovies.delayMs = 700;
+        provider->setAction(QStringLiteral("get_vod_streams"), slowMovies);
+        FakeProvider other;
+        QVERIFY(other.listen());
+        fakecatalog::serve(other, 1, 1, 1);
+
+        VorniNativeShellState &shell = startShell();
+        const XtreamProfile listA = profile();
+        const XtreamProfile listB =
+            A::profileWithStableId(makeProfile(other.baseUrl(), QStringLiteral("luigi")));
+        QSignalSpy finished(&shell, &VorniNativeShellState::catalogLoadFinished);
+
+        QCoro::Task<> first = A::loadCatalog(shell, listA, false);
+        QTRY_VERIFY(actions(*provider).contains(QStringLiteral("get_vod_streams")));
+        ShellFixture::wait(A::loadCatalog(shell, listB, false));
+        QCOMPARE(shell.status(), QStringLiteral("Caricati 1 canali, 1 film e 1 serie."));
+        ShellFixture::wait(std::move(first));
+        QCOMPARE(finished.size(), 2);
+
+        // A's late answers changed nothing, and A wrote no cache.
+        QCOMPARE(shell.status(), QStringLiteral("Caricati 1 canali, 1 film e 1 serie."));
+        QCOMPARE(A::movies(shell).size(), 1);
+        QCOMPARE(A::liveChannels(shell).size(), 1);
+        QVERIFY(!shell.loadingCatalog());
+        QVERIFY(!actions(*provider).contains(QStringLiteral("get_series")));
+        QVERIFY(!storedCache().has_value());
+    }
+
+    void anIncompleteProfileChangesNothing()
+    {
+        fakecatalog::serve(*provider, 3, 4, 2);
+        VorniNativeShellState &shell = startShell();
+        XtreamProfile noPassword = profile();
+        noPassword.password.clear();
+        ShellFixture::wait(A::loadCatalog(shell, noPassword, false));
+        QVERIFY(fixture->statuses.isEmpty());
+        QVERIFY(provider->requests().isEmpty());
+    }
+
+    void endingTheShellDuringALoadLeavesTheLateAnswerUnused_data()
+    {
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("disposed") << false;
+        QTest::newRow("destroyed") << true;
+    }
+
+    void endingTheShellDuringALoadLeavesTheLateAnswerUnused()
+    {
+        QFETCH(bool, destroy);
+        fakecatalog::serve(*provider, 3, 4, 2);
+        FakeResponse slow = FakeProvider::json(fakecatalog::liveStreams(3));
+        slow.delayMs = 300;
+        provider->setAction(QStringLiteral("get_live_streams"), slow);
+        VorniNativeShellState &shell = startShell();
+        QCoro::Task<> load = A::loadCatalog(shell, profile(), false);
+        QTRY_VERIFY(actions(*provider).contains(QStringLiteral("get_live_streams")));
+        if (destroy) {
+            fixture->stop();
+            ShellFixture::wait(std::move(load));
+        } else {
+            shell.dispose();
+            const QString statusAtDisposal = shell.status();
+            ShellFixture::wait(std::move(load));
+            QCOMPARE(shell.status(), statusAtDisposal);
+            QVERIFY(A::liveChannels(shell).isEmpty());
+        }
+        QVERIFY(!actions(*provider).contains(QStringLiteral("get_vod_streams")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestShellCatalog)
+#include "tst_shell_catalog.moc"
