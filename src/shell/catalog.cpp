@@ -6,6 +6,7 @@
 #include "password_mask.h"
 #include "preference_store.h"
 #include "shell_texts.h"
+#include "store_access.h"
 #include "trace.h"
 
 namespace {
@@ -284,11 +285,11 @@ QCoro::Task<bool> VorniNativeShellState::restoreCatalogCache(XtreamProfile profi
                 return std::optional<CatalogSnapshot>();
             return catalogcache::decode(*text, now);
         };
-    const auto preferences = stores().preferences;
-    auto task = preferences->run(std::move(job));
+    auto task = startOn(stores().preferences,
+                        [&](PreferenceStore &s) { return s.run(std::move(job)); });
     std::optional<CatalogSnapshot> cached;
     try {
-        cached = co_await task;
+        cached = co_await *task;
     } catch (const std::exception &e) {
         qCWarning(lcShell) << "catalogue cache unreadable:" << e.what();
         co_return false;
@@ -322,8 +323,9 @@ QCoro::Task<> VorniNativeShellState::storeCatalogCache(XtreamProfile profile)
                           QByteArray::fromRawData(buffer.GetString(), qsizetype(buffer.GetSize())));
             return true;
         };
-    const auto preferences = stores().preferences;
-    co_await preferences->run(std::move(job));
+    auto write = startOn(stores().preferences,
+                         [&](PreferenceStore &s) { return s.run(std::move(job)); });
+    co_await *write;
 }
 
 void VorniNativeShellState::requestReloadCatalog() { loadCatalog(std::nullopt, true); }

@@ -11,9 +11,12 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -48,7 +51,7 @@ QString firstValue(QSqlDatabase &database, const QString &statement)
 
 } // namespace
 
-class PreferenceStore::Worker : public QObject {
+class PreferenceStore::Worker {
 public:
     explicit Worker(QString connectionName) : m_connectionName(std::move(connectionName)) {}
 
@@ -265,56 +268,93 @@ void PreferenceStore::Session::remove(const QString &key, bool scrub)
     }
 }
 
+// Jobs run one after the other, in the order given, on one thread; destroying the queue runs
+// what is left and then ends the thread.
+class PreferenceStore::Queue {
+public:
+    Queue()
+        : m_thread([this] { run(); })
+    {
+    }
+
+    ~Queue()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    void post(std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+                if (m_jobs.empty())
+                    return; // stopping, and nothing left to write
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stopping = false;
+    std::thread m_thread; // last: starts once the members above exist
+};
+
 PreferenceStore::PreferenceStore(const QString &folder, QObject *parent) : QObject(parent)
 {
     if (!folder.isEmpty())
         m_filePath = QDir(folder).absoluteFilePath(fileName());
-    m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("vorni-preferences"));
-    m_worker = new Worker(QStringLiteral("vorni-preferences-%1").arg(++g_connectionCounter));
-    m_worker->moveToThread(m_thread);
-    m_thread->start();
+    m_worker = std::make_unique<Worker>(
+        QStringLiteral("vorni-preferences-%1").arg(++g_connectionCounter));
+    m_queue = std::make_unique<Queue>();
 
     auto promise = std::make_shared<QPromise<OpenResult>>();
     m_opened = promise->future();
     promise->start();
-    Worker *worker = m_worker;
+    Worker *worker = m_worker.get();
     const QString path = m_filePath;
-    QMetaObject::invokeMethod(
-        m_worker,
-        [worker, path, promise] {
-            promise->addResult(worker->open(path));
-            promise->finish();
-        },
-        Qt::QueuedConnection);
+    m_queue->post([worker, path, promise] {
+        promise->addResult(worker->open(path));
+        promise->finish();
+    });
 }
 
 PreferenceStore::~PreferenceStore()
 {
     // Jobs already queued (a last write) still run; then the connection closes on its thread.
-    Worker *worker = m_worker;
-    QMetaObject::invokeMethod(
-        m_worker,
-        [worker] {
-            worker->close();
-            QThread::currentThread()->quit();
-        },
-        Qt::QueuedConnection);
-    m_thread->wait();
-    delete m_worker;
-    delete m_thread;
+    Worker *worker = m_worker.get();
+    m_queue->post([worker] { worker->close(); });
+    m_queue.reset();
+    m_worker.reset();
 }
 
 void PreferenceStore::post(std::function<void(Session &)> job)
 {
-    Worker *worker = m_worker;
-    QMetaObject::invokeMethod(
-        m_worker,
-        [worker, job = std::move(job)] {
-            Session session(worker->m_database);
-            job(session);
-        },
-        Qt::QueuedConnection);
+    Worker *worker = m_worker.get();
+    m_queue->post([worker, job = std::move(job)] {
+        Session session(worker->m_database);
+        job(session);
+    });
 }
 
 QCoro::Task<PreferenceStore::OpenResult> PreferenceStore::opened()

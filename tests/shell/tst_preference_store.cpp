@@ -103,6 +103,19 @@ private slots:
         wait(std::move(second));
     }
 
+    void writesQueuedBeforeTheEndStillReachTheDisk()
+    {
+        QTemporaryDir folder;
+        {
+            auto store = std::make_unique<PreferenceStore>(folder.path());
+            // Started and not awaited, as a mark toggled just before the program quits.
+            QCoro::Task<> last = store->setStringList(QStringLiteral("marks"), {QStringLiteral("7")});
+            store.reset();
+        }
+        PreferenceStore store(folder.path());
+        QCOMPARE(wait(store.getStringList(QStringLiteral("marks"))), QStringList{QStringLiteral("7")});
+    }
+
     void anEmptyFolderMeansMemoryOnly()
     {
         PreferenceStore store{QString()};
