@@ -115,7 +115,8 @@ private:
                                            "AND name = 'preferences'")))
                 throw Error(sqlError(table.lastError()).toStdString());
             if (table.next())
-                exec(m_database, QStringLiteral("SELECT key, kind, value FROM preferences LIMIT 0"));
+                exec(m_database,
+                     QStringLiteral("SELECT key, kind, value FROM preferences LIMIT 0"));
             table.finish();
             if (firstValue(m_database, QStringLiteral("PRAGMA journal_mode=WAL")).toLower() !=
                 QLatin1String("wal"))
@@ -156,7 +157,8 @@ private:
 
     static QString setAside(const QString &path)
     {
-        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const QString stamp =
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         QString aside = path + QStringLiteral(".damaged-") + stamp;
         for (int n = 2; QFileInfo::exists(aside); ++n)
             aside = path + QStringLiteral(".damaged-") + stamp + u'-' + QString::number(n);
@@ -165,7 +167,8 @@ private:
         // The journal belongs to the data it was written for.
         for (const char *suffix : {"-wal", "-shm"}) {
             const QString companion = path + QLatin1String(suffix);
-            if (QFileInfo::exists(companion) && !QFile::rename(companion, aside + QLatin1String(suffix)))
+            if (QFileInfo::exists(companion) &&
+                !QFile::rename(companion, aside + QLatin1String(suffix)))
                 QFile::remove(companion);
         }
         return aside;
@@ -189,7 +192,7 @@ std::optional<QByteArray> PreferenceStore::Session::read(const QString &key, int
 }
 
 std::optional<QByteArray> PreferenceStore::Session::readLarge(const QString &key, int kind,
-                                                            qsizetype padding)
+                                                              qsizetype padding)
 {
     const QVariant handle = m_database.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
@@ -201,7 +204,8 @@ std::optional<QByteArray> PreferenceStore::Session::readLarge(const QString &key
         throw Error(sqlError(m_database.lastError()).toStdString());
     auto finish = qScopeGuard([this] { m_database.commit(); });
     QSqlQuery query(m_database);
-    query.prepare(QStringLiteral("SELECT rowid, kind, length(value) FROM preferences WHERE key = ?"));
+    query.prepare(
+        QStringLiteral("SELECT rowid, kind, length(value) FROM preferences WHERE key = ?"));
     query.addBindValue(key);
     if (!query.exec())
         throw Error(sqlError(query.lastError()).toStdString());
@@ -212,7 +216,8 @@ std::optional<QByteArray> PreferenceStore::Session::readLarge(const QString &key
     query.finish();
 
     sqlite3_blob *blob = nullptr;
-    if (sqlite3_blob_open(connection, "main", "preferences", "value", rowid, 0, &blob) != SQLITE_OK) {
+    if (sqlite3_blob_open(connection, "main", "preferences", "value", rowid, 0, &blob) !=
+        SQLITE_OK) {
         const std::string error = sqlite3_errmsg(connection);
         sqlite3_blob_close(blob);
         throw Error(error);
@@ -272,10 +277,7 @@ void PreferenceStore::Session::remove(const QString &key, bool scrub)
 // what is left and then ends the thread.
 class PreferenceStore::Queue {
 public:
-    Queue()
-        : m_thread([this] { run(); })
-    {
-    }
+    Queue() : m_thread([this] { run(); }) {}
 
     ~Queue()
     {
@@ -324,8 +326,8 @@ PreferenceStore::PreferenceStore(const QString &folder, QObject *parent) : QObje
 {
     if (!folder.isEmpty())
         m_filePath = QDir(folder).absoluteFilePath(fileName());
-    m_worker = std::make_unique<Worker>(
-        QStringLiteral("vorni-preferences-%1").arg(++g_connectionCounter));
+    m_worker =
+        std::make_unique<Worker>(QStringLiteral("vorni-preferences-%1").arg(++g_connectionCounter));
     m_queue = std::make_unique<Queue>();
 
     auto promise = std::make_shared<QPromise<OpenResult>>();
@@ -420,8 +422,9 @@ QCoro::Task<> PreferenceStore::setString(QString key, QString value)
 QCoro::Task<> PreferenceStore::setStringList(QString key, QStringList value)
 {
     std::function<bool(Session &)> job = [key, value](Session &session) {
-        session.write(key, ListKind,
-                      QJsonDocument(QJsonArray::fromStringList(value)).toJson(QJsonDocument::Compact));
+        session.write(
+            key, ListKind,
+            QJsonDocument(QJsonArray::fromStringList(value)).toJson(QJsonDocument::Compact));
         return true;
     };
     co_await run(std::move(job));

@@ -22,7 +22,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-QString profileText(const XtreamProfile &profile) { return QString::fromUtf8(profile.toJson()); }
+QString profileText(const XtreamProfile &profile)
+{
+    return QString::fromUtf8(profile.toJson());
+}
 
 QString profilesText(const QList<XtreamProfile> &profiles)
 {
@@ -57,8 +60,8 @@ VorniNativeShellState::ShellStores VorniNativeShellState::stores() const
         m_preferences = m_environment.preferences ? m_environment.preferences
                                                   : std::make_shared<PreferenceStore>(QString());
     if (!m_credentials) {
-        m_credentials = m_environment.credentials ? m_environment.credentials
-                                                  : CredentialStore::memoryOnly();
+        m_credentials =
+            m_environment.credentials ? m_environment.credentials : CredentialStore::memoryOnly();
         auto *self = const_cast<VorniNativeShellState *>(this);
         connect(m_credentials.get(), &CredentialStore::unavailable, self,
                 [self] { self->noteStorageProblem(shelltexts::keychainUnavailable()); });
@@ -121,13 +124,15 @@ XtreamProfile VorniNativeShellState::readProfileFromForm() const
     return profile;
 }
 
-QCoro::Task<std::optional<QString>> VorniNativeShellState::readSecret(ShellStores store, QString key)
+QCoro::Task<std::optional<QString>> VorniNativeShellState::readSecret(ShellStores store,
+                                                                      QString key)
 {
     auto read = startOn(store.credentials, [&](CredentialStore &s) { return s.read(key); });
     if (!read)
         co_return std::nullopt;
     std::optional<QString> secret = co_await *read;
-    auto readPlain = startOn(store.preferences, [&](PreferenceStore &s) { return s.getString(key); });
+    auto readPlain =
+        startOn(store.preferences, [&](PreferenceStore &s) { return s.getString(key); });
     if (!readPlain)
         co_return std::nullopt;
     const std::optional<QString> plain = co_await *readPlain;
@@ -137,7 +142,8 @@ QCoro::Task<std::optional<QString>> VorniNativeShellState::readSecret(ShellStore
         // Left in the clear by an older version: the keychain takes it over. Without a keychain
         // the old copy stays where it is, or the lists would be lost for good.
         const QString value = *plain;
-        auto write = startOn(store.credentials, [&](CredentialStore &s) { return s.write(key, value); });
+        auto write =
+            startOn(store.credentials, [&](CredentialStore &s) { return s.write(key, value); });
         if (!write || !co_await *write)
             co_return plain;
         secret = plain;
@@ -148,8 +154,8 @@ QCoro::Task<std::optional<QString>> VorniNativeShellState::readSecret(ShellStore
     try {
         co_await *scrub;
     } catch (const std::exception &e) {
-        qCWarning(lcShell) << "cannot remove the old copy of" << key << "from the preferences:"
-                           << e.what();
+        qCWarning(lcShell) << "cannot remove the old copy of" << key
+                           << "from the preferences:" << e.what();
     }
     co_return secret;
 }
@@ -157,7 +163,8 @@ QCoro::Task<std::optional<QString>> VorniNativeShellState::readSecret(ShellStore
 QCoro::Task<> VorniNativeShellState::writeSecret(ShellStores store, QString key, QString value)
 {
     // A keychain that fails says so through CredentialStore::unavailable.
-    auto write = startOn(store.credentials, [&](CredentialStore &s) { return s.write(key, value); });
+    auto write =
+        startOn(store.credentials, [&](CredentialStore &s) { return s.write(key, value); });
     if (write)
         co_await *write;
 }
@@ -168,7 +175,8 @@ QCoro::Task<> VorniNativeShellState::removeSecret(ShellStores store, QString key
     if (!remove)
         co_return;
     co_await *remove;
-    auto readPlain = startOn(store.preferences, [&](PreferenceStore &s) { return s.getString(key); });
+    auto readPlain =
+        startOn(store.preferences, [&](PreferenceStore &s) { return s.getString(key); });
     if (!readPlain || !co_await *readPlain)
         co_return;
     auto scrub = startOn(store.preferences, [&](PreferenceStore &s) { return s.scrub(key); });
@@ -205,12 +213,14 @@ QCoro::Task<QList<XtreamProfile>> VorniNativeShellState::readProfiles(ShellStore
     co_return profiles;
 }
 
-QCoro::Task<> VorniNativeShellState::persistProfiles(ShellStores store, QList<XtreamProfile> profiles,
+QCoro::Task<> VorniNativeShellState::persistProfiles(ShellStores store,
+                                                     QList<XtreamProfile> profiles,
                                                      QString activeId)
 {
     co_await writeSecret(store, kProfilesKey, profilesText(profiles));
-    auto write = startOn(store.preferences,
-                         [&](PreferenceStore &s) { return s.setString(kActiveProfileIdKey, activeId); });
+    auto write = startOn(store.preferences, [&](PreferenceStore &s) {
+        return s.setString(kActiveProfileIdKey, activeId);
+    });
     if (!write)
         co_return;
     try {
@@ -234,8 +244,8 @@ QCoro::Task<> VorniNativeShellState::restoreState()
     QList<XtreamProfile> profiles = co_await readProfiles(store);
     if (!guard.mounted())
         co_return;
-    auto readActiveId =
-        startOn(store.preferences, [](PreferenceStore &s) { return s.getString(kActiveProfileIdKey); });
+    auto readActiveId = startOn(
+        store.preferences, [](PreferenceStore &s) { return s.getString(kActiveProfileIdKey); });
     if (!readActiveId)
         co_return;
     const std::optional<QString> savedActiveId = co_await *readActiveId;
@@ -318,9 +328,7 @@ void VorniNativeShellState::applyPlaylistPresetFromTitle()
     fill(m_passController.get(), preset->password);
     if (!filled || !mounted())
         return;
-    update([&] {
-        m_status = shelltexts::presetApplied(preset->title);
-    });
+    update([&] { m_status = shelltexts::presetApplied(preset->title); });
 }
 
 QCoro::Task<> VorniNativeShellState::saveAndLoadProfile()
@@ -370,8 +378,9 @@ QCoro::Task<> VorniNativeShellState::selectProfile(XtreamProfile profile)
 {
     ShellGuard guard(this);
     const ShellStores store = stores();
-    auto write = startOn(store.preferences,
-                         [&](PreferenceStore &s) { return s.setString(kActiveProfileIdKey, profile.id); });
+    auto write = startOn(store.preferences, [&](PreferenceStore &s) {
+        return s.setString(kActiveProfileIdKey, profile.id);
+    });
     if (!write)
         co_return;
     try {
@@ -449,7 +458,10 @@ QString VorniNativeShellState::activeProfileDisplayName() const
     return m_activeProfile ? m_activeProfile->displayName() : QString();
 }
 
-void VorniNativeShellState::requestSaveAndLoadProfile() { saveAndLoadProfile(); }
+void VorniNativeShellState::requestSaveAndLoadProfile()
+{
+    saveAndLoadProfile();
+}
 
 void VorniNativeShellState::requestSelectProfile(const QString &id)
 {

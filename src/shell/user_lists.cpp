@@ -46,13 +46,13 @@ QCoro::Task<> VorniNativeShellState::loadUserLists(XtreamProfile profile)
     ShellGuard guard(this);
     const QString favoritesKey = favoriteMoviesKey(profile);
     const QString watchLaterKey = watchLaterMoviesKey(profile);
-    auto readFavorites =
-        startOn(stores().preferences, [&](PreferenceStore &s) { return s.getStringList(favoritesKey); });
+    auto readFavorites = startOn(stores().preferences,
+                                 [&](PreferenceStore &s) { return s.getStringList(favoritesKey); });
     const std::optional<QStringList> favorites = co_await *readFavorites;
     if (!guard.mounted())
         co_return;
-    auto readWatchLater =
-        startOn(stores().preferences, [&](PreferenceStore &s) { return s.getStringList(watchLaterKey); });
+    auto readWatchLater = startOn(
+        stores().preferences, [&](PreferenceStore &s) { return s.getStringList(watchLaterKey); });
     const std::optional<QStringList> watchLater = co_await *readWatchLater;
     if (!guard.mounted())
         co_return;
