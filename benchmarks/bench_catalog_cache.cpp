@@ -57,10 +57,14 @@ int writeCache(const QString &folder)
 {
     const QString data = bench::generatedData();
     CatalogSnapshot lists;
-    lists.liveCategories = readAnswer<XtreamCategory>(data, QStringLiteral("get_live_categories"), "categories");
-    lists.movieCategories = readAnswer<XtreamCategory>(data, QStringLiteral("get_vod_categories"), "categories");
-    lists.seriesCategories = readAnswer<XtreamCategory>(data, QStringLiteral("get_series_categories"), "categories");
-    lists.liveChannels = readAnswer<LiveChannel>(data, QStringLiteral("get_live_streams"), "streams");
+    lists.liveCategories =
+        readAnswer<XtreamCategory>(data, QStringLiteral("get_live_categories"), "categories");
+    lists.movieCategories =
+        readAnswer<XtreamCategory>(data, QStringLiteral("get_vod_categories"), "categories");
+    lists.seriesCategories =
+        readAnswer<XtreamCategory>(data, QStringLiteral("get_series_categories"), "categories");
+    lists.liveChannels =
+        readAnswer<LiveChannel>(data, QStringLiteral("get_live_streams"), "streams");
     lists.movies = readAnswer<VodMovie>(data, QStringLiteral("get_vod_streams"), "movies");
     lists.series = readAnswer<SeriesShow>(data, QStringLiteral("get_series"), "series");
     bench::print("cache_live_channels", double(lists.liveChannels.size()), "count");
@@ -69,20 +73,22 @@ int writeCache(const QString &folder)
 
     PreferenceStore store(folder);
     QCoro::waitFor(store.opened());
-    QCoro::waitFor(store.setString(QStringLiteral("vorni.native.active_profile_id"), benchProfile().id));
+    QCoro::waitFor(
+        store.setString(QStringLiteral("vorni.native.active_profile_id"), benchProfile().id));
 
     // The same job the shell's storeCatalogCache runs: encode and write on the store's thread.
     const QString key = QStringLiteral("vorni.native.catalog.") + benchProfile().id;
     const QDateTime savedAt = QDateTime::currentDateTime();
     auto size = std::make_shared<qsizetype>(0);
-    std::function<bool(PreferenceStore::Session &)> job = [lists, savedAt, key, size](PreferenceStore::Session &session) {
-        rapidjson::StringBuffer buffer;
-        catalogcache::encode(lists, savedAt, buffer);
-        *size = qsizetype(buffer.GetSize());
-        session.write(key, PreferenceStore::TextKind,
-                      QByteArray::fromRawData(buffer.GetString(), qsizetype(buffer.GetSize())));
-        return true;
-    };
+    std::function<bool(PreferenceStore::Session &)> job =
+        [lists, savedAt, key, size](PreferenceStore::Session &session) {
+            rapidjson::StringBuffer buffer;
+            catalogcache::encode(lists, savedAt, buffer);
+            *size = qsizetype(buffer.GetSize());
+            session.write(key, PreferenceStore::TextKind,
+                          QByteArray::fromRawData(buffer.GetString(), qsizetype(buffer.GetSize())));
+            return true;
+        };
     bench::Stopwatch clock;
     const double cpuBefore = cpuSeconds();
     QCoro::waitFor(store.run(std::move(job)));
@@ -100,13 +106,16 @@ int restoreCache(const QString &folder)
     ShellEnvironment environment;
     environment.preferences = std::make_shared<PreferenceStore>(folder);
     environment.credentials = CredentialStore::memoryOnly();
-    const QString profiles = QStringLiteral("[") + QString::fromUtf8(benchProfile().toJson()) + u']';
-    QCoro::waitFor(environment.credentials->write(QStringLiteral("vorni.native.profiles"), profiles));
+    const QString profiles =
+        QStringLiteral("[") + QString::fromUtf8(benchProfile().toJson()) + u']';
+    QCoro::waitFor(
+        environment.credentials->write(QStringLiteral("vorni.native.profiles"), profiles));
 
     VorniNativeShellState shell(std::move(environment));
     // As in the window: the views hold the list models from the first frame.
-    for (QObject *model : {shell.filteredLiveModel(), shell.filteredMoviesModel(), shell.filteredSeriesModel(),
-                           shell.epgChannelsModel(), shell.favoriteMoviesModel(), shell.liveCategoriesModel()})
+    for (QObject *model :
+         {shell.filteredLiveModel(), shell.filteredMoviesModel(), shell.filteredSeriesModel(),
+          shell.epgChannelsModel(), shell.favoriteMoviesModel(), shell.liveCategoriesModel()})
         Q_UNUSED(model);
     QSignalSpy restored(&shell, &VorniNativeShellState::restoreFinished);
     if (!restored.wait(60000))
@@ -141,7 +150,8 @@ int main(int argc, char **argv)
     // The restore is measured in a process of its own, as at the program's start.
     QProcess restore;
     restore.setProcessChannelMode(QProcess::ForwardedChannels);
-    restore.start(QCoreApplication::applicationFilePath(), {QStringLiteral("restore"), folder.path()});
+    restore.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("restore"), folder.path()});
     if (!restore.waitForFinished(120000) || restore.exitCode() != 0)
         return 1;
     return 0;

@@ -21,7 +21,10 @@ QList<VodMovie> readMovies()
     return XtreamClient::readList<VodMovie>(answer.root(), "movies");
 }
 
-double milliseconds(const bench::Stopwatch &clock) { return clock.seconds() * 1000.0; }
+double milliseconds(const bench::Stopwatch &clock)
+{
+    return clock.seconds() * 1000.0;
+}
 
 } // namespace
 
@@ -39,7 +42,8 @@ int main()
     double first = 0, slowest = 0;
     for (qsizetype typed = 1; typed <= word.size(); ++typed) {
         bench::Stopwatch clock;
-        const QList<VodMovie> shown = list.filtered(movies, QString(), word.left(typed), false, kDisplayLimit);
+        const QList<VodMovie> shown =
+            list.filtered(movies, QString(), word.left(typed), false, kDisplayLimit);
         const double ms = milliseconds(clock);
         if (typed == 1)
             first = ms; // also lower-cases the 100,000 names once for this list
@@ -62,7 +66,8 @@ int main()
     for (int i = 0; i < 1000; ++i)
         list.filtered(movies, movies.first().categoryId, word.left(2), false, kDisplayLimit);
     bench::print("filters_unchanged_call", milliseconds(unchanged) / 1000.0, "ms");
-    bench::print("filters_unchanged_recomputations", double(list.recomputations() - before), "count");
+    bench::print("filters_unchanged_recomputations", double(list.recomputations() - before),
+                 "count");
 
     {
         bench::Stopwatch clock;

@@ -6,6 +6,7 @@
 #include "password_mask.h"
 #include "preference_store.h"
 #include "shell_texts.h"
+#include "store_access.h"
 #include "trace.h"
 
 namespace {
@@ -181,7 +182,8 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
                 co_return;
             }
             update([&] {
-                m_status = shelltexts::moviesFailed(failureText(e, password), m_liveChannels.size());
+                m_status =
+                    shelltexts::moviesFailed(failureText(e, password), m_liveChannels.size());
             });
         }
 
@@ -196,8 +198,8 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
             }
             update([&] {
                 m_series = series;
-                m_status = shelltexts::allLoaded(m_liveChannels.size(), m_movies.size(),
-                                                 m_series.size());
+                m_status =
+                    shelltexts::allLoaded(m_liveChannels.size(), m_movies.size(), m_series.size());
             });
             seriesLoaded = true;
         } catch (const std::exception &e) {
@@ -284,11 +286,11 @@ QCoro::Task<bool> VorniNativeShellState::restoreCatalogCache(XtreamProfile profi
                 return std::optional<CatalogSnapshot>();
             return catalogcache::decode(*text, now);
         };
-    const auto preferences = stores().preferences;
-    auto task = preferences->run(std::move(job));
+    auto task =
+        startOn(stores().preferences, [&](PreferenceStore &s) { return s.run(std::move(job)); });
     std::optional<CatalogSnapshot> cached;
     try {
-        cached = co_await task;
+        cached = co_await *task;
     } catch (const std::exception &e) {
         qCWarning(lcShell) << "catalogue cache unreadable:" << e.what();
         co_return false;
@@ -314,16 +316,20 @@ QCoro::Task<> VorniNativeShellState::storeCatalogCache(XtreamProfile profile)
                                 m_liveChannels,   m_movies,          m_series};
     const QDateTime savedAt = now();
     const QString key = catalogCacheKey(profile);
-    std::function<bool(PreferenceStore::Session &)> job =
-        [lists, savedAt, key](PreferenceStore::Session &session) {
-            rapidjson::StringBuffer buffer;
-            catalogcache::encode(lists, savedAt, buffer);
-            session.write(key, PreferenceStore::TextKind,
-                          QByteArray::fromRawData(buffer.GetString(), qsizetype(buffer.GetSize())));
-            return true;
-        };
-    const auto preferences = stores().preferences;
-    co_await preferences->run(std::move(job));
+    std::function<bool(PreferenceStore::Session &)> job = [lists, savedAt,
+                                                           key](PreferenceStore::Session &session) {
+        rapidjson::StringBuffer buffer;
+        catalogcache::encode(lists, savedAt, buffer);
+        session.write(key, PreferenceStore::TextKind,
+                      QByteArray::fromRawData(buffer.GetString(), qsizetype(buffer.GetSize())));
+        return true;
+    };
+    auto write =
+        startOn(stores().preferences, [&](PreferenceStore &s) { return s.run(std::move(job)); });
+    co_await *write;
 }
 
-void VorniNativeShellState::requestReloadCatalog() { loadCatalog(std::nullopt, true); }
+void VorniNativeShellState::requestReloadCatalog()
+{
+    loadCatalog(std::nullopt, true);
+}

@@ -261,7 +261,8 @@ struct FastReader {
 };
 
 // nullopt: the fast reader gave up. Otherwise the decode's answer.
-std::optional<std::optional<CatalogSnapshot>> decodeFast(const QByteArray &utf8, const QDateTime &now)
+std::optional<std::optional<CatalogSnapshot>> decodeFast(const QByteArray &utf8,
+                                                         const QDateTime &now)
 {
     padded_string copy;
     padded_string_view input;
@@ -302,22 +303,28 @@ std::optional<std::optional<CatalogSnapshot>> decodeFast(const QByteArray &utf8,
                 versionOk = !value.get_int64().get(version) && version == kVersion;
             } else if (key == "liveCategories") {
                 bit = 4;
-                lists.liveCategories = reader.list<XtreamCategory>(value, [&](auto o) { return reader.category(o); });
+                lists.liveCategories =
+                    reader.list<XtreamCategory>(value, [&](auto o) { return reader.category(o); });
             } else if (key == "movieCategories") {
                 bit = 8;
-                lists.movieCategories = reader.list<XtreamCategory>(value, [&](auto o) { return reader.category(o); });
+                lists.movieCategories =
+                    reader.list<XtreamCategory>(value, [&](auto o) { return reader.category(o); });
             } else if (key == "seriesCategories") {
                 bit = 16;
-                lists.seriesCategories = reader.list<XtreamCategory>(value, [&](auto o) { return reader.category(o); });
+                lists.seriesCategories =
+                    reader.list<XtreamCategory>(value, [&](auto o) { return reader.category(o); });
             } else if (key == "liveChannels") {
                 bit = 32;
-                lists.liveChannels = reader.list<LiveChannel>(value, [&](auto o) { return reader.channel(o); });
+                lists.liveChannels =
+                    reader.list<LiveChannel>(value, [&](auto o) { return reader.channel(o); });
             } else if (key == "movies") {
                 bit = 64;
-                lists.movies = reader.list<VodMovie>(value, [&](auto o) { return reader.movie(o); });
+                lists.movies =
+                    reader.list<VodMovie>(value, [&](auto o) { return reader.movie(o); });
             } else if (key == "series") {
                 bit = 128;
-                lists.series = reader.list<SeriesShow>(value, [&](auto o) { return reader.show(o); });
+                lists.series =
+                    reader.list<SeriesShow>(value, [&](auto o) { return reader.show(o); });
             } else {
                 continue; // other members are not part of the cache
             }
@@ -381,7 +388,7 @@ std::optional<CatalogSnapshot> detail::decodeGeneral(const QByteArray &utf8, con
 }
 
 std::optional<std::optional<CatalogSnapshot>> detail::decodeOwnForm(const QByteArray &utf8,
-                                                                   const QDateTime &now)
+                                                                    const QDateTime &now)
 {
     return decodeFast(utf8, now);
 }

@@ -43,7 +43,8 @@ std::optional<CatalogSnapshot> decode(const QByteArray &utf8, const QDateTime &n
 // program's own written form read in one pass (nullopt when the text is anything else), and
 // the general reader (a document tree and the records' fromJson) that takes any text.
 namespace detail {
-std::optional<std::optional<CatalogSnapshot>> decodeOwnForm(const QByteArray &utf8, const QDateTime &now);
+std::optional<std::optional<CatalogSnapshot>> decodeOwnForm(const QByteArray &utf8,
+                                                            const QDateTime &now);
 std::optional<CatalogSnapshot> decodeGeneral(const QByteArray &utf8, const QDateTime &now);
 } // namespace detail
 

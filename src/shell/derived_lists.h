@@ -18,7 +18,10 @@ namespace derivedlists {
 inline constexpr qsizetype kDisplayLimit = 175;
 
 // The search text as the filters use it: without surrounding white space, in lower case.
-inline QString searchNeedle(const QString &query) { return query.trimmed().toLower(); }
+inline QString searchNeedle(const QString &query)
+{
+    return query.trimmed().toLower();
+}
 
 // The lower-cased names of one list in one buffer: one allocation instead of one per name, and
 // neighbouring names next to each other in memory for the search and the sort.
@@ -113,7 +116,10 @@ private:
     std::vector<quint32> m_offsets;
 };
 
-inline bool isAz(const QString &mode) { return mode == QLatin1String("az"); }
+inline bool isAz(const QString &mode)
+{
+    return mode == QLatin1String("az");
+}
 
 // "Tutte le categorie" for no id, the category's name, or "Categoria " and the id.
 QString categoryName(const QList<XtreamCategory> &categories, const QString &id);
@@ -123,7 +129,8 @@ QString validCategoryId(const QList<XtreamCategory> &categories, const QString &
 
 // A copy sorted by the mode ("az": by lower-cased name; anything else: unchanged). Names equal
 // after lower-casing keep their order.
-template <typename Record> QList<Record> sortByName(const QList<Record> &records, const QString &mode)
+template <typename Record>
+QList<Record> sortByName(const QList<Record> &records, const QString &mode)
 {
     if (!isAz(mode))
         return records;
@@ -204,8 +211,8 @@ private:
         if (m_hasMatches && m_matchCategory == categoryId && m_matchNeedle == needle)
             return;
         // A longer search text only ever narrows what the shorter one found.
-        const bool narrowing = m_hasMatches && m_matchCategory == categoryId &&
-                               needle.contains(m_matchNeedle);
+        const bool narrowing =
+            m_hasMatches && m_matchCategory == categoryId && needle.contains(m_matchNeedle);
         std::vector<qint32> matches;
         if (!needle.isEmpty())
             ensureLowerNames();

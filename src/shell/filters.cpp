@@ -57,7 +57,8 @@ QList<SeriesShow> VorniNativeShellState::filteredSeries() const
                                           isAz(m_seriesSort), kDisplayLimit);
 }
 
-QList<VodMovie> VorniNativeShellState::sortMovies(const QList<VodMovie> &movies, const QString &mode)
+QList<VodMovie> VorniNativeShellState::sortMovies(const QList<VodMovie> &movies,
+                                                  const QString &mode)
 {
     return sortByName(movies, mode);
 }
@@ -115,8 +116,14 @@ ShellListModels *VorniNativeShellState::listModels() const
     return m_listModels;
 }
 
-QObject *VorniNativeShellState::profilesModel() const { return &listModels()->profiles; }
-QObject *VorniNativeShellState::liveCategoriesModel() const { return &listModels()->liveCategories; }
+QObject *VorniNativeShellState::profilesModel() const
+{
+    return &listModels()->profiles;
+}
+QObject *VorniNativeShellState::liveCategoriesModel() const
+{
+    return &listModels()->liveCategories;
+}
 QObject *VorniNativeShellState::movieCategoriesModel() const
 {
     return &listModels()->movieCategories;
@@ -125,11 +132,26 @@ QObject *VorniNativeShellState::seriesCategoriesModel() const
 {
     return &listModels()->seriesCategories;
 }
-QObject *VorniNativeShellState::filteredLiveModel() const { return &listModels()->filteredLive; }
-QObject *VorniNativeShellState::filteredMoviesModel() const { return &listModels()->filteredMovies; }
-QObject *VorniNativeShellState::filteredSeriesModel() const { return &listModels()->filteredSeries; }
-QObject *VorniNativeShellState::epgChannelsModel() const { return &listModels()->epgChannels; }
-QObject *VorniNativeShellState::favoriteMoviesModel() const { return &listModels()->favoriteMovies; }
+QObject *VorniNativeShellState::filteredLiveModel() const
+{
+    return &listModels()->filteredLive;
+}
+QObject *VorniNativeShellState::filteredMoviesModel() const
+{
+    return &listModels()->filteredMovies;
+}
+QObject *VorniNativeShellState::filteredSeriesModel() const
+{
+    return &listModels()->filteredSeries;
+}
+QObject *VorniNativeShellState::epgChannelsModel() const
+{
+    return &listModels()->epgChannels;
+}
+QObject *VorniNativeShellState::favoriteMoviesModel() const
+{
+    return &listModels()->favoriteMovies;
+}
 QObject *VorniNativeShellState::watchLaterMoviesModel() const
 {
     return &listModels()->watchLaterMovies;

@@ -11,9 +11,12 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -48,7 +51,7 @@ QString firstValue(QSqlDatabase &database, const QString &statement)
 
 } // namespace
 
-class PreferenceStore::Worker : public QObject {
+class PreferenceStore::Worker {
 public:
     explicit Worker(QString connectionName) : m_connectionName(std::move(connectionName)) {}
 
@@ -112,7 +115,8 @@ private:
                                            "AND name = 'preferences'")))
                 throw Error(sqlError(table.lastError()).toStdString());
             if (table.next())
-                exec(m_database, QStringLiteral("SELECT key, kind, value FROM preferences LIMIT 0"));
+                exec(m_database,
+                     QStringLiteral("SELECT key, kind, value FROM preferences LIMIT 0"));
             table.finish();
             if (firstValue(m_database, QStringLiteral("PRAGMA journal_mode=WAL")).toLower() !=
                 QLatin1String("wal"))
@@ -153,7 +157,8 @@ private:
 
     static QString setAside(const QString &path)
     {
-        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const QString stamp =
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         QString aside = path + QStringLiteral(".damaged-") + stamp;
         for (int n = 2; QFileInfo::exists(aside); ++n)
             aside = path + QStringLiteral(".damaged-") + stamp + u'-' + QString::number(n);
@@ -162,7 +167,8 @@ private:
         // The journal belongs to the data it was written for.
         for (const char *suffix : {"-wal", "-shm"}) {
             const QString companion = path + QLatin1String(suffix);
-            if (QFileInfo::exists(companion) && !QFile::rename(companion, aside + QLatin1String(suffix)))
+            if (QFileInfo::exists(companion) &&
+                !QFile::rename(companion, aside + QLatin1String(suffix)))
                 QFile::remove(companion);
         }
         return aside;
@@ -186,7 +192,7 @@ std::optional<QByteArray> PreferenceStore::Session::read(const QString &key, int
 }
 
 std::optional<QByteArray> PreferenceStore::Session::readLarge(const QString &key, int kind,
-                                                            qsizetype padding)
+                                                              qsizetype padding)
 {
     const QVariant handle = m_database.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
@@ -198,7 +204,8 @@ std::optional<QByteArray> PreferenceStore::Session::readLarge(const QString &key
         throw Error(sqlError(m_database.lastError()).toStdString());
     auto finish = qScopeGuard([this] { m_database.commit(); });
     QSqlQuery query(m_database);
-    query.prepare(QStringLiteral("SELECT rowid, kind, length(value) FROM preferences WHERE key = ?"));
+    query.prepare(
+        QStringLiteral("SELECT rowid, kind, length(value) FROM preferences WHERE key = ?"));
     query.addBindValue(key);
     if (!query.exec())
         throw Error(sqlError(query.lastError()).toStdString());
@@ -209,7 +216,8 @@ std::optional<QByteArray> PreferenceStore::Session::readLarge(const QString &key
     query.finish();
 
     sqlite3_blob *blob = nullptr;
-    if (sqlite3_blob_open(connection, "main", "preferences", "value", rowid, 0, &blob) != SQLITE_OK) {
+    if (sqlite3_blob_open(connection, "main", "preferences", "value", rowid, 0, &blob) !=
+        SQLITE_OK) {
         const std::string error = sqlite3_errmsg(connection);
         sqlite3_blob_close(blob);
         throw Error(error);
@@ -265,56 +273,90 @@ void PreferenceStore::Session::remove(const QString &key, bool scrub)
     }
 }
 
+// Jobs run one after the other, in the order given, on one thread; destroying the queue runs
+// what is left and then ends the thread.
+class PreferenceStore::Queue {
+public:
+    Queue() : m_thread([this] { run(); }) {}
+
+    ~Queue()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    void post(std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+                if (m_jobs.empty())
+                    return; // stopping, and nothing left to write
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stopping = false;
+    std::thread m_thread; // last: starts once the members above exist
+};
+
 PreferenceStore::PreferenceStore(const QString &folder, QObject *parent) : QObject(parent)
 {
     if (!folder.isEmpty())
         m_filePath = QDir(folder).absoluteFilePath(fileName());
-    m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("vorni-preferences"));
-    m_worker = new Worker(QStringLiteral("vorni-preferences-%1").arg(++g_connectionCounter));
-    m_worker->moveToThread(m_thread);
-    m_thread->start();
+    m_worker =
+        std::make_unique<Worker>(QStringLiteral("vorni-preferences-%1").arg(++g_connectionCounter));
+    m_queue = std::make_unique<Queue>();
 
     auto promise = std::make_shared<QPromise<OpenResult>>();
     m_opened = promise->future();
     promise->start();
-    Worker *worker = m_worker;
+    Worker *worker = m_worker.get();
     const QString path = m_filePath;
-    QMetaObject::invokeMethod(
-        m_worker,
-        [worker, path, promise] {
-            promise->addResult(worker->open(path));
-            promise->finish();
-        },
-        Qt::QueuedConnection);
+    m_queue->post([worker, path, promise] {
+        promise->addResult(worker->open(path));
+        promise->finish();
+    });
 }
 
 PreferenceStore::~PreferenceStore()
 {
     // Jobs already queued (a last write) still run; then the connection closes on its thread.
-    Worker *worker = m_worker;
-    QMetaObject::invokeMethod(
-        m_worker,
-        [worker] {
-            worker->close();
-            QThread::currentThread()->quit();
-        },
-        Qt::QueuedConnection);
-    m_thread->wait();
-    delete m_worker;
-    delete m_thread;
+    Worker *worker = m_worker.get();
+    m_queue->post([worker] { worker->close(); });
+    m_queue.reset();
+    m_worker.reset();
 }
 
 void PreferenceStore::post(std::function<void(Session &)> job)
 {
-    Worker *worker = m_worker;
-    QMetaObject::invokeMethod(
-        m_worker,
-        [worker, job = std::move(job)] {
-            Session session(worker->m_database);
-            job(session);
-        },
-        Qt::QueuedConnection);
+    Worker *worker = m_worker.get();
+    m_queue->post([worker, job = std::move(job)] {
+        Session session(worker->m_database);
+        job(session);
+    });
 }
 
 QCoro::Task<PreferenceStore::OpenResult> PreferenceStore::opened()
@@ -380,8 +422,9 @@ QCoro::Task<> PreferenceStore::setString(QString key, QString value)
 QCoro::Task<> PreferenceStore::setStringList(QString key, QStringList value)
 {
     std::function<bool(Session &)> job = [key, value](Session &session) {
-        session.write(key, ListKind,
-                      QJsonDocument(QJsonArray::fromStringList(value)).toJson(QJsonDocument::Compact));
+        session.write(
+            key, ListKind,
+            QJsonDocument(QJsonArray::fromStringList(value)).toJson(QJsonDocument::Compact));
         return true;
     };
     co_await run(std::move(job));

@@ -15,14 +15,15 @@
 #include <optional>
 #include <stdexcept>
 
-class QThread;
 class QSqlDatabase;
 
 // The application's key-value preferences: one SQLite table (WAL journal) holding texts and
 // lists of texts. Every operation runs in order on the store's own thread, so a large value
 // (a catalogue cache) is encoded, written or read without stalling the window, and a read
 // always sees the writes queued before it. Each write is one transaction: a crash at any
-// moment leaves the old or the new value, never a torn one.
+// moment leaves the old or the new value, never a torn one. The thread is a plain one with its
+// own queue, so the last writes still reach the disk when the store is destroyed after the
+// application object.
 class PreferenceStore : public QObject {
     Q_OBJECT
 public:
@@ -111,8 +112,9 @@ private:
     void post(std::function<void(Session &)> job);
 
     class Worker;
+    class Queue;
     QString m_filePath;
-    QThread *m_thread = nullptr;
-    Worker *m_worker = nullptr;
+    std::unique_ptr<Worker> m_worker;
+    std::unique_ptr<Queue> m_queue;
     QFuture<OpenResult> m_opened;
 };

@@ -6,6 +6,7 @@
 #include "playlist_preset_table.h"
 #include "preference_store.h"
 #include "shell_texts.h"
+#include "store_access.h"
 #include "trace.h"
 
 namespace {
@@ -21,7 +22,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-QString profileText(const XtreamProfile &profile) { return QString::fromUtf8(profile.toJson()); }
+QString profileText(const XtreamProfile &profile)
+{
+    return QString::fromUtf8(profile.toJson());
+}
 
 QString profilesText(const QList<XtreamProfile> &profiles)
 {
@@ -52,20 +56,19 @@ XtreamProfile parseProfileObject(const QString &text)
 
 VorniNativeShellState::ShellStores VorniNativeShellState::stores() const
 {
-    if (!m_stores.preferences)
-        m_stores.preferences = m_environment.preferences
-                                   ? m_environment.preferences
-                                   : std::make_shared<PreferenceStore>(QString());
-    if (!m_stores.credentials) {
-        m_stores.credentials = m_environment.credentials ? m_environment.credentials
-                                                         : CredentialStore::memoryOnly();
+    if (!m_preferences)
+        m_preferences = m_environment.preferences ? m_environment.preferences
+                                                  : std::make_shared<PreferenceStore>(QString());
+    if (!m_credentials) {
+        m_credentials =
+            m_environment.credentials ? m_environment.credentials : CredentialStore::memoryOnly();
         auto *self = const_cast<VorniNativeShellState *>(this);
-        connect(m_stores.credentials.get(), &CredentialStore::unavailable, self,
+        connect(m_credentials.get(), &CredentialStore::unavailable, self,
                 [self] { self->noteStorageProblem(shelltexts::keychainUnavailable()); });
-        if (!m_stores.credentials->available() && !m_stores.credentials->isMemoryOnly())
+        if (!m_credentials->available() && !m_credentials->isMemoryOnly())
             self->noteStorageProblem(shelltexts::keychainUnavailable());
     }
-    return m_stores;
+    return {m_preferences, m_credentials};
 }
 
 void VorniNativeShellState::noteStorageProblem(const QString &notice)
@@ -121,25 +124,38 @@ XtreamProfile VorniNativeShellState::readProfileFromForm() const
     return profile;
 }
 
-QCoro::Task<std::optional<QString>> VorniNativeShellState::readSecret(ShellStores store, QString key)
+QCoro::Task<std::optional<QString>> VorniNativeShellState::readSecret(ShellStores store,
+                                                                      QString key)
 {
-    std::optional<QString> secret = co_await store.credentials->read(key);
-    const std::optional<QString> plain = co_await store.preferences->getString(key);
+    auto read = startOn(store.credentials, [&](CredentialStore &s) { return s.read(key); });
+    if (!read)
+        co_return std::nullopt;
+    std::optional<QString> secret = co_await *read;
+    auto readPlain =
+        startOn(store.preferences, [&](PreferenceStore &s) { return s.getString(key); });
+    if (!readPlain)
+        co_return std::nullopt;
+    const std::optional<QString> plain = co_await *readPlain;
     if (!plain)
         co_return secret;
     if (!secret) {
         // Left in the clear by an older version: the keychain takes it over. Without a keychain
         // the old copy stays where it is, or the lists would be lost for good.
-        if (!co_await store.credentials->write(key, *plain))
+        const QString value = *plain;
+        auto write =
+            startOn(store.credentials, [&](CredentialStore &s) { return s.write(key, value); });
+        if (!write || !co_await *write)
             co_return plain;
         secret = plain;
     }
-    auto scrub = store.preferences->scrub(key);
+    auto scrub = startOn(store.preferences, [&](PreferenceStore &s) { return s.scrub(key); });
+    if (!scrub)
+        co_return secret;
     try {
-        co_await scrub;
+        co_await *scrub;
     } catch (const std::exception &e) {
-        qCWarning(lcShell) << "cannot remove the old copy of" << key << "from the preferences:"
-                           << e.what();
+        qCWarning(lcShell) << "cannot remove the old copy of" << key
+                           << "from the preferences:" << e.what();
     }
     co_return secret;
 }
@@ -147,16 +163,26 @@ QCoro::Task<std::optional<QString>> VorniNativeShellState::readSecret(ShellStore
 QCoro::Task<> VorniNativeShellState::writeSecret(ShellStores store, QString key, QString value)
 {
     // A keychain that fails says so through CredentialStore::unavailable.
-    co_await store.credentials->write(key, value);
+    auto write =
+        startOn(store.credentials, [&](CredentialStore &s) { return s.write(key, value); });
+    if (write)
+        co_await *write;
 }
 
 QCoro::Task<> VorniNativeShellState::removeSecret(ShellStores store, QString key)
 {
-    co_await store.credentials->remove(key);
-    if (co_await store.preferences->getString(key)) {
-        auto scrub = store.preferences->scrub(key);
+    auto remove = startOn(store.credentials, [&](CredentialStore &s) { return s.remove(key); });
+    if (!remove)
+        co_return;
+    co_await *remove;
+    auto readPlain =
+        startOn(store.preferences, [&](PreferenceStore &s) { return s.getString(key); });
+    if (!readPlain || !co_await *readPlain)
+        co_return;
+    auto scrub = startOn(store.preferences, [&](PreferenceStore &s) { return s.scrub(key); });
+    if (scrub) {
         try {
-            co_await scrub;
+            co_await *scrub;
         } catch (const std::exception &e) {
             qCWarning(lcShell) << "cannot remove" << key << "from the preferences:" << e.what();
         }
@@ -187,13 +213,18 @@ QCoro::Task<QList<XtreamProfile>> VorniNativeShellState::readProfiles(ShellStore
     co_return profiles;
 }
 
-QCoro::Task<> VorniNativeShellState::persistProfiles(ShellStores store, QList<XtreamProfile> profiles,
+QCoro::Task<> VorniNativeShellState::persistProfiles(ShellStores store,
+                                                     QList<XtreamProfile> profiles,
                                                      QString activeId)
 {
     co_await writeSecret(store, kProfilesKey, profilesText(profiles));
-    auto write = store.preferences->setString(kActiveProfileIdKey, activeId);
+    auto write = startOn(store.preferences, [&](PreferenceStore &s) {
+        return s.setString(kActiveProfileIdKey, activeId);
+    });
+    if (!write)
+        co_return;
     try {
-        co_await write;
+        co_await *write;
     } catch (const std::exception &e) {
         qCWarning(lcShell) << "cannot save the active list:" << e.what();
     }
@@ -203,7 +234,8 @@ QCoro::Task<> VorniNativeShellState::restoreState()
 {
     ShellGuard guard(this);
     const ShellStores store = stores();
-    const PreferenceStore::OpenResult opened = co_await store.preferences->opened();
+    auto open = startOn(store.preferences, [](PreferenceStore &s) { return s.opened(); });
+    const PreferenceStore::OpenResult opened = co_await *open;
     if (!guard.mounted())
         co_return;
     if (!opened.setAsideFile.isEmpty())
@@ -212,8 +244,11 @@ QCoro::Task<> VorniNativeShellState::restoreState()
     QList<XtreamProfile> profiles = co_await readProfiles(store);
     if (!guard.mounted())
         co_return;
-    const std::optional<QString> savedActiveId =
-        co_await store.preferences->getString(kActiveProfileIdKey);
+    auto readActiveId = startOn(
+        store.preferences, [](PreferenceStore &s) { return s.getString(kActiveProfileIdKey); });
+    if (!readActiveId)
+        co_return;
+    const std::optional<QString> savedActiveId = co_await *readActiveId;
     if (!guard.mounted())
         co_return;
     const QString activeId = savedActiveId.value_or(QString());
@@ -293,9 +328,7 @@ void VorniNativeShellState::applyPlaylistPresetFromTitle()
     fill(m_passController.get(), preset->password);
     if (!filled || !mounted())
         return;
-    update([&] {
-        m_status = shelltexts::presetApplied(preset->title);
-    });
+    update([&] { m_status = shelltexts::presetApplied(preset->title); });
 }
 
 QCoro::Task<> VorniNativeShellState::saveAndLoadProfile()
@@ -345,9 +378,13 @@ QCoro::Task<> VorniNativeShellState::selectProfile(XtreamProfile profile)
 {
     ShellGuard guard(this);
     const ShellStores store = stores();
-    auto write = store.preferences->setString(kActiveProfileIdKey, profile.id);
+    auto write = startOn(store.preferences, [&](PreferenceStore &s) {
+        return s.setString(kActiveProfileIdKey, profile.id);
+    });
+    if (!write)
+        co_return;
     try {
-        co_await write;
+        co_await *write;
     } catch (const std::exception &e) {
         qCWarning(lcShell) << "cannot save the active list:" << e.what();
     }
@@ -421,7 +458,10 @@ QString VorniNativeShellState::activeProfileDisplayName() const
     return m_activeProfile ? m_activeProfile->displayName() : QString();
 }
 
-void VorniNativeShellState::requestSaveAndLoadProfile() { saveAndLoadProfile(); }
+void VorniNativeShellState::requestSaveAndLoadProfile()
+{
+    saveAndLoadProfile();
+}
 
 void VorniNativeShellState::requestSelectProfile(const QString &id)
 {

@@ -37,21 +37,32 @@ QVariantMap RecordListModel::get(int row) const
 
 QHash<int, QByteArray> RecordRoles<XtreamProfile>::names()
 {
-    return {{IdRole, "id"},           {TitleRole, "title"},       {DisplayNameRole, "displayName"},
-            {ServerUrlRole, "serverUrl"}, {UsernameRole, "username"}, {LiveContainerRole, "liveContainer"}};
+    return {{IdRole, "id"},
+            {TitleRole, "title"},
+            {DisplayNameRole, "displayName"},
+            {ServerUrlRole, "serverUrl"},
+            {UsernameRole, "username"},
+            {LiveContainerRole, "liveContainer"}};
 }
 
 QVariant RecordRoles<XtreamProfile>::value(const XtreamProfile &record, int role)
 {
     switch (role) {
-    case IdRole: return record.id;
-    case TitleRole: return record.title;
+    case IdRole:
+        return record.id;
+    case TitleRole:
+        return record.title;
     case Qt::DisplayRole:
-    case DisplayNameRole: return record.displayName();
-    case ServerUrlRole: return record.serverUrl;
-    case UsernameRole: return record.username;
-    case LiveContainerRole: return record.liveContainer;
-    default: return QVariant();
+    case DisplayNameRole:
+        return record.displayName();
+    case ServerUrlRole:
+        return record.serverUrl;
+    case UsernameRole:
+        return record.username;
+    case LiveContainerRole:
+        return record.liveContainer;
+    default:
+        return QVariant();
     }
 }
 
@@ -63,10 +74,13 @@ QHash<int, QByteArray> RecordRoles<XtreamCategory>::names()
 QVariant RecordRoles<XtreamCategory>::value(const XtreamCategory &record, int role)
 {
     switch (role) {
-    case IdRole: return record.id;
+    case IdRole:
+        return record.id;
     case Qt::DisplayRole:
-    case NameRole: return record.name;
-    default: return QVariant();
+    case NameRole:
+        return record.name;
+    default:
+        return QVariant();
     }
 }
 
@@ -84,15 +98,23 @@ QHash<int, QByteArray> RecordRoles<LiveChannel>::names()
 QVariant RecordRoles<LiveChannel>::value(const LiveChannel &record, int role)
 {
     switch (role) {
-    case IdRole: return record.id;
+    case IdRole:
+        return record.id;
     case Qt::DisplayRole:
-    case NameRole: return record.name;
-    case StreamIconRole: return record.streamIcon;
-    case CategoryIdRole: return record.categoryId;
-    case EpgChannelIdRole: return record.epgChannelId;
-    case CatchupRole: return record.catchup;
-    case ArchiveDaysRole: return record.archiveDays;
-    default: return QVariant();
+    case NameRole:
+        return record.name;
+    case StreamIconRole:
+        return record.streamIcon;
+    case CategoryIdRole:
+        return record.categoryId;
+    case EpgChannelIdRole:
+        return record.epgChannelId;
+    case CatchupRole:
+        return record.catchup;
+    case ArchiveDaysRole:
+        return record.archiveDays;
+    default:
+        return QVariant();
     }
 }
 
@@ -109,34 +131,52 @@ QHash<int, QByteArray> RecordRoles<VodMovie>::names()
 QVariant RecordRoles<VodMovie>::value(const VodMovie &record, int role)
 {
     switch (role) {
-    case IdRole: return record.id;
+    case IdRole:
+        return record.id;
     case Qt::DisplayRole:
-    case NameRole: return record.name;
-    case StreamIconRole: return record.streamIcon;
-    case ContainerExtensionRole: return record.containerExtension;
-    case RatingRole: return record.rating;
-    case CategoryIdRole: return record.categoryId;
-    default: return QVariant();
+    case NameRole:
+        return record.name;
+    case StreamIconRole:
+        return record.streamIcon;
+    case ContainerExtensionRole:
+        return record.containerExtension;
+    case RatingRole:
+        return record.rating;
+    case CategoryIdRole:
+        return record.categoryId;
+    default:
+        return QVariant();
     }
 }
 
 QHash<int, QByteArray> RecordRoles<SeriesShow>::names()
 {
-    return {{IdRole, "id"},         {NameRole, "name"},   {CoverRole, "cover"},
-            {RatingRole, "rating"}, {CategoryIdRole, "categoryId"}, {YearRole, "year"}};
+    return {{IdRole, "id"},
+            {NameRole, "name"},
+            {CoverRole, "cover"},
+            {RatingRole, "rating"},
+            {CategoryIdRole, "categoryId"},
+            {YearRole, "year"}};
 }
 
 QVariant RecordRoles<SeriesShow>::value(const SeriesShow &record, int role)
 {
     switch (role) {
-    case IdRole: return record.id;
+    case IdRole:
+        return record.id;
     case Qt::DisplayRole:
-    case NameRole: return record.name;
-    case CoverRole: return record.cover;
-    case RatingRole: return record.rating;
-    case CategoryIdRole: return record.categoryId;
-    case YearRole: return record.year;
-    default: return QVariant();
+    case NameRole:
+        return record.name;
+    case CoverRole:
+        return record.cover;
+    case RatingRole:
+        return record.rating;
+    case CategoryIdRole:
+        return record.categoryId;
+    case YearRole:
+        return record.year;
+    default:
+        return QVariant();
     }
 }
 

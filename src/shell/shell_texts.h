@@ -5,7 +5,10 @@
 // The status texts of the saved lists, the catalogue and the stores, in one place.
 namespace shelltexts {
 
-inline QString n(qsizetype count) { return QString::number(count); }
+inline QString n(qsizetype count)
+{
+    return QString::number(count);
+}
 
 // Stores.
 inline QString keychainUnavailable()
@@ -18,7 +21,10 @@ inline QString preferencesSetAside(const QString &file)
 }
 
 // Saved lists and presets.
-inline QString home() { return QStringLiteral("Home"); }
+inline QString home()
+{
+    return QStringLiteral("Home");
+}
 inline QString invalidSavedProfile(const QString &error)
 {
     return QStringLiteral("Profilo salvato non valido: ") + error;
@@ -43,15 +49,26 @@ inline QString loadingList(const QString &displayName)
 }
 inline QString fromCache(qsizetype live, qsizetype movies, qsizetype series)
 {
-    return QStringLiteral("Catalogo caricato dalla cache (") + n(live) + QStringLiteral(" canali, ") +
-           n(movies) + QStringLiteral(" film, ") + n(series) + QStringLiteral(" serie).");
+    return QStringLiteral("Catalogo caricato dalla cache (") + n(live) +
+           QStringLiteral(" canali, ") + n(movies) + QStringLiteral(" film, ") + n(series) +
+           QStringLiteral(" serie).");
 }
-inline QString loadingAccount() { return QStringLiteral("Caricamento account..."); }
-inline QString accountOk() { return QStringLiteral("Account OK. Caricamento Live TV..."); }
-inline QString loadingLive() { return QStringLiteral("Caricamento Live TV..."); }
+inline QString loadingAccount()
+{
+    return QStringLiteral("Caricamento account...");
+}
+inline QString accountOk()
+{
+    return QStringLiteral("Account OK. Caricamento Live TV...");
+}
+inline QString loadingLive()
+{
+    return QStringLiteral("Caricamento Live TV...");
+}
 inline QString liveLoaded(qsizetype live)
 {
-    return QStringLiteral("Live TV caricata (") + n(live) + QStringLiteral("). Caricamento Film...");
+    return QStringLiteral("Live TV caricata (") + n(live) +
+           QStringLiteral("). Caricamento Film...");
 }
 inline QString liveFailed(const QString &error)
 {
@@ -63,7 +80,8 @@ inline QString loadingMovies(qsizetype live)
 }
 inline QString moviesLoaded(qsizetype movies)
 {
-    return QStringLiteral("Film caricati (") + n(movies) + QStringLiteral("). Caricamento Serie...");
+    return QStringLiteral("Film caricati (") + n(movies) +
+           QStringLiteral("). Caricamento Serie...");
 }
 inline QString moviesFailed(const QString &error, qsizetype live)
 {

@@ -2,6 +2,7 @@
 #include "vorni_native_shell_state.h"
 
 #include "preference_store.h"
+#include "store_access.h"
 #include "trace.h"
 
 namespace {
@@ -43,13 +44,16 @@ QString VorniNativeShellState::watchLaterMoviesKey(const XtreamProfile &profile)
 QCoro::Task<> VorniNativeShellState::loadUserLists(XtreamProfile profile)
 {
     ShellGuard guard(this);
-    const auto preferences = stores().preferences;
-    const std::optional<QStringList> favorites =
-        co_await preferences->getStringList(favoriteMoviesKey(profile));
+    const QString favoritesKey = favoriteMoviesKey(profile);
+    const QString watchLaterKey = watchLaterMoviesKey(profile);
+    auto readFavorites = startOn(stores().preferences,
+                                 [&](PreferenceStore &s) { return s.getStringList(favoritesKey); });
+    const std::optional<QStringList> favorites = co_await *readFavorites;
     if (!guard.mounted())
         co_return;
-    const std::optional<QStringList> watchLater =
-        co_await preferences->getStringList(watchLaterMoviesKey(profile));
+    auto readWatchLater = startOn(
+        stores().preferences, [&](PreferenceStore &s) { return s.getStringList(watchLaterKey); });
+    const std::optional<QStringList> watchLater = co_await *readWatchLater;
     if (!guard.mounted())
         co_return;
     update([&] {
@@ -89,19 +93,27 @@ QCoro::Task<> VorniNativeShellState::persistUserLists()
     const XtreamProfile profile = *m_activeProfile;
     const QStringList favorites = sortedTexts(m_favoriteMovieIds);
     const QStringList watchLater = sortedTexts(m_watchLaterMovieIds);
-    const auto preferences = stores().preferences;
+    const ShellStores store = stores();
     // A failed write is not shown: the marks stay changed in memory.
     const QString favoritesKey = favoriteMoviesKey(profile);
     const QString watchLaterKey = watchLaterMoviesKey(profile);
-    auto favoritesWrite = preferences->setStringList(favoritesKey, favorites);
+    auto favoritesWrite = startOn(store.preferences, [&](PreferenceStore &s) {
+        return s.setStringList(favoritesKey, favorites);
+    });
+    if (!favoritesWrite)
+        co_return;
     try {
-        co_await favoritesWrite;
+        co_await *favoritesWrite;
     } catch (const std::exception &e) {
         qCWarning(lcShell) << "favourites not saved:" << e.what();
     }
-    auto watchLaterWrite = preferences->setStringList(watchLaterKey, watchLater);
+    auto watchLaterWrite = startOn(store.preferences, [&](PreferenceStore &s) {
+        return s.setStringList(watchLaterKey, watchLater);
+    });
+    if (!watchLaterWrite)
+        co_return;
     try {
-        co_await watchLaterWrite;
+        co_await *watchLaterWrite;
     } catch (const std::exception &e) {
         qCWarning(lcShell) << "watch-later list not saved:" << e.what();
     }

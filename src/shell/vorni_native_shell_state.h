@@ -268,9 +268,10 @@ private:
     friend class ShellListModels;
     friend struct ShellTestAccess;
 
+    // Handles for coroutines: a store is reached only while this shell, its owner, lives.
     struct ShellStores {
-        std::shared_ptr<class PreferenceStore> preferences;
-        std::shared_ptr<class CredentialStore> credentials;
+        std::weak_ptr<class PreferenceStore> preferences;
+        std::weak_ptr<class CredentialStore> credentials;
     };
     ShellStores stores() const;
     const class PlaylistPresetTable &playlistPresets() const;
@@ -322,7 +323,8 @@ private:
     QList<VodMovie> watchLaterMovies() const;
     static QString categoryName(const QList<XtreamCategory> &categories, const QString &id);
 
-    mutable ShellStores m_stores;
+    mutable std::shared_ptr<class PreferenceStore> m_preferences;
+    mutable std::shared_ptr<class CredentialStore> m_credentials;
     mutable std::shared_ptr<class PlaylistPresetTable> m_playlistPresets;
     mutable std::shared_ptr<class DerivedListCache> m_derivedLists;
     mutable class ShellListModels *m_listModels = nullptr;

@@ -20,7 +20,8 @@
 // every status text it shows recorded in order.
 class ShellFixture {
 public:
-    explicit ShellFixture(std::shared_ptr<CredentialStore> credentials = CredentialStore::memoryOnly())
+    explicit ShellFixture(
+        std::shared_ptr<CredentialStore> credentials = CredentialStore::memoryOnly())
         : credentials(std::move(credentials))
     {
         preferences = std::make_shared<PreferenceStore>(folder.path());
@@ -77,7 +78,10 @@ public:
         return all;
     }
 
-    template <typename T> static T wait(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
+    template <typename T> static T wait(QCoro::Task<T> task)
+    {
+        return QCoro::waitFor(std::move(task));
+    }
     static void wait(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
 
     QTemporaryDir folder;
@@ -99,7 +103,8 @@ inline QByteArray liveStreams(int count, const QString &category = QStringLitera
     for (int i = 1; i <= count; ++i) {
         if (i > 1)
             json += ',';
-        json += QStringLiteral(R"({"stream_id":%1,"name":"Canale %1","category_id":"%2","tv_archive":1})")
+        json += QStringLiteral(
+                    R"({"stream_id":%1,"name":"Canale %1","category_id":"%2","tv_archive":1})")
                     .arg(i)
                     .arg(category)
                     .toUtf8();
@@ -113,9 +118,11 @@ inline QByteArray vodStreams(int count)
     for (int i = 1; i <= count; ++i) {
         if (i > 1)
             json += ',';
-        json += QStringLiteral(R"({"stream_id":%1,"name":"Film %1","category_id":"10","container_extension":"mkv"})")
-                    .arg(i)
-                    .toUtf8();
+        json +=
+            QStringLiteral(
+                R"({"stream_id":%1,"name":"Film %1","category_id":"10","container_extension":"mkv"})")
+                .arg(i)
+                .toUtf8();
     }
     return json + "]";
 }
@@ -126,7 +133,9 @@ inline QByteArray seriesList(int count)
     for (int i = 1; i <= count; ++i) {
         if (i > 1)
             json += ',';
-        json += QStringLiteral(R"({"series_id":%1,"name":"Serie %1","category_id":"20"})").arg(i).toUtf8();
+        json += QStringLiteral(R"({"series_id":%1,"name":"Serie %1","category_id":"20"})")
+                    .arg(i)
+                    .toUtf8();
     }
     return json + "]";
 }
@@ -141,12 +150,15 @@ inline void serve(FakeProvider &provider, int live, int movies, int series)
 {
     provider.setAction(QStringLiteral("get_account_info"),
                        FakeProvider::json(R"({"user_info":{"auth":1,"exp_date":"1735689600"}})"));
-    provider.setAction(QStringLiteral("get_live_categories"),
-                       FakeProvider::json(categories(QStringLiteral("1"), QStringLiteral("Notizie"))));
-    provider.setAction(QStringLiteral("get_vod_categories"),
-                       FakeProvider::json(categories(QStringLiteral("10"), QStringLiteral("Azione"))));
-    provider.setAction(QStringLiteral("get_series_categories"),
-                       FakeProvider::json(categories(QStringLiteral("20"), QStringLiteral("Drammi"))));
+    provider.setAction(
+        QStringLiteral("get_live_categories"),
+        FakeProvider::json(categories(QStringLiteral("1"), QStringLiteral("Notizie"))));
+    provider.setAction(
+        QStringLiteral("get_vod_categories"),
+        FakeProvider::json(categories(QStringLiteral("10"), QStringLiteral("Azione"))));
+    provider.setAction(
+        QStringLiteral("get_series_categories"),
+        FakeProvider::json(categories(QStringLiteral("20"), QStringLiteral("Drammi"))));
     provider.setAction(QStringLiteral("get_live_streams"), FakeProvider::json(liveStreams(live)));
     provider.setAction(QStringLiteral("get_vod_streams"), FakeProvider::json(vodStreams(movies)));
     provider.setAction(QStringLiteral("get_series"), FakeProvider::json(seriesList(series)));
@@ -154,7 +166,8 @@ inline void serve(FakeProvider &provider, int live, int movies, int series)
 
 } // namespace fakecatalog
 
-inline XtreamProfile makeProfile(const QString &server, const QString &user = QStringLiteral("mario"),
+inline XtreamProfile makeProfile(const QString &server,
+                                 const QString &user = QStringLiteral("mario"),
                                  const QString &password = QStringLiteral("segreto-42"),
                                  const QString &title = QStringLiteral("Casa"))
 {

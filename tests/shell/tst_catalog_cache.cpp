@@ -11,7 +11,8 @@ CatalogSnapshot sample()
 {
     CatalogSnapshot lists;
     lists.liveCategories = {XtreamCategory{QStringLiteral("1"), QStringLiteral("Notizie")}};
-    lists.movieCategories = {XtreamCategory{QStringLiteral("10"), QStringLiteral("Azione \"dura\"")}};
+    lists.movieCategories = {
+        XtreamCategory{QStringLiteral("10"), QStringLiteral("Azione \"dura\"")}};
     lists.seriesCategories = {};
     LiveChannel archive;
     archive.id = 5;
@@ -54,13 +55,16 @@ private slots:
     void writesTheListsInTheirWrittenFormAndReadsThemBack()
     {
         const QByteArray text = catalogcache::encode(sample(), kNow);
-        QVERIFY2(text.startsWith(R"({"savedAt":"2026-03-01T20:15:30.123000","version":3,"liveCategories":[{"category_id":"1","category_name":"Notizie"}],"movieCategories":)"),
-                 text.left(200).constData());
+        QVERIFY2(
+            text.startsWith(
+                R"({"savedAt":"2026-03-01T20:15:30.123000","version":3,"liveCategories":[{"category_id":"1","category_name":"Notizie"}],"movieCategories":)"),
+            text.left(200).constData());
         const qsizetype live = text.indexOf("\"liveChannels\"");
         QVERIFY(live > text.indexOf("\"seriesCategories\""));
         QVERIFY(text.indexOf("\"movies\"") > live);
         QVERIFY(text.indexOf("\"series\"") > text.indexOf("\"movies\""));
-        QVERIFY(text.contains(R"({"stream_id":5,"name":"Rai 1 HD","stream_icon":"","category_id":"","epg_channel_id":"","catchup":"xtream","tv_archive":1,"tv_archive_duration":7})"));
+        QVERIFY(text.contains(
+            R"({"stream_id":5,"name":"Rai 1 HD","stream_icon":"","category_id":"","epg_channel_id":"","catchup":"xtream","tv_archive":1,"tv_archive_duration":7})"));
 
         const std::optional<CatalogSnapshot> read = catalogcache::decode(text, kNow);
         QVERIFY(read.has_value());
@@ -73,23 +77,37 @@ private slots:
         QTest::addColumn<bool>("valid");
         const QByteArray at = R"("2026-03-01T20:15:30.123456")";
         QTest::newRow("valid") << cacheText(at, "3", kOneMovie) << true;
-        QTest::newRow("only series") << cacheText(at, "3", R"(,"series":[{"series_id":2}])") << true;
-        QTest::newRow("saved without fraction") << cacheText(R"("2026-03-01T20:15:30")", "3", kOneMovie) << true;
-        QTest::newRow("saved with a zone") << cacheText(R"("2026-03-01T19:15:30Z")", "3", kOneMovie) << true;
-        QTest::newRow("exactly 24 hours") << cacheText(R"("2026-02-28T20:15:30.123")", "3", kOneMovie) << true;
-        QTest::newRow("24 hours and 1 ms") << cacheText(R"("2026-02-28T20:15:30.122")", "3", kOneMovie) << false;
-        QTest::newRow("a year in the future") << cacheText(R"("2027-03-01T20:15:30")", "3", kOneMovie) << true;
+        QTest::newRow("only series")
+            << cacheText(at, "3", R"(,"series":[{"series_id":2}])") << true;
+        QTest::newRow("saved without fraction")
+            << cacheText(R"("2026-03-01T20:15:30")", "3", kOneMovie) << true;
+        QTest::newRow("saved with a zone")
+            << cacheText(R"("2026-03-01T19:15:30Z")", "3", kOneMovie) << true;
+        QTest::newRow("exactly 24 hours")
+            << cacheText(R"("2026-02-28T20:15:30.123")", "3", kOneMovie) << true;
+        QTest::newRow("24 hours and 1 ms")
+            << cacheText(R"("2026-02-28T20:15:30.122")", "3", kOneMovie) << false;
+        QTest::newRow("a year in the future")
+            << cacheText(R"("2027-03-01T20:15:30")", "3", kOneMovie) << true;
         QTest::newRow("version 2") << cacheText(at, "2", kOneMovie) << false;
         QTest::newRow("version as text") << cacheText(at, R"("3")", kOneMovie) << false;
         QTest::newRow("version as a fraction") << cacheText(at, "3.0", kOneMovie) << false;
-        QTest::newRow("no version") << QByteArray(R"({"savedAt":"2026-03-01T20:15:30","movies":[{"stream_id":1}]})") << false;
-        QTest::newRow("date that does not parse") << cacheText(R"("ieri sera")", "3", kOneMovie) << false;
-        QTest::newRow("date out of range") << cacheText(R"("2026-13-45T20:15:30")", "3", kOneMovie) << false;
+        QTest::newRow("no version")
+            << QByteArray(R"({"savedAt":"2026-03-01T20:15:30","movies":[{"stream_id":1}]})")
+            << false;
+        QTest::newRow("date that does not parse")
+            << cacheText(R"("ieri sera")", "3", kOneMovie) << false;
+        QTest::newRow("date out of range")
+            << cacheText(R"("2026-13-45T20:15:30")", "3", kOneMovie) << false;
         QTest::newRow("date as a number") << cacheText("1772392530", "3", kOneMovie) << false;
-        QTest::newRow("every list empty") << cacheText(at, "3", R"(,"liveChannels":[],"movies":[],"series":[])") << false;
-        QTest::newRow("lists that are not lists") << cacheText(at, "3", R"(,"liveChannels":{},"movies":"x","series":7)") << false;
-        QTest::newRow("elements that are not objects") << cacheText(at, "3", R"(,"movies":[1,"a",null,[]])") << false;
-        QTest::newRow("not JSON") << QByteArray(R"({"savedAt":"2026-03-01T20:15:30","version":3,"movies":[)") << false;
+        QTest::newRow("every list empty")
+            << cacheText(at, "3", R"(,"liveChannels":[],"movies":[],"series":[])") << false;
+        QTest::newRow("lists that are not lists")
+            << cacheText(at, "3", R"(,"liveChannels":{},"movies":"x","series":7)") << false;
+        QTest::newRow("elements that are not objects")
+            << cacheText(at, "3", R"(,"movies":[1,"a",null,[]])") << false;
+        QTest::newRow("not JSON")
+            << QByteArray(R"({"savedAt":"2026-03-01T20:15:30","version":3,"movies":[)") << false;
         QTest::newRow("a list") << QByteArray("[1,2,3]") << false;
         QTest::newRow("blank") << QByteArray("  ") << false;
     }
@@ -108,26 +126,42 @@ private slots:
         const QByteArray head = R"({"savedAt":"2026-03-01T20:15:30.000000","version":3)";
         QTest::newRow("written by this program") << catalogcache::encode(sample(), kNow) << true;
         QTest::newRow("members missing, defaults apply")
-            << head + R"(,"liveChannels":[{"stream_id":4,"tv_archive":1},{}],"movies":[{}],"series":[{"series_id":2}]})" << true;
+            << head +
+                   R"(,"liveChannels":[{"stream_id":4,"tv_archive":1},{}],"movies":[{}],"series":[{"series_id":2}]})"
+            << true;
         QTest::newRow("catchup blank with an archive")
-            << head + R"(,"liveChannels":[{"stream_id":4,"catchup":"  ","tv_archive":2},{"catchup":" shift "}]})" << true;
+            << head +
+                   R"(,"liveChannels":[{"stream_id":4,"catchup":"  ","tv_archive":2},{"catchup":" shift "}]})"
+            << true;
         QTest::newRow("escaped texts")
-            << head + ",\"movies\":[{\"stream_id\":1,\"name\":\"Il \\\"Film\\\" \\u00e8 \\\\ qui\"}]}" << true;
+            << head +
+                   ",\"movies\":[{\"stream_id\":1,\"name\":\"Il \\\"Film\\\" \\u00e8 \\\\ qui\"}]}"
+            << true;
         QTest::newRow("elements that are not objects are skipped")
             << head + R"(,"movies":[1,{"stream_id":2},"x",null],"series":{}})" << true;
         QTest::newRow("members in another order")
-            << QByteArray(R"({"movies":[{"name":"B","stream_id":2}],"version":3,"extra":[1],"savedAt":"2026-03-01T20:00:00"})") << true;
+            << QByteArray(
+                   R"({"movies":[{"name":"B","stream_id":2}],"version":3,"extra":[1],"savedAt":"2026-03-01T20:00:00"})")
+            << true;
         QTest::newRow("a stale cache stops at the date")
-            << QByteArray(R"({"savedAt":"2026-02-01T20:00:00","version":3,"movies":[{"stream_id":"x"}]})") << true;
+            << QByteArray(
+                   R"({"savedAt":"2026-02-01T20:00:00","version":3,"movies":[{"stream_id":"x"}]})")
+            << true;
         // Forms only the general reader knows.
-        QTest::newRow("the movie's other name key") << head + R"(,"movies":[{"id":7,"title":"X"}]})" << false;
+        QTest::newRow("the movie's other name key")
+            << head + R"(,"movies":[{"id":7,"title":"X"}]})" << false;
         QTest::newRow("an id as text") << head + R"(,"movies":[{"stream_id":"7"}]})" << false;
-        QTest::newRow("a number as a text") << head + R"(,"movies":[{"stream_id":1,"rating":6.5}]})" << false;
+        QTest::newRow("a number as a text")
+            << head + R"(,"movies":[{"stream_id":1,"rating":6.5}]})" << false;
         QTest::newRow("a null") << head + R"(,"movies":[{"stream_id":1,"name":null}]})" << false;
-        QTest::newRow("a key twice") << head + R"(,"movies":[{"stream_id":1,"name":"A","name":"B"}]})" << false;
-        QTest::newRow("a list twice") << head + R"(,"movies":[{"stream_id":1}],"movies":[]})" << false;
-        QTest::newRow("an id too large") << head + R"(,"movies":[{"stream_id":18446744073709551615}]})" << false;
-        QTest::newRow("text after the object") << head + R"(,"movies":[{"stream_id":1}]} [])" << false;
+        QTest::newRow("a key twice")
+            << head + R"(,"movies":[{"stream_id":1,"name":"A","name":"B"}]})" << false;
+        QTest::newRow("a list twice")
+            << head + R"(,"movies":[{"stream_id":1}],"movies":[]})" << false;
+        QTest::newRow("an id too large")
+            << head + R"(,"movies":[{"stream_id":18446744073709551615}]})" << false;
+        QTest::newRow("text after the object")
+            << head + R"(,"movies":[{"stream_id":1}]} [])" << false;
         QTest::newRow("cut short") << head + R"(,"movies":[{"stream_id":1})" << false;
     }
 
@@ -135,7 +169,8 @@ private slots:
     {
         QFETCH(QByteArray, text);
         QFETCH(bool, ownForm);
-        const std::optional<CatalogSnapshot> general = catalogcache::detail::decodeGeneral(text, kNow);
+        const std::optional<CatalogSnapshot> general =
+            catalogcache::detail::decodeGeneral(text, kNow);
         const auto own = catalogcache::detail::decodeOwnForm(text, kNow);
         QCOMPARE(own.has_value(), ownForm);
         if (own)

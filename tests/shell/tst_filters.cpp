@@ -52,8 +52,10 @@ QList<VodMovie> reference(const QList<VodMovie> &movies, const QString &category
     if (sort == QLatin1String("az"))
         std::stable_sort(out.begin(), out.end(), [](const VodMovie &a, const VodMovie &b) {
             const QString x = a.name.toLower(), y = b.name.toLower();
-            return std::u16string_view(reinterpret_cast<const char16_t *>(x.utf16()), size_t(x.size())) <
-                   std::u16string_view(reinterpret_cast<const char16_t *>(y.utf16()), size_t(y.size()));
+            return std::u16string_view(reinterpret_cast<const char16_t *>(x.utf16()),
+                                       size_t(x.size())) <
+                   std::u16string_view(reinterpret_cast<const char16_t *>(y.utf16()),
+                                       size_t(y.size()));
         });
     return out.mid(0, 175);
 }
@@ -129,11 +131,11 @@ private slots:
         const QList<VodMovie> sorted = A::sortMovies(movies, QStringLiteral("az"));
         // U+1D49C is a surrogate pair (0xD835 ...): before U+FB00 by code unit, after it by code
         // point.
-        QCOMPARE(names(sorted), (QStringList{QStringLiteral("(Extra)"), QStringLiteral("1917"),
-                                             QStringLiteral("alpha"), QStringLiteral("Alpha"),
-                                             QStringLiteral("zeta"), QStringLiteral("Éclair"),
-                                             QStringLiteral("Ωmega"), QStringLiteral("𝒜"),
-                                             QStringLiteral("ﬀ")}));
+        QCOMPARE(
+            names(sorted),
+            (QStringList{QStringLiteral("(Extra)"), QStringLiteral("1917"), QStringLiteral("alpha"),
+                         QStringLiteral("Alpha"), QStringLiteral("zeta"), QStringLiteral("Éclair"),
+                         QStringLiteral("Ωmega"), QStringLiteral("𝒜"), QStringLiteral("ﬀ")}));
         QCOMPARE(movies.first().name, QStringLiteral("zeta")); // the input is left alone
         QCOMPARE(A::sortMovies(movies, QStringLiteral("default")), movies);
 
@@ -153,21 +155,35 @@ private slots:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("live");
         QTest::addColumn<QStringList>("epg");
-        QTest::newRow("everything") << "" << "" << QStringList{"RAI 1 HD", "Rai News", "Canale 5", "Città TV"}
-                                    << QStringList{"RAI 1 HD", "Rai News", "Canale 5", "Città TV"};
-        QTest::newRow("a category") << "news" << "" << QStringList{"Rai News"} << QStringList{"Rai News"};
+        QTest::newRow("everything")
+            << ""
+            << "" << QStringList{"RAI 1 HD", "Rai News", "Canale 5", "Città TV"}
+            << QStringList{"RAI 1 HD", "Rai News", "Canale 5", "Città TV"};
+        QTest::newRow("a category") << "news"
+                                    << "" << QStringList{"Rai News"} << QStringList{"Rai News"};
         QTest::newRow("a category that no longer exists means all")
-            << "sport" << "" << QStringList{"RAI 1 HD", "Rai News", "Canale 5", "Città TV"}
+            << "sport"
+            << "" << QStringList{"RAI 1 HD", "Rai News", "Canale 5", "Città TV"}
             << QStringList{"RAI 1 HD", "Rai News", "Canale 5", "Città TV"};
         QTest::newRow("search ignores case and blanks")
-            << "" << "  rAi " << QStringList{"RAI 1 HD", "Rai News"}
+            << ""
+            << "  rAi " << QStringList{"RAI 1 HD", "Rai News"}
             << QStringList{"RAI 1 HD", "Rai News", "Canale 5", "Città TV"};
-        QTest::newRow("search within a category") << "gen" << "rai" << QStringList{"RAI 1 HD"}
-                                                  << QStringList{"RAI 1 HD", "Canale 5", "Città TV"};
-        QTest::newRow("accents are not folded") << "" << "citta" << QStringList{} << QStringList{"RAI 1 HD", "Rai News", "Canale 5", "Città TV"};
-        QTest::newRow("an accented search") << "" << "CITTÀ" << QStringList{"Città TV"}
-                                            << QStringList{"RAI 1 HD", "Rai News", "Canale 5", "Città TV"};
-        QTest::newRow("nothing matches") << "" << "xyz" << QStringList{} << QStringList{"RAI 1 HD", "Rai News", "Canale 5", "Città TV"};
+        QTest::newRow("search within a category")
+            << "gen"
+            << "rai" << QStringList{"RAI 1 HD"} << QStringList{"RAI 1 HD", "Canale 5", "Città TV"};
+        QTest::newRow("accents are not folded")
+            << ""
+            << "citta" << QStringList{}
+            << QStringList{"RAI 1 HD", "Rai News", "Canale 5", "Città TV"};
+        QTest::newRow("an accented search")
+            << ""
+            << "CITTÀ" << QStringList{"Città TV"}
+            << QStringList{"RAI 1 HD", "Rai News", "Canale 5", "Città TV"};
+        QTest::newRow("nothing matches")
+            << ""
+            << "xyz" << QStringList{}
+            << QStringList{"RAI 1 HD", "Rai News", "Canale 5", "Città TV"};
     }
 
     void filtersByCategoryAndSearch()
@@ -176,8 +192,9 @@ private slots:
         QFETCH(QString, query);
         QFETCH(QStringList, live);
         QFETCH(QStringList, epg);
-        A::liveCategories(*shell) = {XtreamCategory{QStringLiteral("news"), QStringLiteral("News")},
-                                     XtreamCategory{QStringLiteral("gen"), QStringLiteral("Generali")}};
+        A::liveCategories(*shell) = {
+            XtreamCategory{QStringLiteral("news"), QStringLiteral("News")},
+            XtreamCategory{QStringLiteral("gen"), QStringLiteral("Generali")}};
         A::liveChannels(*shell) = {channel(1, QStringLiteral("RAI 1 HD"), QStringLiteral("gen")),
                                    channel(2, QStringLiteral("Rai News"), QStringLiteral("news")),
                                    channel(3, QStringLiteral("Canale 5"), QStringLiteral("gen")),
@@ -186,7 +203,8 @@ private slots:
         A::searchQuery(*shell) = query;
         QCOMPARE(names(A::filteredLive(*shell)), live);
         QCOMPARE(names(A::epgChannels(*shell)), epg);
-        QCOMPARE(A::validLiveCategoryId(*shell), liveCategory == QLatin1String("sport") ? QString() : liveCategory);
+        QCOMPARE(A::validLiveCategoryId(*shell),
+                 liveCategory == QLatin1String("sport") ? QString() : liveCategory);
     }
 
     void anUnknownMovieCategoryShowsNothing()
@@ -206,7 +224,8 @@ private slots:
         for (qint64 id : {3, 99, 1})
             A::favoriteMovieIds(*shell).insert(id);
         A::watchLaterMovieIds(*shell).insert(2);
-        QCOMPARE(names(A::favoriteMovies(*shell)), (QStringList{QStringLiteral("Uno"), QStringLiteral("Tre")}));
+        QCOMPARE(names(A::favoriteMovies(*shell)),
+                 (QStringList{QStringLiteral("Uno"), QStringLiteral("Tre")}));
         QCOMPARE(names(A::watchLaterMovies(*shell)), QStringList{QStringLiteral("Due")});
     }
 
@@ -214,10 +233,14 @@ private slots:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("name");
-        QTest::newRow("none") << "" << "Tutte le categorie";
-        QTest::newRow("known") << "2" << "Seconda";
-        QTest::newRow("first of two with the id") << "1" << "Prima";
-        QTest::newRow("unknown") << "77" << "Categoria 77";
+        QTest::newRow("none") << ""
+                              << "Tutte le categorie";
+        QTest::newRow("known") << "2"
+                               << "Seconda";
+        QTest::newRow("first of two with the id") << "1"
+                                                  << "Prima";
+        QTest::newRow("unknown") << "77"
+                                 << "Categoria 77";
     }
 
     void categoryName()
@@ -269,18 +292,23 @@ private slots:
                 query.chop(1);
                 break;
             case 4:
-                A::movieCategoryId(*shell) = random.bounded(4) == 0 ? QString() : QString::number(random.bounded(4));
+                A::movieCategoryId(*shell) =
+                    random.bounded(4) == 0 ? QString() : QString::number(random.bounded(4));
                 break;
             case 5:
-                A::movieSort(*shell) = A::movieSort(*shell) == QLatin1String("az") ? QStringLiteral("default")
-                                                                                 : QStringLiteral("az");
+                A::movieSort(*shell) = A::movieSort(*shell) == QLatin1String("az")
+                                           ? QStringLiteral("default")
+                                           : QStringLiteral("az");
                 break;
             case 6:
-                movies = random.bounded(2) ? randomMovies(random, int(random.bounded(1, 3000))) : QList<VodMovie>(movies.cbegin(), movies.cend());
+                movies = random.bounded(2) ? randomMovies(random, int(random.bounded(1, 3000)))
+                                           : QList<VodMovie>(movies.cbegin(), movies.cend());
                 A::movies(*shell) = movies;
                 break;
             case 7:
-                query = random.bounded(2) ? QString() : QStringLiteral(" ") + query.toUpper() + QStringLiteral(" ");
+                query = random.bounded(2)
+                            ? QString()
+                            : QStringLiteral(" ") + query.toUpper() + QStringLiteral(" ");
                 break;
             }
             A::searchQuery(*shell) = query;
@@ -297,12 +325,14 @@ private slots:
         QVERIFY(movies);
         QCOMPARE(shell->filteredMoviesModel(), static_cast<QObject *>(movies));
         std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
-        for (QObject *model : {shell->profilesModel(), shell->liveCategoriesModel(), shell->movieCategoriesModel(),
-                               shell->seriesCategoriesModel(), shell->filteredLiveModel(), shell->filteredMoviesModel(),
-                               shell->filteredSeriesModel(), shell->epgChannelsModel(), shell->favoriteMoviesModel(),
-                               shell->watchLaterMoviesModel()})
+        for (QObject *model :
+             {shell->profilesModel(), shell->liveCategoriesModel(), shell->movieCategoriesModel(),
+              shell->seriesCategoriesModel(), shell->filteredLiveModel(),
+              shell->filteredMoviesModel(), shell->filteredSeriesModel(), shell->epgChannelsModel(),
+              shell->favoriteMoviesModel(), shell->watchLaterMoviesModel()})
             testers.push_back(std::make_unique<QAbstractItemModelTester>(
-                qobject_cast<QAbstractItemModel *>(model), QAbstractItemModelTester::FailureReportingMode::QtTest));
+                qobject_cast<QAbstractItemModel *>(model),
+                QAbstractItemModelTester::FailureReportingMode::QtTest));
 
         shell->update([&] {
             A::movies(*shell) = {movie(1, QStringLiteral("Uno")), movie(2, QStringLiteral("Due"))};
@@ -321,7 +351,8 @@ private slots:
 
         // The same movies in the same places with a new name: the row changes, no reset.
         shell->update([&] {
-            A::movies(*shell) = {movie(1, QStringLiteral("Uno")), movie(2, QStringLiteral("Due (nuovo)"))};
+            A::movies(*shell) = {movie(1, QStringLiteral("Uno")),
+                                 movie(2, QStringLiteral("Due (nuovo)"))};
         });
         QCOMPARE(resets.size(), 0);
         QCOMPARE(changes.size(), 1);
@@ -331,7 +362,8 @@ private slots:
         QSignalSpy favoriteRows(movies, &QAbstractItemModel::dataChanged);
         shell->toggleFavoriteMovieById(2);
         QCOMPARE(favoriteRows.size(), 1);
-        QCOMPARE(favoriteRows.first().at(2).value<QList<int>>(), QList<int>{MovieListModel::FavoriteRole});
+        QCOMPARE(favoriteRows.first().at(2).value<QList<int>>(),
+                 QList<int>{MovieListModel::FavoriteRole});
         QCOMPARE(movies->data(movies->index(1), MovieListModel::FavoriteRole).toBool(), true);
         QCOMPARE(movies->data(movies->index(0), MovieListModel::FavoriteRole).toBool(), false);
         auto *favorites = dynamic_cast<MovieListModel *>(shell->favoriteMoviesModel());

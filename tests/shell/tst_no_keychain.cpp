@@ -7,7 +7,8 @@
 using A = ShellTestAccess;
 
 namespace {
-const QString kNotice = QStringLiteral("Portachiavi non disponibile: le liste non verranno salvate.");
+const QString kNotice =
+    QStringLiteral("Portachiavi non disponibile: le liste non verranno salvate.");
 }
 
 class TestNoKeychain : public QObject {
@@ -36,7 +37,8 @@ private slots:
         QVERIFY(shell.hasActiveProfile());
         QCOMPARE(shell.status(), QStringLiteral("Caricati 3 canali, 4 film e 2 serie."));
         QVERIFY(!fixture.storeBytes().contains("segreto-42"));
-        QCOMPARE(ShellFixture::wait(fixture.preferences->getString(QStringLiteral("vorni.native.profiles"))),
+        QCOMPARE(ShellFixture::wait(
+                     fixture.preferences->getString(QStringLiteral("vorni.native.profiles"))),
                  std::nullopt);
 
         // The next run has nothing to restore.
@@ -55,14 +57,16 @@ private slots:
         ShellFixture fixture(std::make_shared<CredentialStore>(QStringLiteral("vorni-tests")));
         const XtreamProfile old = A::profileWithStableId(makeProfile(provider.baseUrl()));
         const QString stored = QStringLiteral("[") + QString::fromUtf8(old.toJson()) + u']';
-        ShellFixture::wait(fixture.preferences->setString(QStringLiteral("vorni.native.profiles"), stored));
+        ShellFixture::wait(
+            fixture.preferences->setString(QStringLiteral("vorni.native.profiles"), stored));
 
         VorniNativeShellState &shell = fixture.start();
         QCOMPARE(A::profiles(shell), QList<XtreamProfile>{old});
         // The catalogue loaded; the notice is the last word of the start.
         QCOMPARE(A::movies(shell).size(), 4);
         QCOMPARE(shell.status(), kNotice);
-        QCOMPARE(ShellFixture::wait(fixture.preferences->getString(QStringLiteral("vorni.native.profiles"))),
+        QCOMPARE(ShellFixture::wait(
+                     fixture.preferences->getString(QStringLiteral("vorni.native.profiles"))),
                  stored);
     }
 };

@@ -10,8 +10,8 @@ class TestPlaylistPresetTable : public QObject {
 private slots:
     void theShippedTableHasTheDemoList()
     {
-        const PlaylistPresetTable table =
-            PlaylistPresetTable::load(QStringLiteral(VORNI_SOURCE_DIR "/config/playlist-presets.json"));
+        const PlaylistPresetTable table = PlaylistPresetTable::load(
+            QStringLiteral(VORNI_SOURCE_DIR "/config/playlist-presets.json"));
         const std::optional<XtreamProfile> demo = table.presetForCode(QStringLiteral("demo"));
         QVERIFY(demo.has_value());
         QVERIFY(demo->isComplete());
@@ -19,7 +19,8 @@ private slots:
         QCOMPARE(demo->liveContainer, QStringLiteral("m3u8"));
         // Only loopback: no real provider and no real credential ships with the program.
         const QUrl server(demo->baseUrl());
-        QVERIFY2(server.host() == QLatin1String("127.0.0.1") || server.host() == QLatin1String("localhost"),
+        QVERIFY2(server.host() == QLatin1String("127.0.0.1") ||
+                     server.host() == QLatin1String("localhost"),
                  qPrintable(server.host()));
     }
 
@@ -57,7 +58,9 @@ private slots:
         QTest::newRow("a list") << QByteArray(R"([{"code":"A"}])") << 0;
         QTest::newRow("presets not a list") << QByteArray(R"({"presets":{"code":"A"}})") << 0;
         QTest::newRow("entries without a code are skipped")
-            << QByteArray(R"({"presets":[{"title":"x"},7,{"code":"  "},{"code":"B","title":"Bi"}]})") << 1;
+            << QByteArray(
+                   R"({"presets":[{"title":"x"},7,{"code":"  "},{"code":"B","title":"Bi"}]})")
+            << 1;
     }
 
     void aBrokenTableIsEmpty()

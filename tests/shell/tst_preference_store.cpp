@@ -14,8 +14,14 @@
 
 namespace {
 
-template <typename T> T wait(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
-void wait(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
+template <typename T> T wait(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+void wait(QCoro::Task<> task)
+{
+    QCoro::waitFor(std::move(task));
+}
 
 QByteArray filesOf(const QString &folder)
 {
@@ -56,7 +62,8 @@ private slots:
             QVERIFY(wait(store.opened()).setAsideFile.isEmpty());
             QCOMPARE(wait(store.getString(QStringLiteral("absent"))), std::nullopt);
             wait(store.setString(QStringLiteral("text"), QStringLiteral("è così ✓")));
-            wait(store.setStringList(QStringLiteral("list"), {QStringLiteral("10"), QString(), QStringLiteral("9")}));
+            wait(store.setStringList(QStringLiteral("list"),
+                                     {QStringLiteral("10"), QString(), QStringLiteral("9")}));
             wait(store.setString(QStringLiteral("gone"), QStringLiteral("x")));
             wait(store.remove(QStringLiteral("gone")));
         }
@@ -103,6 +110,21 @@ private slots:
         wait(std::move(second));
     }
 
+    void writesQueuedBeforeTheEndStillReachTheDisk()
+    {
+        QTemporaryDir folder;
+        {
+            auto store = std::make_unique<PreferenceStore>(folder.path());
+            // Started and not awaited, as a mark toggled just before the program quits.
+            QCoro::Task<> last =
+                store->setStringList(QStringLiteral("marks"), {QStringLiteral("7")});
+            store.reset();
+        }
+        PreferenceStore store(folder.path());
+        QCOMPARE(wait(store.getStringList(QStringLiteral("marks"))),
+                 QStringList{QStringLiteral("7")});
+    }
+
     void anEmptyFolderMeansMemoryOnly()
     {
         PreferenceStore store{QString()};
@@ -132,14 +154,16 @@ private slots:
             {
                 PreferenceStore store(folder.path());
                 for (int i = 0; i < 40; ++i)
-                    wait(store.setString(QStringLiteral("k%1").arg(i), QString(3000, QChar(u'a' + i % 26))));
+                    wait(store.setString(QStringLiteral("k%1").arg(i),
+                                         QString(3000, QChar(u'a' + i % 26))));
             }
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.size() > 8192);
             file.resize(file.size() / 2);
         } else {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
             db.setDatabaseName(path);
             QVERIFY(db.open());
             QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE preferences (name TEXT)")));

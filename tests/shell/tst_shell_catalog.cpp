@@ -56,8 +56,8 @@ private:
 
     std::optional<CatalogSnapshot> storedCache()
     {
-        const auto text = ShellFixture::wait(
-            fixture->preferences->getString(A::catalogCacheKey(profile())));
+        const auto text =
+            ShellFixture::wait(fixture->preferences->getString(A::catalogCacheKey(profile())));
         if (!text)
             return std::nullopt;
         // A clock one minute on: what was just written is fresh.
@@ -171,9 +171,10 @@ private slots:
     {
         QTest::addColumn<bool>("unreachable");
         QTest::addColumn<QString>("statusStart");
-        QTest::newRow("HTTP 403") << false
-                                  << "Errore catalogo: get_account_info HTTP 403: 127.0.0.1/player_api.php";
-        QTest::newRow("nothing listening") << true << "Errore catalogo: get_account_info network error: ";
+        QTest::newRow("HTTP 403")
+            << false << "Errore catalogo: get_account_info HTTP 403: 127.0.0.1/player_api.php";
+        QTest::newRow("nothing listening")
+            << true << "Errore catalogo: get_account_info network error: ";
     }
 
     void aFailedAccountRequestEndsTheLoad()
@@ -196,8 +197,8 @@ private slots:
         QVERIFY2(shell.status().startsWith(statusStart), qPrintable(shell.status()));
         QVERIFY(A::liveChannels(shell).isEmpty());
         QVERIFY(!shell.loadingCatalog());
-        QCOMPARE(actions(*provider), unreachable ? QStringList()
-                                                 : QStringList{QStringLiteral("get_account_info")});
+        QCOMPARE(actions(*provider),
+                 unreachable ? QStringList() : QStringList{QStringLiteral("get_account_info")});
     }
 
     void failedCategoriesReplaceTheTextAndKeepTheCacheUnwritten()
@@ -214,8 +215,10 @@ private slots:
 
         ShellFixture::wait(A::loadCatalog(shell, profile(), false));
 
-        QCOMPARE(shell.status(),
-                 QStringLiteral("Categorie non caricate: get_vod_categories HTTP 500: 127.0.0.1/player_api.php"));
+        QCOMPARE(
+            shell.status(),
+            QStringLiteral(
+                "Categorie non caricate: get_vod_categories HTTP 500: 127.0.0.1/player_api.php"));
         QVERIFY(fixture->statuses.contains(QStringLiteral("Caricati 3 canali, 4 film e 2 serie.")));
         QVERIFY(A::liveCategories(shell).isEmpty());
         QVERIFY(A::seriesCategories(shell).isEmpty()); // none is set when one fails
@@ -252,9 +255,11 @@ private slots:
         ShellFixture::wait(A::loadCatalog(shell, profile(), false));
 
         if (used) {
-            QCOMPARE(fixture->statuses,
-                     (QStringList{QStringLiteral("Caricamento lista: Casa..."),
-                                  QStringLiteral("Catalogo caricato dalla cache (3 canali, 4 film, 2 serie).")}));
+            QCOMPARE(
+                fixture->statuses,
+                (QStringList{
+                    QStringLiteral("Caricamento lista: Casa..."),
+                    QStringLiteral("Catalogo caricato dalla cache (3 canali, 4 film, 2 serie).")}));
             QVERIFY(provider->requests().isEmpty());
             QCOMPARE(A::accountInfo(shell), account);
             QCOMPARE(A::movieCategories(shell).size(), 1);
@@ -268,8 +273,10 @@ private slots:
     void aCacheOfAnotherVersionOrEmptyGoesToTheProvider_data()
     {
         QTest::addColumn<QByteArray>("stored");
-        QTest::newRow("version 2") << QByteArray(R"({"savedAt":"2026-03-01T20:00:00.000000","version":2,"movies":[{"stream_id":1}]})");
-        QTest::newRow("empty lists") << QByteArray(R"({"savedAt":"2026-03-01T20:00:00.000000","version":3,"liveChannels":[],"movies":[],"series":[]})");
+        QTest::newRow("version 2") << QByteArray(
+            R"({"savedAt":"2026-03-01T20:00:00.000000","version":2,"movies":[{"stream_id":1}]})");
+        QTest::newRow("empty lists") << QByteArray(
+            R"({"savedAt":"2026-03-01T20:00:00.000000","version":3,"liveChannels":[],"movies":[],"series":[]})");
         QTest::newRow("not JSON") << QByteArray("{\"savedAt\":");
     }
 

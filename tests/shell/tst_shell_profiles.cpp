@@ -74,12 +74,14 @@ private:
     XtreamProfile homeList() const
     {
         return A::profileWithStableId(makeProfile(home->baseUrl(), QStringLiteral("mario"),
-                                                  QStringLiteral("segreto-42"), QStringLiteral("Casa")));
+                                                  QStringLiteral("segreto-42"),
+                                                  QStringLiteral("Casa")));
     }
     XtreamProfile officeList() const
     {
         return A::profileWithStableId(makeProfile(office->baseUrl(), QStringLiteral("anna"),
-                                                  QStringLiteral("altro-7"), QStringLiteral("Ufficio")));
+                                                  QStringLiteral("altro-7"),
+                                                  QStringLiteral("Ufficio")));
     }
 
     void saveList(VorniNativeShellState &shell, const XtreamProfile &profile)
@@ -96,7 +98,8 @@ private slots:
         QVERIFY2(keychain->available(), "no keychain: run this test through run-with-keyring.sh");
         QFile table(presets.filePath(QStringLiteral("playlist-presets.json")));
         QVERIFY(table.open(QIODevice::WriteOnly));
-        table.write(R"({"presets":[{"code":"DEMO","title":"DEMO","serverUrl":"127.0.0.1:9","username":"demo","password":"demo-pw"}]})");
+        table.write(
+            R"({"presets":[{"code":"DEMO","title":"DEMO","serverUrl":"127.0.0.1:9","username":"demo","password":"demo-pw"}]})");
     }
 
     void init()
@@ -136,7 +139,8 @@ private slots:
         XtreamProfile old = homeList();
         old.id.clear();
         old.title = QStringLiteral("Vecchia");
-        ShellFixture::wait(fixture->preferences->setString(kProfileKey, QString::fromUtf8(old.toJson())));
+        ShellFixture::wait(
+            fixture->preferences->setString(kProfileKey, QString::fromUtf8(old.toJson())));
 
         VorniNativeShellState &shell = fixture->start();
 
@@ -179,8 +183,9 @@ private slots:
         QTest::newRow("broken JSON left by an older version")
             << false << R"({"serverUrl":"h","password":"segreto-42")"
             << "Profilo salvato non valido: JSON non valido (";
-        QTest::newRow("a list in the keychain") << true << R"([{"password":"segreto-42"}])"
-                                                << "Profilo salvato non valido: il valore non è un oggetto JSON";
+        QTest::newRow("a list in the keychain")
+            << true << R"([{"password":"segreto-42"}])"
+            << "Profilo salvato non valido: il valore non è un oggetto JSON";
     }
 
     void anInvalidSavedProfileIsReported()
@@ -214,7 +219,8 @@ private slots:
         VorniNativeShellState &again = fixture->start();
         QCOMPARE(A::profiles(again), (QList<XtreamProfile>{homeList(), officeList()}));
         QCOMPARE(again.activeProfileId(), officeList().id);
-        QCOMPARE(again.status(), QStringLiteral("Catalogo caricato dalla cache (1 canali, 1 film, 1 serie)."));
+        QCOMPARE(again.status(),
+                 QStringLiteral("Catalogo caricato dalla cache (1 canali, 1 film, 1 serie)."));
         QVERIFY(office->requests().isEmpty());
     }
 
@@ -225,9 +231,15 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("storedTitle");
-        QTest::newRow("blank name keeps the stored one") << "  " << "%1//" << " mario " << 2 << "Casa";
-        QTest::newRow("a new name replaces it") << "Salotto" << "http://%1/" << "mario" << 2 << "Salotto";
-        QTest::newRow("another user is another list") << "Ospite" << "%1" << "ospite" << 3 << "Ospite";
+        QTest::newRow("blank name keeps the stored one") << "  "
+                                                         << "%1//"
+                                                         << " mario " << 2 << "Casa";
+        QTest::newRow("a new name replaces it") << "Salotto"
+                                                << "http://%1/"
+                                                << "mario" << 2 << "Salotto";
+        QTest::newRow("another user is another list") << "Ospite"
+                                                      << "%1"
+                                                      << "ospite" << 3 << "Ospite";
     }
 
     void savingTheSameServerAndUserUpdatesInPlace()
@@ -258,7 +270,8 @@ private slots:
     void aBlankPasswordIsRefused()
     {
         VorniNativeShellState &shell = fixture->start();
-        fillForm(shell, QStringLiteral("Casa"), home->baseUrl(), QStringLiteral("mario"), QString());
+        fillForm(shell, QStringLiteral("Casa"), home->baseUrl(), QStringLiteral("mario"),
+                 QString());
         ShellFixture::wait(A::saveAndLoadProfile(shell));
         QCOMPARE(shell.status(), QStringLiteral("Server, username e password sono obbligatori."));
         QVERIFY(A::profiles(shell).isEmpty());
@@ -284,7 +297,8 @@ private slots:
         QCOMPARE(shell.serverController()->text(), QStringLiteral("127.0.0.1:9"));
         QCOMPARE(shell.userController()->text(), QStringLiteral("demo"));
         QCOMPARE(shell.passController()->text(), QStringLiteral("demo-pw"));
-        QCOMPARE(fixture->statuses, QStringList{QStringLiteral("Lista DEMO compilata automaticamente.")});
+        QCOMPARE(fixture->statuses,
+                 QStringList{QStringLiteral("Lista DEMO compilata automaticamente.")});
 
         // Typed again once the fields hold the preset: nothing changes, nothing is said.
         fixture->statuses.clear();
@@ -326,8 +340,9 @@ private slots:
     void deletingListsSelectsTheFirstRemaining()
     {
         VorniNativeShellState &shell = fixture->start();
-        const XtreamProfile guest = A::profileWithStableId(
-            makeProfile(office->baseUrl(), QStringLiteral("ospite"), QStringLiteral("x1"), QStringLiteral("Ospite")));
+        const XtreamProfile guest =
+            A::profileWithStableId(makeProfile(office->baseUrl(), QStringLiteral("ospite"),
+                                               QStringLiteral("x1"), QStringLiteral("Ospite")));
         saveList(shell, homeList());
         saveList(shell, officeList());
         saveList(shell, guest);
@@ -373,7 +388,8 @@ private slots:
         home->setHandler([password](const RecordedRequest &request) -> std::optional<FakeResponse> {
             const QString action = request.queryValue(QStringLiteral("action"));
             if (action == QLatin1String("get_live_streams")) {
-                FakeResponse echo = FakeProvider::json("<p>bad login " + password.toUtf8() + " " + request.rawQuery + "</p>");
+                FakeResponse echo = FakeProvider::json("<p>bad login " + password.toUtf8() + " " +
+                                                       request.rawQuery + "</p>");
                 echo.headers = {{"Content-Type", "text/html; charset=utf-8"}};
                 return echo;
             }
@@ -390,7 +406,8 @@ private slots:
             XtreamProfile profile = homeList();
             profile.password = password;
             saveList(shell, profile);
-            QVERIFY2(shell.status().startsWith(QStringLiteral("Serie non caricate: ")), qPrintable(shell.status()));
+            QVERIFY2(shell.status().startsWith(QStringLiteral("Serie non caricate: ")),
+                     qPrintable(shell.status()));
             shell.toggleFavoriteMovieById(1);
             saveList(shell, officeList());
             ShellFixture::wait(A::selectProfile(shell, A::profiles(shell).first()));
@@ -403,9 +420,11 @@ private slots:
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules(QString());
         QVERIFY(fixture->statuses.contains(QStringLiteral("Cambio lista: Casa")));
-        QVERIFY(std::any_of(fixture->statuses.cbegin(), fixture->statuses.cend(), [](const QString &s) {
-            return s.startsWith(QStringLiteral("Live non caricata: get_live_streams invalid JSON: <p>bad login ***"));
-        }));
+        QVERIFY(
+            std::any_of(fixture->statuses.cbegin(), fixture->statuses.cend(), [](const QString &s) {
+                return s.startsWith(QStringLiteral(
+                    "Live non caricata: get_live_streams invalid JSON: <p>bad login ***"));
+            }));
         const QByteArray files = fixture->storeBytes();
         for (const QString &spelling : spellings(password)) {
             for (const QString &status : std::as_const(fixture->statuses))

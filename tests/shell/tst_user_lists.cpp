@@ -44,8 +44,10 @@ private slots:
 
     void keysNameTheList()
     {
-        QCOMPARE(A::favoriteMoviesKey(first), QStringLiteral("vorni.native.favorite_movies.") + first.id);
-        QCOMPARE(A::watchLaterMoviesKey(first), QStringLiteral("vorni.native.watch_later_movies.") + first.id);
+        QCOMPARE(A::favoriteMoviesKey(first),
+                 QStringLiteral("vorni.native.favorite_movies.") + first.id);
+        QCOMPARE(A::watchLaterMoviesKey(first),
+                 QStringLiteral("vorni.native.watch_later_movies.") + first.id);
     }
 
     void storesIdsAsSortedTexts()
