@@ -12,7 +12,15 @@ namespace {
 class FakePlayer : public MediaPlayer {
 public:
     explicit FakePlayer(QStringList *log) : m_log(log) {}
-    void stop() override {}
+    QCoro::Task<> open(PlayerMedia) override { co_return; }
+    QCoro::Task<> stop() override { co_return; }
+    QCoro::Task<> play() override { co_return; }
+    QCoro::Task<> pause() override { co_return; }
+    QCoro::Task<> seek(qint64) override { co_return; }
+    QCoro::Task<> setRate(double) override { co_return; }
+    QCoro::Task<> setVolume(double) override { co_return; }
+    QCoro::Task<> setAudioTrack(MediaTrack) override { co_return; }
+    QCoro::Task<> setSubtitleTrack(MediaTrack) override { co_return; }
     void dispose() override { m_log->append(QStringLiteral("player")); }
     void emitError(const QString &message) { emit errorOccurred(message); }
     void emitPlaying(bool playing) { emit playingChanged(playing); }
