@@ -7,7 +7,6 @@
 #include "vorni_native_shell_state.h"
 #include "window_manager.h"
 
-
 int main(int argc, char *argv[])
 {
     // The video item draws with OpenGL; this must precede the first window.
@@ -28,6 +27,13 @@ int main(int argc, char *argv[])
 
     // 4. The application, with the shell as its one view.
     ShellEnvironment environment;
+    environment.setFullScreen = [&windowManager](bool on) {
+        return windowManager.requestFullScreen(on);
+    };
+    environment.afterNextFrame = [&windowManager](std::function<void()> callback) {
+        windowManager.afterNextFrame(std::move(callback));
+    };
+    environment.windowSize = [&windowManager] { return windowManager.windowSize(); };
     VorniNativeShellState shell(std::move(environment));
     DezavEzivNativeApp application(&shell, &windowManager);
     if (!application.run())

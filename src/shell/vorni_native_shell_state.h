@@ -185,10 +185,15 @@ public:
     // What the side bar shows of the active list and the account: undefined when there is none.
     Q_PROPERTY(QVariant activeProfileTitle READ activeProfileTitle NOTIFY changed)
     Q_PROPERTY(QVariant accountExpiresAt READ accountExpiresAt NOTIFY changed)
+    // The section dispatch shows the detail screens while these are set.
+    Q_PROPERTY(bool movieDetailOpen READ movieDetailOpen NOTIFY changed)
+    Q_PROPERTY(bool seriesDetailOpen READ seriesDetailOpen NOTIFY changed)
 
 public:
     QVariant activeProfileTitle() const;
     QVariant accountExpiresAt() const;
+    bool movieDetailOpen() const { return m_selectedMovie.has_value(); }
+    bool seriesDetailOpen() const { return m_selectedSeries.has_value(); }
 
     // The views' actions; each starts its operation and returns at once.
     Q_INVOKABLE void requestChangeSection(int section);
