@@ -17,7 +17,8 @@ Item {
     signal categoryChosen(string categoryId)
     signal sortChosen(string mode)
 
-    readonly property real windowWidth: Window.window ? Window.window.width : width
+    // The narrow rule reads the window, not the frame.
+    property real windowWidth: Window.window ? Window.window.width : width
     readonly property var layout: CatalogToolbarRules.toolbarLayout(windowWidth)
     readonly property bool narrow: layout.narrow
     readonly property bool showsSort: CatalogToolbarRules.showsSort(sortMode, sortable)
@@ -31,7 +32,7 @@ Item {
         objectName: "categorySelect"
         label: "Categoria"
         values: CatalogToolbarRules.categoryValues(toolbar.categories)
-        currentValue: CatalogToolbarRules.currentCategoryValue(toolbar.categories, toolbar.selectedCategoryId)
+        value: CatalogToolbarRules.currentCategoryValue(toolbar.categories, toolbar.selectedCategoryId)
         labelFor: toolbar.categoryLabel
         x: toolbar.layout.sideMargin
         y: toolbar.layout.topMargin
@@ -47,7 +48,7 @@ Item {
         visible: toolbar.showsSort
         label: "Ordina"
         values: CatalogToolbarRules.sortModes()
-        currentValue: toolbar.sortMode === undefined ? "default" : toolbar.sortMode
+        value: toolbar.sortMode === undefined ? "default" : toolbar.sortMode
         labelFor: function (mode) { return CatalogToolbarRules.sortLabel(mode) }
         x: toolbar.narrow ? toolbar.layout.sideMargin
                           : categorySelect.x + categorySelect.width + toolbar.layout.gap

@@ -10,7 +10,8 @@ Item {
     property string caption
     // The body fills the rest of the height; screens pad it themselves.
     default property alias body: bodyArea.data
-    readonly property real windowWidth: Window.window ? Window.window.width : width
+    // The narrow rule reads the window, not the frame.
+    property real windowWidth: Window.window ? Window.window.width : width
     readonly property var headerMargins: ScreenRules.pageHeaderMargins(windowWidth)
 
     Canvas {

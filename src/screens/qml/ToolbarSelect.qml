@@ -7,15 +7,15 @@ import Vorni.Theme
 Basic.ComboBox {
     id: select
     property string label
-    property var currentValue
+    property var value
     property var values: []
     // Value to text for the button and the entries.
     property var labelFor: function (value) { return String(value) }
     signal chosen(var value)
 
     model: values
-    currentIndex: values.indexOf(currentValue)
-    displayText: labelFor(currentValue)
+    currentIndex: values.indexOf(value)
+    displayText: labelFor(value)
     implicitHeight: 56
     font.family: Theme.fontFamily
     font.pixelSize: 15
@@ -68,7 +68,7 @@ Basic.ComboBox {
         highlighted: select.highlightedIndex === index
         contentItem: Text {
             text: select.labelFor(modelData)
-            color: modelData === select.currentValue ? Theme.accent : Theme.lightText
+            color: modelData === select.value ? Theme.accent : Theme.lightText
             font.family: Theme.fontFamily
             font.pixelSize: 15
             elide: Text.ElideRight
