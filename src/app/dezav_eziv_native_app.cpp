@@ -12,6 +12,7 @@
 #include "window_manager.h"
 
 Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Vorni_PlaybackPlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_ScreensPlugin)
 Q_IMPORT_QML_PLUGIN(DezavEzivPlugin)
 

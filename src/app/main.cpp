@@ -4,6 +4,7 @@
 #include <clocale>
 
 #include "dezav_eziv_native_app.h"
+#include "mpv_media_player.h"
 #include "vorni_native_shell_state.h"
 #include "window_manager.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
 
     // 4. The application, with the shell as its one view.
     ShellEnvironment environment;
+    environment.playerFactory = [] { return std::make_unique<MpvMediaPlayer>(); };
     environment.setFullScreen = [&windowManager](bool on) {
         return windowManager.requestFullScreen(on);
     };

@@ -38,8 +38,6 @@ void VorniNativeShellState::requestEnterContentMode() { enterContentMode(); }
 
 void VorniNativeShellState::requestClearSearchAndReturnHome() { clearSearchAndReturnHome(); }
 
-void VorniNativeShellState::requestTogglePlayerFocusMode() { togglePlayerFocusMode(); }
-
 void VorniNativeShellState::requestShellKeyboardFocus() { requestShellFocus(); }
 
 void VorniNativeShellState::changeSearchQuery(const QString &text)

@@ -1,7 +1,6 @@
 #include "screen_rules.h"
 
 #include <QDateTime>
-#include <QFile>
 
 #include "vorni_native_shell_state.h"
 
@@ -18,11 +17,6 @@ QVariantMap margins(int left, int top, int right, int bottom)
 }
 
 } // namespace
-
-bool ScreenRules::resourceExists(const QUrl &url)
-{
-    return url.scheme() == QLatin1String("qrc") && QFile::exists(u':' + url.path());
-}
 
 bool ScreenRules::isCompactWindow(double width, double height)
 {

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QUrl>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -37,9 +36,6 @@ public:
         Settings
     };
     Q_ENUM(Screen)
-
-    // Whether a view is part of the build (the player card comes with the playback module).
-    Q_INVOKABLE static bool resourceExists(const QUrl &url);
 
     // Window rules.
     Q_INVOKABLE static bool isCompactWindow(double width, double height);

@@ -178,6 +178,24 @@ public:
     // ---- Profiles, catalogue and cache, marks, derived lists (shell folder) ----
 
     // ---- Playback (playback folder) ----
+    Q_PROPERTY(MediaPlayer *player READ player CONSTANT)
+    Q_PROPERTY(VideoOutputController *videoController READ videoController CONSTANT)
+
+    // Each opens its item in the player and reports it in the status line; nothing happens
+    // without an active list.
+    QCoro::Task<> playLive(LiveChannel channel);
+    QCoro::Task<> playMovie(VodMovie movie);
+    QCoro::Task<> playEpisode(SeriesEpisode episode);
+    // On the air: the channel live; past and still in the archive: the recording.
+    QCoro::Task<> playProgramme(LiveChannel channel, EpgProgramme programme);
+    QCoro::Task<> openLiveProgrammeFromGuide(LiveChannel channel, EpgProgramme programme);
+    Q_INVOKABLE QCoro::Task<> closePlayer();
+    Q_INVOKABLE QCoro::Task<> setRate(double rate);
+    Q_INVOKABLE QCoro::Task<> selectAudioTrack(MediaTrack track);
+    Q_INVOKABLE QCoro::Task<> selectSubtitleTrack(MediaTrack track);
+    // Title, language and "#" + id, as far as known, joined with " - ".
+    Q_INVOKABLE static QString trackLabel(const MediaTrack &track);
+    Q_INVOKABLE void showPictureInPictureUnavailable();
 
     // ---- Guide loading (guide folder) ----
 
@@ -199,7 +217,6 @@ public:
     Q_INVOKABLE void requestChangeSection(int section);
     Q_INVOKABLE void requestEnterContentMode();
     Q_INVOKABLE void requestClearSearchAndReturnHome();
-    Q_INVOKABLE void requestTogglePlayerFocusMode();
     Q_INVOKABLE void requestShellKeyboardFocus();
     // The side bar's search field: every edit, and a submit, sets the query.
     Q_INVOKABLE void changeSearchQuery(const QString &text);
@@ -225,6 +242,16 @@ private:
     // ---- Private members of the profiles, catalogue, marks and derived lists ----
 
     // ---- Private members of playback ----
+    QCoro::Task<bool> openMedia(QString address, QString title);
+    QCoro::Task<bool> openPlayerMedia(QString address);
+    void enterFullscreenOnPhonePlayback();
+    // Leaving the player focus mode: to be the navigation's switch, which also leaves the
+    // window's full screen.
+    void leavePlayerFocusMode();
+    // The channel's short guide: to be the guide folder's loader.
+    void startShortEpgLoad(const LiveChannel &channel);
+    HttpHeaders playerHeaders() const;
+    friend class PlaybackTestAccess;
 
     // ---- Private members of guide loading ----
 
@@ -238,7 +265,8 @@ private:
     void closeCompactDrawerIfNeeded();
     void clearSearchAndReturnHome();
     void setPlayerFocusMode(bool on);
-    void togglePlayerFocusMode();
+    // The player card's full-screen button and double tap call this one directly.
+    Q_INVOKABLE void togglePlayerFocusMode();
     // The full-screen half of setPlayerFocusMode; its failure goes to the status line.
     QCoro::Task<> switchWindowFullScreen(bool fullScreen);
     void runAfterNextFrame(std::function<void()> callback);

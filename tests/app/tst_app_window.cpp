@@ -189,14 +189,14 @@ private slots:
     {
         Application a;
         QVERIFY(a.run());
-        a.shell->requestTogglePlayerFocusMode();
-        QTRY_VERIFY(a.item("playerFocusLayout")->property("item").value<QObject *>());
+        QVERIFY(QMetaObject::invokeMethod(a.shell.get(), "togglePlayerFocusMode"));
+        QTRY_VERIFY(a.window->findChild<QQuickItem *>("focusPlayerCard"));
         QVERIFY(!a.item("wideSidebar")->isVisible());
         QVERIFY(!a.item("contentArea")->isVisible());
         QTRY_VERIFY(a.windowManager.isFullScreen());
         QCOMPARE(a.shell->status(), QStringLiteral("Pronto"));
 
-        a.shell->requestTogglePlayerFocusMode();
+        QVERIFY(QMetaObject::invokeMethod(a.shell.get(), "togglePlayerFocusMode"));
         QTRY_VERIFY(a.item("wideSidebar")->isVisible());
         QVERIFY(a.item("contentArea")->isVisible());
         QTRY_VERIFY(!a.windowManager.isFullScreen());
@@ -235,7 +235,8 @@ private slots:
             component.setData("import QtQuick\nImage { asynchronous: true; cache: false }", QUrl());
             std::unique_ptr<QObject> image(component.create());
             image->setProperty("source", QUrl(provider.baseUrl() + "/art/logo.png?" + name));
-            QTest::qWaitFor([&] { return image->property("status").toInt() != 2; /* Loading */ });
+            if (!QTest::qWaitFor([&] { return image->property("status").toInt() != 2; /* Loading */ }))
+                return -1;
             return image->property("status").toInt();
         };
         QCOMPARE(loadStatus("without-list"), 3); // Error: no Referer yet

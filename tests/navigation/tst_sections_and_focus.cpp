@@ -591,7 +591,7 @@ private slots:
         shell.requestEnterContentMode();
         QVERIFY(!shell.menuMode());
 
-        shell.requestTogglePlayerFocusMode();
+        QVERIFY(QMetaObject::invokeMethod(&shell, "togglePlayerFocusMode")); // the player card's call
         QVERIFY(shell.playerFocusMode());
 
         shell.requestClearSearchAndReturnHome();

@@ -233,12 +233,6 @@ private slots:
         QVERIFY(ScreenRules::hasSearchText(" a "));
     }
 
-    void resourceExists()
-    {
-        QVERIFY(!ScreenRules::resourceExists(QUrl("qrc:/Vorni/Nowhere/Missing.qml")));
-        QVERIFY(!ScreenRules::resourceExists(QUrl("file:///etc/hostname")));
-    }
-
     // The catalogue toolbar.
     void categoryValuesAndLabels()
     {

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic as Basic
 import Vorni.Theme
 import Vorni.Shell
 import Vorni.Screens
+import Vorni.Playback
 
 // The whole window content. One key listener, bound to the shell's focus node, wraps every
 // layout: keys that no focused control consumes reach it and go to the shell. The layout is

@@ -1,0 +1,511 @@
+#include "mpv_media_player.h"
+
+#include <QCoro/QCoroSignal>
+
+#include <mpv/client.h>
+
+#include <clocale>
+#include <cmath>
+
+#include "mpv_core.h"
+#include "mpv_node.h"
+#include "password_mask.h"
+
+Q_LOGGING_CATEGORY(lcPlayback, "vorni.playback")
+
+namespace {
+
+// The properties this player observes; the number is libmpv's reply id for each.
+enum Observed : quint64 {
+    ObservedPause = 1,
+    ObservedIdle,
+    ObservedTimePos,
+    ObservedDuration,
+    ObservedVolume,
+    ObservedTrackList,
+    ObservedAid,
+    ObservedSid,
+};
+
+struct ObservedProperty {
+    Observed id;
+    const char *name;
+};
+
+constexpr ObservedProperty kObserved[] = {
+    {ObservedPause, "pause"},       {ObservedIdle, "idle-active"},
+    {ObservedTimePos, "time-pos"},  {ObservedDuration, "duration"},
+    {ObservedVolume, "volume"},     {ObservedTrackList, "track-list"},
+    {ObservedAid, "aid"},           {ObservedSid, "sid"},
+};
+
+qint64 secondsToMs(const QVariant &seconds)
+{
+    if (!seconds.isValid())
+        return 0;
+    const double value = seconds.toDouble();
+    return std::isfinite(value) && value > 0 ? qint64(std::llround(value * 1000)) : 0;
+}
+
+QString trackId(const QVariant &value)
+{
+    // libmpv reports "no" and "auto" as text and real tracks as integers.
+    if (!value.isValid())
+        return QStringLiteral("no");
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("auto") : QStringLiteral("no");
+    return value.toString();
+}
+
+} // namespace
+
+// One outstanding asynchronous request.
+class MpvMediaPlayer::PendingReply : public QObject {
+    Q_OBJECT
+public:
+    void finish(int error)
+    {
+        if (done)
+            return;
+        done = true;
+        this->error = error;
+        emit finished(error);
+    }
+    bool done = false;
+    int error = 0;
+
+signals:
+    void finished(int error);
+};
+
+MpvMediaPlayer::MpvMediaPlayer(QObject *parent) : MpvMediaPlayer(Options{}, parent) {}
+
+MpvMediaPlayer::MpvMediaPlayer(Options options, QObject *parent)
+    : MediaPlayer(parent), m_options(std::move(options))
+{
+    // libmpv parses numbers with the C locale and refuses to start otherwise.
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_handle *handle = mpv_create();
+    if (!handle) {
+        qCWarning(lcPlayback) << "libmpv could not be created";
+        return;
+    }
+    auto set = [handle](const char *name, const QString &value) {
+        if (mpv_set_option_string(handle, name, value.toUtf8().constData()) < 0)
+            qCWarning(lcPlayback) << "libmpv refused option" << name << value;
+    };
+    // Nothing from the user's mpv setup, no scripts, no terminal, no downloader helper.
+    set("config", QStringLiteral("no"));
+    set("terminal", QStringLiteral("no"));
+    set("ytdl", QStringLiteral("no"));
+    set("load-scripts", QStringLiteral("no"));
+    set("osc", QStringLiteral("no"));
+    set("input-default-bindings", QStringLiteral("no"));
+    set("input-vo-keyboard", QStringLiteral("no"));
+    set("idle", QStringLiteral("yes"));
+    set("keep-open", QStringLiteral("no"));
+    set("hwdec", QStringLiteral("no"));
+    set("gpu-hwdec-interop", QStringLiteral("no"));
+    set("vo", m_options.videoOutput);
+    // Keeps the video output between files: a new one made after a stop shows no picture.
+    if (m_options.videoOutput == QLatin1String("libmpv"))
+        set("force-window", QStringLiteral("yes"));
+    if (!m_options.audioOutput.isEmpty())
+        set("ao", m_options.audioOutput);
+    // Subtitles: white text of size 32 on a black box of alpha 0xAA, centred, 16 from the
+    // sides and 24 from the bottom, the same size whatever the picture's size.
+    set("sub-font-size", QStringLiteral("32"));
+    set("sub-bold", QStringLiteral("no"));
+    set("sub-color", QStringLiteral("#FFFFFFFF"));
+    set("sub-back-color", QStringLiteral("#AA000000"));
+    set("sub-border-size", QStringLiteral("0"));
+    set("sub-shadow-offset", QStringLiteral("0"));
+    set("sub-align-x", QStringLiteral("center"));
+    set("sub-align-y", QStringLiteral("bottom"));
+    set("sub-justify", QStringLiteral("center"));
+    set("sub-margin-x", QStringLiteral("16"));
+    set("sub-margin-y", QStringLiteral("24"));
+    set("sub-scale-by-window", QStringLiteral("no"));
+    if (mpv_initialize(handle) < 0) {
+        qCWarning(lcPlayback) << "libmpv could not be initialised";
+        mpv_terminate_destroy(handle);
+        return;
+    }
+    // Set VORNI_MPV_LOG (for example to "v") to see more of libmpv in the debug log.
+    const QByteArray level = qgetenv("VORNI_MPV_LOG");
+    mpv_request_log_messages(handle, level.isEmpty() ? "error" : level.constData());
+    for (const ObservedProperty &property : kObserved)
+        mpv_observe_property(handle, property.id, property.name, MPV_FORMAT_NODE);
+    m_core = std::make_shared<MpvCore>(handle);
+    m_core->setOwner(this);
+}
+
+MpvMediaPlayer::~MpvMediaPlayer() { dispose(); }
+
+void MpvMediaPlayer::dispose()
+{
+    if (!m_core)
+        return;
+    m_core->setOwner(nullptr);
+    // Unload now: the video item may keep the core alive a little longer.
+    mpv_command_string(m_core->handle(), "stop");
+    m_core.reset();
+    m_pending.reset();
+    finishAllReplies();
+    m_stopped = true;
+    updatePlaying();
+}
+
+void MpvMediaPlayer::finishAllReplies()
+{
+    const auto replies = std::exchange(m_replies, {});
+    for (const auto &reply : replies)
+        reply->finish(MPV_ERROR_UNINITIALIZED);
+}
+
+QCoro::Task<int> MpvMediaPlayer::awaitReply(quint64 id, std::shared_ptr<PendingReply> reply)
+{
+    Q_UNUSED(id);
+    if (!reply->done)
+        co_await qCoro(reply.get(), &PendingReply::finished);
+    co_return reply->error;
+}
+
+QCoro::Task<int> MpvMediaPlayer::command(const QList<QVariant> &arguments)
+{
+    if (!m_core)
+        co_return MPV_ERROR_UNINITIALIZED;
+    MpvNodeBuilder node{QVariant(arguments)};
+    const quint64 id = m_nextReply++;
+    const int queued = mpv_command_node_async(m_core->handle(), id, node.node());
+    if (queued < 0)
+        co_return queued;
+    auto reply = std::make_shared<PendingReply>();
+    m_replies.insert(id, reply);
+    co_return co_await awaitReply(id, reply);
+}
+
+QCoro::Task<int> MpvMediaPlayer::setMpvProperty(const char *name, const QVariant &value)
+{
+    if (!m_core)
+        co_return MPV_ERROR_UNINITIALIZED;
+    MpvNodeBuilder node{value};
+    const quint64 id = m_nextReply++;
+    const int queued =
+        mpv_set_property_async(m_core->handle(), id, name, MPV_FORMAT_NODE, node.node());
+    if (queued < 0) {
+        qCWarning(lcPlayback) << "libmpv refused" << name << mpv_error_string(queued);
+        co_return queued;
+    }
+    auto reply = std::make_shared<PendingReply>();
+    m_replies.insert(id, reply);
+    const int error = co_await awaitReply(id, reply);
+    if (error < 0 && error != MPV_ERROR_UNINITIALIZED)
+        qCWarning(lcPlayback) << "libmpv could not set" << name << mpv_error_string(error);
+    co_return error;
+}
+
+QCoro::Task<> MpvMediaPlayer::open(PlayerMedia media)
+{
+    if (!m_core)
+        co_return;
+    if (!media.secret.isEmpty())
+        m_secrets.insert(media.secret);
+    ++m_generation;
+    m_stopped = false;
+    setLoadedMediaState({media.address});
+    if (m_options.videoOutput == QLatin1String("libmpv") && !m_rendererReady) {
+        // Loaded before the picture exists, the file would play without one.
+        m_pending = std::move(media);
+        co_return;
+    }
+    m_pending.reset();
+    co_await load(std::move(media));
+}
+
+void MpvMediaPlayer::reload()
+{
+    [](MpvMediaPlayer *self, PlayerMedia media, qint64 positionMs) -> QCoro::Task<> {
+        QPointer<MpvMediaPlayer> guard(self);
+        try {
+            co_await self->load(std::move(media), positionMs, true);
+        } catch (const MediaPlayerException &error) {
+            if (guard)
+                guard->reportError(error.message());
+        }
+    }(this, *m_current, duration() > 0 ? position() : 0);
+}
+
+QCoro::Task<> MpvMediaPlayer::load(PlayerMedia media, qint64 startMs, bool keepPause)
+{
+    const quint64 generation = m_generation;
+    m_fileSent = true;
+    m_current = media;
+    // libmpv names the two usual headers by their own options; the rest go as a list.
+    QVariantMap options;
+    QStringList fields;
+    for (const auto &header : std::as_const(media.headers)) {
+        const QByteArray &name = header.first;
+        const QByteArray &value = header.second;
+        const QByteArray lower = name.toLower();
+        if (lower == "user-agent")
+            options.insert(QStringLiteral("user-agent"), QString::fromUtf8(value));
+        else if (lower == "referer")
+            options.insert(QStringLiteral("referrer"), QString::fromUtf8(value));
+        else
+            fields << QString::fromUtf8(name + ": " + value);
+    }
+    if (!fields.isEmpty())
+        options.insert(QStringLiteral("http-header-fields"), fields.join(u','));
+    if (startMs > 0)
+        options.insert(QStringLiteral("start"), QString::number(double(startMs) / 1000.0, 'f', 3));
+    if (!keepPause)
+        setMpvProperty("pause", false);
+    const QVariantList arguments{QStringLiteral("loadfile"), media.address,
+                                 QStringLiteral("replace"), options};
+    const int error = co_await command(arguments);
+    updatePlaying();
+    if (error < 0 && error != MPV_ERROR_UNINITIALIZED) {
+        if (generation == m_generation)
+            setLoadedMediaState({});
+        throw MediaPlayerException(maskSecrets(QString::fromUtf8(mpv_error_string(error))));
+    }
+}
+
+void MpvMediaPlayer::setRendererReady(bool ready)
+{
+    if (!m_core || m_rendererReady == ready)
+        return;
+    m_rendererReady = ready;
+    if (!ready)
+        return;
+    if (!m_pending) {
+        // libmpv drops the picture of the playing file when its renderer goes, and does not take
+        // it up again with a new one: the file is opened afresh where it was.
+        if (m_fileSent && m_current)
+            reload();
+        return;
+    }
+    PlayerMedia media = std::move(*m_pending);
+    m_pending.reset();
+    // The open that queued this media has completed already; a refusal now is reported the
+    // way any later failure of the media is.
+    [](MpvMediaPlayer *self, PlayerMedia media) -> QCoro::Task<> {
+        QPointer<MpvMediaPlayer> guard(self);
+        try {
+            co_await self->load(std::move(media));
+        } catch (const MediaPlayerException &error) {
+            if (guard)
+                guard->reportError(error.message());
+        }
+    }(this, std::move(media));
+}
+
+QCoro::Task<> MpvMediaPlayer::stop()
+{
+    if (!m_core)
+        co_return;
+    const quint64 generation = m_generation;
+    m_pending.reset();
+    m_current.reset();
+    if (m_fileSent) {
+        m_fileSent = false;
+        const QVariantList arguments{QStringLiteral("stop")};
+        co_await command(arguments);
+    }
+    // An open issued while this stop was on its way owns the state now.
+    if (generation != m_generation)
+        co_return;
+    // libmpv reports going idle a little later (or not at all, when a new file follows at once);
+    // the state is settled now, so that whatever the caller writes next is not overtaken by a
+    // late report.
+    m_stopped = true;
+    setLoadedMediaState({});
+    updatePlaying();
+    setPositionState(0);
+    setDurationState(0);
+    m_allAudio.clear();
+    m_allSubtitles.clear();
+    updateTracks();
+}
+
+QCoro::Task<> MpvMediaPlayer::play() { co_await setMpvProperty("pause", false); }
+
+QCoro::Task<> MpvMediaPlayer::pause() { co_await setMpvProperty("pause", true); }
+
+QCoro::Task<> MpvMediaPlayer::seek(qint64 positionMs)
+{
+    // libmpv reads a negative absolute time as counted from the end.
+    const double seconds = double(std::max<qint64>(0, positionMs)) / 1000.0;
+    const QVariantList arguments{QStringLiteral("seek"), QString::number(seconds, 'f', 3),
+                                 QStringLiteral("absolute")};
+    co_await command(arguments);
+}
+
+QCoro::Task<> MpvMediaPlayer::setRate(double rate)
+{
+    const int error = co_await setMpvProperty("speed", rate);
+    if (error >= 0)
+        m_rate = rate;
+}
+
+QCoro::Task<> MpvMediaPlayer::setVolume(double volume)
+{
+    co_await setMpvProperty("volume", std::clamp(volume, 0.0, 100.0));
+}
+
+QCoro::Task<> MpvMediaPlayer::setAudioTrack(MediaTrack track)
+{
+    co_await setMpvProperty("aid", track.id);
+}
+
+QCoro::Task<> MpvMediaPlayer::setSubtitleTrack(MediaTrack track)
+{
+    co_await setMpvProperty("sid", track.id);
+}
+
+QString MpvMediaPlayer::maskSecrets(QString text) const
+{
+    for (const QString &secret : m_secrets)
+        text = maskPassword(text, secret);
+    return text;
+}
+
+void MpvMediaPlayer::reportError(const QString &text)
+{
+    m_errorReportedForFile = true;
+    emit errorOccurred(maskSecrets(text.trimmed()));
+}
+
+void MpvMediaPlayer::drainEvents()
+{
+    // Handling an event may resume a waiting caller, which may dispose of this player.
+    while (m_core) {
+        const std::shared_ptr<MpvCore> core = m_core;
+        mpv_event *event = mpv_wait_event(core->handle(), 0);
+        if (!event || event->event_id == MPV_EVENT_NONE)
+            return;
+        handleEvent(*event);
+    }
+}
+
+void MpvMediaPlayer::handleEvent(const mpv_event &event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto *property = static_cast<const mpv_event_property *>(event.data);
+        const mpv_node *value = property->format == MPV_FORMAT_NODE
+                                    ? static_cast<const mpv_node *>(property->data)
+                                    : nullptr;
+        handlePropertyChange(event.reply_userdata, value, property->format);
+        return;
+    }
+    case MPV_EVENT_COMMAND_REPLY:
+    case MPV_EVENT_SET_PROPERTY_REPLY:
+        if (const auto reply = m_replies.take(event.reply_userdata))
+            reply->finish(event.error);
+        return;
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto *message = static_cast<const mpv_event_log_message *>(event.data);
+        // libmpv's own chatter, for diagnosing playback; addresses in it carry the password.
+        if (message->log_level > MPV_LOG_LEVEL_ERROR)
+            qCDebug(lcPlayback).noquote()
+                << message->prefix << maskSecrets(QString::fromUtf8(message->text).trimmed());
+        if (message->log_level <= MPV_LOG_LEVEL_ERROR)
+            reportError(QString::fromUtf8(message->text));
+        return;
+    }
+    case MPV_EVENT_START_FILE:
+        m_errorReportedForFile = false;
+        return;
+    case MPV_EVENT_END_FILE: {
+        const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+        // A file that ended by itself is not brought back for a new renderer.
+        if (end->reason == MPV_END_FILE_REASON_EOF || end->reason == MPV_END_FILE_REASON_ERROR)
+            m_current.reset();
+        // Most failures were already logged with their cause; this covers the silent ones.
+        if (end->reason == MPV_END_FILE_REASON_ERROR && !m_errorReportedForFile)
+            reportError(QString::fromUtf8(mpv_error_string(end->error)));
+        return;
+    }
+    case MPV_EVENT_SHUTDOWN:
+        finishAllReplies();
+        return;
+    default:
+        return;
+    }
+}
+
+void MpvMediaPlayer::handlePropertyChange(quint64 id, const mpv_node *node, int format)
+{
+    const QVariant value = format == MPV_FORMAT_NODE ? mpvNodeToVariant(node) : QVariant();
+    switch (Observed(id)) {
+    case ObservedPause:
+        m_paused = value.toBool();
+        updatePlaying();
+        return;
+    case ObservedIdle:
+        m_idle = !value.isValid() || value.toBool();
+        updatePlaying();
+        return;
+    case ObservedTimePos:
+        setPositionState(secondsToMs(value));
+        return;
+    case ObservedDuration:
+        setDurationState(secondsToMs(value));
+        return;
+    case ObservedVolume:
+        if (value.isValid())
+            setVolumeState(value.toDouble());
+        return;
+    case ObservedTrackList: {
+        m_allAudio.clear();
+        m_allSubtitles.clear();
+        for (const QVariant &entry : value.toList()) {
+            const QVariantMap map = entry.toMap();
+            const QString type = map.value(QStringLiteral("type")).toString();
+            MediaTrack track{map.value(QStringLiteral("id")).toString(),
+                             map.value(QStringLiteral("title")).toString(),
+                             map.value(QStringLiteral("lang")).toString()};
+            if (type == QLatin1String("audio"))
+                m_allAudio.append(track);
+            else if (type == QLatin1String("sub"))
+                m_allSubtitles.append(track);
+        }
+        updateTracks();
+        return;
+    }
+    case ObservedAid:
+        m_aid = trackId(value);
+        updateTracks();
+        return;
+    case ObservedSid:
+        m_sid = trackId(value);
+        updateTracks();
+        return;
+    }
+}
+
+void MpvMediaPlayer::updatePlaying()
+{
+    setPlayingState(m_core && !m_paused && !m_idle && !m_stopped && !loadedMedia().isEmpty());
+}
+
+void MpvMediaPlayer::updateTracks()
+{
+    auto current = [](const QString &id, const QList<MediaTrack> &tracks) {
+        if (id == QLatin1String("auto"))
+            return MediaTrack::automatic();
+        if (id == QLatin1String("no"))
+            return MediaTrack::none();
+        for (const MediaTrack &track : tracks) {
+            if (track.id == id)
+                return track;
+        }
+        return MediaTrack{id, {}, {}};
+    };
+    setTrackState(m_allAudio, m_allSubtitles, current(m_aid, m_allAudio),
+                  current(m_sid, m_allSubtitles));
+}
+
+#include "mpv_media_player.moc"

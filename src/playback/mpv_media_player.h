@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QHash>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "media_player.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcPlayback)
+
+class MpvCore;
+struct mpv_event;
+struct mpv_node;
+
+// The media player over libmpv. Every libmpv call made here is asynchronous except creation
+// and disposal; events are read on libmpv's wake-up and handled on this object's thread.
+class MpvMediaPlayer : public MediaPlayer {
+    Q_OBJECT
+public:
+    struct Options {
+        // "libmpv": the picture goes to a video item, and opens wait until its renderer is
+        // ready. "null": no picture at all (headless use).
+        QString videoOutput = QStringLiteral("libmpv");
+        // Empty: libmpv's own choice. "null" in tests.
+        QString audioOutput;
+    };
+
+    explicit MpvMediaPlayer(QObject *parent = nullptr);
+    explicit MpvMediaPlayer(Options options, QObject *parent = nullptr);
+    ~MpvMediaPlayer() override;
+
+    QCoro::Task<> open(PlayerMedia media) override;
+    QCoro::Task<> stop() override;
+    QCoro::Task<> play() override;
+    QCoro::Task<> pause() override;
+    QCoro::Task<> seek(qint64 positionMs) override;
+    QCoro::Task<> setRate(double rate) override;
+    QCoro::Task<> setVolume(double volume) override;
+    QCoro::Task<> setAudioTrack(MediaTrack track) override;
+    QCoro::Task<> setSubtitleTrack(MediaTrack track) override;
+    void dispose() override;
+
+    bool isDisposed() const { return !m_core; }
+    double rate() const { return m_rate; }
+    // A media waiting for the video renderer.
+    bool hasPendingOpen() const { return m_pending.has_value(); }
+    bool rendererReady() const { return m_rendererReady; }
+
+    // For the video item: the core it renders from (none once disposed).
+    std::shared_ptr<MpvCore> core() const { return m_core; }
+    // Told by the video item, on this thread, when its render context exists or is gone.
+    void setRendererReady(bool ready);
+
+    // Hides the known secrets; what every error text passes through before it is reported.
+    QString maskSecrets(QString text) const;
+
+    Q_INVOKABLE void drainEvents();
+
+private:
+    class PendingReply;
+
+    void setOption(const char *name, const QString &value);
+    QCoro::Task<int> command(const QList<QVariant> &arguments);
+    QCoro::Task<int> setMpvProperty(const char *name, const QVariant &value);
+    QCoro::Task<int> awaitReply(quint64 id, std::shared_ptr<PendingReply> reply);
+    QCoro::Task<> load(PlayerMedia media, qint64 startMs = 0, bool keepPause = false);
+    void reload();
+    void handleEvent(const mpv_event &event);
+    void handlePropertyChange(quint64 id, const mpv_node *value, int format);
+    void reportError(const QString &text);
+    void updatePlaying();
+    void updateTracks();
+    void finishAllReplies();
+
+    Options m_options;
+    std::shared_ptr<MpvCore> m_core;
+    quint64 m_nextReply = 1000;
+    QHash<quint64, std::shared_ptr<PendingReply>> m_replies;
+
+    std::optional<PlayerMedia> m_pending;
+    // What libmpv was last asked to play.
+    std::optional<PlayerMedia> m_current;
+    bool m_rendererReady = false;
+    bool m_fileSent = false;
+    // Counts opens, so a stop that finishes after a newer open leaves that open's state alone.
+    quint64 m_generation = 0;
+    QSet<QString> m_secrets;
+    bool m_errorReportedForFile = false;
+
+    // Observed engine state.
+    bool m_paused = false;
+    bool m_idle = true;
+    // Set when a stop completes, cleared by the next open.
+    bool m_stopped = false;
+    double m_rate = 1.0;
+    QList<MediaTrack> m_allAudio;
+    QList<MediaTrack> m_allSubtitles;
+    QString m_aid = QStringLiteral("auto");
+    QString m_sid = QStringLiteral("auto");
+};

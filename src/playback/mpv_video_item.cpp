@@ -1,0 +1,180 @@
+#include "mpv_video_item.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
+#include <QtQuick/qquickopenglutils.h>
+
+#include <mpv/render_gl.h>
+
+#include "mpv_core.h"
+#include "mpv_media_player.h"
+#include "screen_saver_inhibitor.h"
+
+void MpvUpdateRelay::requestUpdate()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_item)
+        return;
+    QQuickItem *item = m_item;
+    QMetaObject::invokeMethod(item, [item] { item->update(); }, Qt::QueuedConnection);
+}
+
+void MpvUpdateRelay::forgetItem()
+{
+    std::lock_guard lock(m_mutex);
+    m_item = nullptr;
+}
+
+namespace {
+
+void *procAddress(void *, const char *name)
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    return context ? reinterpret_cast<void *>(context->getProcAddress(name)) : nullptr;
+}
+
+void onUpdate(void *relay) { static_cast<MpvUpdateRelay *>(relay)->requestUpdate(); }
+
+void tellPlayer(const std::shared_ptr<MpvCore> &core, bool ready)
+{
+    core->postToOwner([ready](QObject *owner) {
+        if (auto *player = qobject_cast<MpvMediaPlayer *>(owner))
+            player->setRendererReady(ready);
+    });
+}
+
+// Lives on the render thread; owns the render context.
+class MpvRenderer : public QQuickFramebufferObject::Renderer {
+public:
+    ~MpvRenderer() override { releaseContext(); }
+
+    QOpenGLFramebufferObject *createFramebufferObject(const QSize &size) override
+    {
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::NoAttachment);
+        return new QOpenGLFramebufferObject(size, format);
+    }
+
+    void synchronize(QQuickFramebufferObject *item) override
+    {
+        auto *video = static_cast<MpvVideoItem *>(item);
+        if (!m_relay)
+            m_relay = video->relay();
+        std::shared_ptr<MpvCore> core = video->core();
+        if (core != m_core) {
+            releaseContext();
+            m_core = std::move(core);
+        }
+    }
+
+    void render() override
+    {
+        if (!m_context && m_core)
+            createContext();
+        QOpenGLFramebufferObject *target = framebufferObject();
+        if (m_context) {
+            mpv_opengl_fbo fbo{int(target->handle()), target->width(), target->height(), 0};
+            int flip = 0;
+            mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+                                         {MPV_RENDER_PARAM_FLIP_Y, &flip},
+                                         {MPV_RENDER_PARAM_INVALID, nullptr}};
+            mpv_render_context_render(m_context, params);
+        } else {
+            QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+            gl->glClearColor(0, 0, 0, 1);
+            gl->glClear(GL_COLOR_BUFFER_BIT);
+        }
+        QQuickOpenGLUtils::resetOpenGLState();
+    }
+
+private:
+    void createContext()
+    {
+        std::weak_ptr<MpvUpdateRelay> relay = m_relay;
+        const bool claimed = m_core->claimRenderer([relay] {
+            if (auto alive = relay.lock())
+                alive->requestUpdate();
+        });
+        if (!claimed)
+            return;
+        mpv_opengl_init_params gl{&procAddress, nullptr};
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
+            {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+            {MPV_RENDER_PARAM_INVALID, nullptr}};
+        if (mpv_render_context_create(&m_context, m_core->handle(), params) < 0) {
+            qCWarning(lcPlayback) << "libmpv render context could not be created";
+            m_context = nullptr;
+            m_core->releaseRenderer();
+            return;
+        }
+        mpv_render_context_set_update_callback(m_context, &onUpdate, m_relay.get());
+        tellPlayer(m_core, true);
+    }
+
+    void releaseContext()
+    {
+        if (!m_context)
+            return;
+        mpv_render_context_free(m_context);
+        m_context = nullptr;
+        tellPlayer(m_core, false);
+        m_core->releaseRenderer();
+    }
+
+    std::shared_ptr<MpvCore> m_core;
+    std::shared_ptr<MpvUpdateRelay> m_relay;
+    mpv_render_context *m_context = nullptr;
+};
+
+} // namespace
+
+MpvVideoItem::MpvVideoItem(QQuickItem *parent)
+    : QQuickFramebufferObject(parent), m_relay(std::make_shared<MpvUpdateRelay>(this)),
+      m_inhibitor(new ScreenSaverInhibitor(this))
+{
+    connect(m_inhibitor, &ScreenSaverInhibitor::heldChanged, this,
+            &MpvVideoItem::displayKeptAwakeChanged);
+}
+
+MpvVideoItem::~MpvVideoItem() { m_relay->forgetItem(); }
+
+QQuickFramebufferObject::Renderer *MpvVideoItem::createRenderer() const
+{
+    return new MpvRenderer;
+}
+
+void MpvVideoItem::setController(VideoOutputController *controller)
+{
+    if (m_controller == controller)
+        return;
+    m_controller = controller;
+    bindPlayer();
+    emit controllerChanged();
+    update();
+}
+
+void MpvVideoItem::bindPlayer()
+{
+    disconnect(m_playingConnection);
+    m_player = m_controller ? m_controller->player() : nullptr;
+    if (m_player)
+        m_playingConnection = connect(m_player, &MediaPlayer::playingChanged, this,
+                                      &MpvVideoItem::updateInhibition);
+    updateInhibition();
+}
+
+void MpvVideoItem::updateInhibition()
+{
+    m_inhibitor->setInhibited(m_player && m_player->playing());
+}
+
+bool MpvVideoItem::displayKeptAwake() const { return m_inhibitor->isHeld(); }
+
+std::shared_ptr<MpvCore> MpvVideoItem::core() const
+{
+    auto *player = qobject_cast<MpvMediaPlayer *>(m_player.data());
+    return player ? player->core() : nullptr;
+}

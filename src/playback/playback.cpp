@@ -1,0 +1,286 @@
+// The shell's playback methods: what to open for a channel, a movie, an episode or a programme,
+// the status texts that follow, and track and speed choice.
+#include <QCoro/QCoroTask>
+
+#include "trace.h"
+#include "vorni_native_shell_state.h"
+#include "xtream_client.h"
+
+namespace {
+
+// The other live container to try after the list's own.
+QString otherContainer(const QString &container)
+{
+    return container == QLatin1String("ts") ? QStringLiteral("m3u8") : QStringLiteral("ts");
+}
+
+// The provider's address builders are being added to the client alongside this code; until they
+// are in the tree nothing can be opened. Remove this bridge once they are.
+template <typename Client>
+concept BuildsStreamAddresses =
+    requires(const Client &client, LiveChannel channel, VodMovie movie, SeriesEpisode episode,
+             EpgProgramme programme) {
+        client.liveUrl(channel);
+        client.vodUrl(movie);
+        client.episodeUrl(episode);
+        client.catchupUrl(channel, programme);
+    };
+
+template <typename Client = XtreamClient>
+QString liveAddress(const XtreamProfile &profile, const XtreamClientEnvironment &environment,
+                    const LiveChannel &channel)
+{
+    if constexpr (BuildsStreamAddresses<Client>)
+        return Client(profile, environment).liveUrl(channel);
+    else
+        return {};
+}
+
+template <typename Client = XtreamClient>
+QString movieAddress(const XtreamProfile &profile, const XtreamClientEnvironment &environment,
+                     const VodMovie &movie)
+{
+    if constexpr (BuildsStreamAddresses<Client>)
+        return Client(profile, environment).vodUrl(movie);
+    else
+        return {};
+}
+
+template <typename Client = XtreamClient>
+QString episodeAddress(const XtreamProfile &profile, const XtreamClientEnvironment &environment,
+                       const SeriesEpisode &episode)
+{
+    if constexpr (BuildsStreamAddresses<Client>)
+        return Client(profile, environment).episodeUrl(episode);
+    else
+        return {};
+}
+
+template <typename Client = XtreamClient>
+std::optional<QString> catchupAddress(const XtreamProfile &profile,
+                                      const XtreamClientEnvironment &environment,
+                                      const LiveChannel &channel, const EpgProgramme &programme)
+{
+    if constexpr (BuildsStreamAddresses<Client>)
+        return Client(profile, environment).catchupUrl(channel, programme);
+    else
+        return std::nullopt;
+}
+
+bool onAirAt(const EpgProgramme &programme, const QDateTime &now)
+{
+    return programme.start && programme.end && *programme.start < now && *programme.end > now;
+}
+
+} // namespace
+
+HttpHeaders VorniNativeShellState::playerHeaders() const
+{
+    if (!m_activeProfile)
+        return {};
+    return {{"User-Agent", XtreamClient::userAgent()},
+            {"Referer", (m_activeProfile->baseUrl() + u'/').toUtf8()}};
+}
+
+QCoro::Task<bool> VorniNativeShellState::openMedia(QString address, QString title)
+{
+    update([&] {
+        m_nowPlayingTitle = title;
+        m_status = QStringLiteral("Apertura: ") + title;
+    });
+    co_return co_await openPlayerMedia(std::move(address));
+}
+
+QCoro::Task<bool> VorniNativeShellState::openPlayerMedia(QString address)
+{
+    if (!m_player)
+        co_return false;
+    PlayerMedia media{address, playerHeaders(),
+                      m_activeProfile ? m_activeProfile->password : QString()};
+    // A refusal of the open is not caught: it ends the play method that asked.
+    co_await m_player->open(std::move(media));
+    co_return true;
+}
+
+QCoro::Task<> VorniNativeShellState::playLive(LiveChannel channel)
+{
+    if (!m_activeProfile)
+        co_return;
+    const ShellGuard guard(this);
+    traceTv(QStringLiteral("play live channel=") + channel.name + QStringLiteral(" id=") +
+            QString::number(channel.id));
+    update([&] { m_selectedChannel = channel; });
+
+    const XtreamProfile active = *m_activeProfile;
+    QList<XtreamProfile> candidates{active};
+    const QString other = otherContainer(active.liveContainer);
+    if (active.liveContainer != other)
+        candidates.append(active.copyWith({.liveContainer = other}));
+
+    bool opened = false;
+    for (const XtreamProfile &candidate : std::as_const(candidates)) {
+        traceTv(QStringLiteral("try live container=") + candidate.liveContainer +
+                QStringLiteral(" channel=") + channel.name);
+        const QString address = liveAddress(candidate, m_environment.client, channel);
+        const bool ok = co_await openMedia(address, channel.name);
+        if (!guard.mounted())
+            co_return;
+        if (ok) {
+            enterFullscreenOnPhonePlayback();
+            update([&] {
+                m_status = QStringLiteral("In riproduzione: ") + channel.name + QStringLiteral(" (") +
+                           candidate.liveContainer.toUpper() + u')';
+            });
+            opened = true;
+            break;
+        }
+    }
+    if (!opened)
+        update([&] { m_status = QStringLiteral("Riproduzione live non riuscita: ") + channel.name; });
+    startShortEpgLoad(channel);
+}
+
+QCoro::Task<> VorniNativeShellState::playMovie(VodMovie movie)
+{
+    if (!m_activeProfile)
+        co_return;
+    const ShellGuard guard(this);
+    const QString address = movieAddress(*m_activeProfile, m_environment.client, movie);
+    const bool ok = co_await openMedia(address, movie.name);
+    if (ok) {
+        enterFullscreenOnPhonePlayback();
+    } else if (guard.mounted()) {
+        update([&] { m_status = QStringLiteral("Riproduzione film non riuscita: ") + movie.name; });
+    }
+}
+
+QCoro::Task<> VorniNativeShellState::playEpisode(SeriesEpisode episode)
+{
+    if (!m_activeProfile)
+        co_return;
+    const ShellGuard guard(this);
+    const QString title =
+        m_selectedSeries ? m_selectedSeries->name + QStringLiteral(" - ") + episode.title
+                         : episode.title;
+    const QString address =
+        episodeAddress(*m_activeProfile, m_environment.client, episode);
+    const bool ok = co_await openMedia(address, title);
+    if (ok) {
+        enterFullscreenOnPhonePlayback();
+    } else if (guard.mounted()) {
+        update([&] {
+            m_status = QStringLiteral("Riproduzione episodio non riuscita: ") + episode.title;
+        });
+    }
+}
+
+QCoro::Task<> VorniNativeShellState::playProgramme(LiveChannel channel, EpgProgramme programme)
+{
+    if (!m_activeProfile)
+        co_return;
+    if (onAirAt(programme, now())) {
+        co_await playLive(std::move(channel));
+        co_return;
+    }
+    const std::optional<QString> address =
+        catchupAddress(*m_activeProfile, m_environment.client, channel, programme);
+    if (!address) {
+        update([&] {
+            m_status = QStringLiteral("Registrato non disponibile per ") + programme.title + u'.';
+        });
+        co_return;
+    }
+    update([&] { m_selectedChannel = channel; });
+    const bool ok =
+        co_await openMedia(*address, channel.name + QStringLiteral(" - ") + programme.title);
+    if (ok)
+        enterFullscreenOnPhonePlayback();
+}
+
+QCoro::Task<> VorniNativeShellState::openLiveProgrammeFromGuide(LiveChannel channel,
+                                                                EpgProgramme programme)
+{
+    update([&] {
+        m_section = AppSection::live;
+        m_selectedChannel = channel;
+        m_channelProgrammes = m_guideProgrammes.value(channel.id);
+    });
+    co_await playProgramme(std::move(channel), std::move(programme));
+}
+
+QCoro::Task<> VorniNativeShellState::closePlayer()
+{
+    const ShellGuard guard(this);
+    if (m_player && !m_player->loadedMedia().isEmpty())
+        co_await m_player->stop();
+    if (!guard.mounted())
+        co_return;
+    leavePlayerFocusMode();
+    update([&] {
+        m_nowPlayingTitle = QStringLiteral("Scegli qualcosa da guardare.");
+        m_status = QStringLiteral("Riproduzione chiusa");
+    });
+}
+
+QCoro::Task<> VorniNativeShellState::setRate(double rate)
+{
+    const ShellGuard guard(this);
+    if (m_player)
+        co_await m_player->setRate(rate);
+    if (!guard.mounted())
+        co_return;
+    update([&] {
+        m_playbackRate = rate;
+        m_status = QStringLiteral("Velocita: ") + QString::number(rate, 'f', 2) + u'x';
+    });
+}
+
+QCoro::Task<> VorniNativeShellState::selectAudioTrack(MediaTrack track)
+{
+    const ShellGuard guard(this);
+    if (m_player)
+        co_await m_player->setAudioTrack(track);
+    if (guard.mounted())
+        update([&] { m_status = QStringLiteral("Audio: ") + trackLabel(track); });
+}
+
+QCoro::Task<> VorniNativeShellState::selectSubtitleTrack(MediaTrack track)
+{
+    const ShellGuard guard(this);
+    if (m_player)
+        co_await m_player->setSubtitleTrack(track);
+    if (guard.mounted())
+        update([&] { m_status = QStringLiteral("Sottotitoli: ") + trackLabel(track); });
+}
+
+QString VorniNativeShellState::trackLabel(const MediaTrack &track)
+{
+    QStringList parts;
+    if (!track.title.isEmpty())
+        parts << track.title;
+    if (!track.language.isEmpty())
+        parts << track.language;
+    if (!track.id.isEmpty())
+        parts << u'#' + track.id;
+    return parts.isEmpty() ? QStringLiteral("Auto") : parts.join(QStringLiteral(" - "));
+}
+
+void VorniNativeShellState::showPictureInPictureUnavailable()
+{
+    update([&] {
+        m_status = QStringLiteral("Picture-in-Picture nativo non disponibile in questa build.");
+    });
+}
+
+void VorniNativeShellState::enterFullscreenOnPhonePlayback()
+{
+    // Reserved for phone-sized devices outside the player focus mode; this build runs on
+    // desktops only, where there is nothing to do.
+}
+
+void VorniNativeShellState::leavePlayerFocusMode() { setPlayerFocusMode(false); }
+
+void VorniNativeShellState::startShortEpgLoad(const LiveChannel &channel)
+{
+    Q_UNUSED(channel);
+}

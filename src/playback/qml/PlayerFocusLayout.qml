@@ -1,0 +1,51 @@
+import QtQuick
+import Vorni.Theme
+import Vorni.Shell
+import Vorni.Playback
+
+// The whole window while the player has focus: the card alone on black, with a close button.
+Rectangle {
+    id: layout
+
+    readonly property alias card: card
+
+    color: "black"
+
+    PlayerCard {
+        id: card
+        objectName: "focusPlayerCard"
+        anchors.fill: parent
+        anchors.margins: 16
+        focusMode: true
+        cornerColor: "black"
+        title: Shell.nowPlayingTitle
+        videoController: Shell.videoController
+        player: Shell.player
+        playbackRate: Shell.playbackRate
+        trackLabel: track => Shell.trackLabel(track)
+        onAudioTrackSelected: track => Shell.selectAudioTrack(track)
+        onSubtitleTrackSelected: track => Shell.selectSubtitleTrack(track)
+        onRateSelected: rate => Shell.setRate(rate)
+        onPictureInPictureRequested: Shell.showPictureInPictureUnavailable()
+        // Switching focus mode (and the window's full screen with it) belongs to navigation.
+        onToggleFocusRequested: {
+            if (typeof Shell.togglePlayerFocusMode === "function")
+                Shell.togglePlayerFocusMode()
+        }
+    }
+
+    SeekIconButton {
+        objectName: "closePlayerButton"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.topMargin: 20
+        anchors.rightMargin: 20
+        iconName: "close"
+        tooltip: "Chiudi player"
+        pressAction: function () { Shell.closePlayer() }
+        background: Rectangle {
+            radius: width / 2
+            color: Qt.rgba(0, 0, 0, 0.72)
+        }
+    }
+}

@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls
+import Vorni.Theme
+
+// A compact icon button whose tooltip is its only text. Without an action it is disabled.
+AbstractButton {
+    id: button
+
+    property string tooltip
+    property string iconName
+    property var pressAction: null
+
+    text: tooltip
+    enabled: typeof pressAction === "function"
+    hoverEnabled: true
+    implicitWidth: 36
+    implicitHeight: 36
+    padding: 8
+
+    onClicked: button.pressAction()
+
+    contentItem: Text {
+        text: button.iconName
+        font.family: Theme.iconFamily
+        font.pixelSize: 20
+        color: button.enabled ? Theme.lightText : Qt.rgba(1, 1, 1, 0.3)
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: Rectangle {
+        radius: width / 2
+        color: button.hovered && button.enabled ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+    }
+
+    VorniToolTip {
+        visible: button.hovered && button.tooltip.length > 0
+        text: button.tooltip
+    }
+}

@@ -1,0 +1,236 @@
+import QtQuick
+import QtTest
+import Vorni.Playback
+import Vorni.Shell
+
+Item {
+    id: root
+    width: 1000
+    height: 700
+
+    Component {
+        id: cardComponent
+        PlayerCard {
+            x: 20
+            y: 20
+            width: 900
+            height: 560
+            title: "Canale"
+        }
+    }
+    Component {
+        id: menuComponent
+        CompactMenu {
+            trackLabel: track => Shell.trackLabel(track)
+        }
+    }
+    Component {
+        id: focusComponent
+        PlayerFocusLayout {
+            anchors.fill: parent
+        }
+    }
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+
+    function find(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        const children = item.children
+        for (let i = 0; i < children.length; ++i) {
+            const found = find(children[i], name)
+            if (found)
+                return found
+        }
+        if (item.contentItem && item.contentItem !== item) {
+            const found = find(item.contentItem, name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    TestCase {
+        name: "PlayerCard"
+        when: windowShown
+
+        function test_formatDuration_data() {
+            return [
+                { tag: "hours", ms: 3723000, text: "1:02:03" },
+                { tag: "minutes", ms: 307000, text: "05:07" },
+                { tag: "zero", ms: 0, text: "00:00" },
+                { tag: "fraction dropped", ms: 59999, text: "00:59" },
+                { tag: "ten hours", ms: 36000000, text: "10:00:00" },
+            ]
+        }
+        function test_formatDuration(data) {
+            compare(PlayerControls.formatDuration(data.ms), data.text)
+        }
+
+        function test_overlayShowsOnMovementAndHidesAfterRest() {
+            const card = createTemporaryObject(cardComponent, root)
+            verify(!card.cardState.overlayShown)
+            mouseMove(card, 100, 100)
+            verify(card.cardState.overlayShown)
+            wait(700)
+            mouseMove(card, 120, 120) // restarts the 1.1 s
+            wait(700)
+            verify(card.cardState.overlayShown)
+            tryVerify(() => !card.cardState.overlayShown, 1000)
+            // Moving again shows it again.
+            mouseMove(card, 140, 140)
+            verify(card.cardState.overlayShown)
+        }
+
+        function test_leavingHidesAtOnce() {
+            const card = createTemporaryObject(cardComponent, root)
+            mouseMove(card, 100, 100)
+            verify(card.cardState.overlayShown)
+            mouseMove(root, 990, 690) // outside the card
+            verify(!card.cardState.overlayShown)
+            verify(!card.cardState.hideTimerActive)
+            wait(1300)
+            verify(!card.cardState.overlayShown)
+        }
+
+        function test_focusModePinsTheControls() {
+            const card = createTemporaryObject(cardComponent, root, { focusMode: true })
+            verify(card.cardState.overlayShown)
+            verify(!find(card, "titleBar").visible)
+            mouseMove(card, 100, 100)
+            mouseMove(root, 990, 690)
+            verify(card.cardState.overlayShown)
+            wait(1300)
+            verify(card.cardState.overlayShown)
+        }
+
+        function test_tapRevealsAndDoubleTapTogglesFocus() {
+            const card = createTemporaryObject(cardComponent, root, { player: Shell.player })
+            const spy = createTemporaryObject(spyComponent, root,
+                                              { target: card, signalName: "toggleFocusRequested" })
+            const timeline = find(card, "timeline")
+            verify(!timeline.enabled)
+            // Where the play button would be: the hidden overlay takes nothing, the tap reveals.
+            const play = find(card, "playPauseButton")
+            const at = play.mapToItem(card, play.width / 2, play.height / 2)
+            card.cardState.hideControls()
+            mouseClick(card, at.x, at.y)
+            verify(card.cardState.overlayShown)
+            mouseDoubleClickSequence(card, 400, 100)
+            compare(spy.count, 1)
+        }
+
+        function test_noVideoOutputSaysSo() {
+            const card = createTemporaryObject(cardComponent, root)
+            verify(find(card, "noVideoText").visible)
+            compare(find(card, "noVideoText").text, "Player non inizializzato")
+            verify(!find(card, "timeline").visible) // no player, no controls
+        }
+
+        function test_liveStreamHasNoSeeking() {
+            const card = createTemporaryObject(cardComponent, root,
+                                               { player: Shell.player, focusMode: true })
+            compare(Shell.player.duration, 0)
+            compare(find(card, "timeText").text, "00:00 / 00:00")
+            verify(!find(card, "seekSlider").enabled)
+            verify(!find(card, "backButton").enabled)
+            verify(!find(card, "forwardButton").enabled)
+            verify(find(card, "playPauseButton").enabled)
+            compare(find(card, "playPauseButton").text, "Play")
+        }
+
+        function test_volumeIcon() {
+            compare(PlayerControls.volumeIcon(0), "volume_off")
+            compare(PlayerControls.volumeIcon(0.5), "volume_up")
+            compare(PlayerControls.volumeValue(130), 100)
+        }
+
+        function test_audioMenuDropsDuplicatesAndMarksCurrent() {
+            const tracks = PlayerControls.audioMenuTracks([testHelper.track("auto"),
+                                                           testHelper.track("no"),
+                                                           testHelper.track("1", "English", "eng"),
+                                                           testHelper.track("1", "Again")])
+            const menu = createTemporaryObject(menuComponent, root,
+                                               { tracks: tracks,
+                                                 current: testHelper.track("1", "English", "eng") })
+            compare(menu.entries.length, 3)
+            compare(menu.entryText(0), "#auto")
+            compare(menu.entryText(1), "#no")
+            compare(menu.entryText(2), "English - eng - #1")
+            compare(menu.currentIndex, 2)
+            compare(menu.popup.count, 3)
+            verify(menu.popup.itemAt(2).checked)
+            verify(!menu.popup.itemAt(0).checked)
+            compare(menu.popup.itemAt(2).height, 48)
+
+            const spy = createTemporaryObject(spyComponent, root,
+                                              { target: menu, signalName: "selected" })
+            menu.popup.open()
+            menu.popup.itemAt(1).triggered()
+            compare(spy.count, 1)
+            compare(spy.signalArguments[0][0].id, "no")
+        }
+
+        function test_subtitleMenuFallsBackToTheFirstEntry() {
+            const tracks = PlayerControls.subtitleMenuTracks([testHelper.track("3", "", "ita")])
+            const menu = createTemporaryObject(menuComponent, root,
+                                               { tracks: tracks, current: testHelper.track("9") })
+            compare(menu.entryText(0), "#no")
+            compare(menu.entryText(1), "#auto")
+            compare(menu.entryText(2), "ita - #3")
+            compare(menu.currentIndex, 0)
+        }
+
+        function test_speedMenu() {
+            const menu = createTemporaryObject(menuComponent, root, {
+                tracks: PlayerControls.speedRates(), current: 1.25,
+                trackLabel: rate => PlayerControls.speedLabel(rate) })
+            const texts = []
+            for (let i = 0; i < menu.entries.length; ++i)
+                texts.push(menu.entryText(i))
+            compare(texts, ["0.5x", "0.75x", "1.0x", "1.25x", "1.5x", "2.0x"])
+            compare(menu.currentIndex, 3)
+        }
+
+        function test_narrowControlsWrap() {
+            const card = createTemporaryObject(cardComponent, root,
+                                               { player: Shell.player, focusMode: true, width: 420 })
+            verify(!find(card, "timeline").wide)
+            const full = find(card, "fullscreenButton")
+            const audio = find(card, "audioMenu")
+            verify(full && audio)
+            const fullAt = full.mapToItem(card, 0, 0)
+            const audioAt = audio.mapToItem(card, 0, 0)
+            verify(fullAt.y > audioAt.y, "the full-screen button moved to a later line")
+            compare(full.text, "Esci fullscreen")
+
+            const wide = createTemporaryObject(cardComponent, root, { player: Shell.player })
+            verify(find(wide, "timeline").wide)
+            const wideFull = find(wide, "fullscreenButton").mapToItem(wide, 0, 0)
+            const wideAudio = find(wide, "audioMenu").mapToItem(wide, 0, 0)
+            verify(Math.abs(wideFull.y - wideAudio.y) < 20, "one row")
+            compare(find(wide, "fullscreenButton").text, "Fullscreen")
+        }
+
+        function test_focusLayoutCloseButtonEndsPlayback() {
+            verify(testHelper.openMovie())
+            tryVerify(() => Shell.player.loadedMedia.length === 1)
+            testHelper.setPlayerFocusMode(true)
+            const layout = createTemporaryObject(focusComponent, root)
+            verify(layout.card.focusMode)
+            verify(layout.card.cardState.overlayShown)
+            compare(layout.card.anchors.margins, 16)
+            const close = find(layout, "closePlayerButton")
+            compare(close.text, "Chiudi player")
+            mouseClick(close)
+            tryCompare(Shell, "status", "Riproduzione chiusa")
+            compare(Shell.playerFocusMode, false)
+            compare(Shell.player.loadedMedia.length, 0)
+            compare(Shell.nowPlayingTitle, "Scegli qualcosa da guardare.")
+        }
+    }
+}

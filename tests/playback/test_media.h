@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QTemporaryDir>
+
+class FakeProvider;
+
+// Small media made with ffmpeg at test time in a temporary folder: a moving test picture with
+// a tone, a few seconds long.
+class TestMedia {
+public:
+    TestMedia();
+
+    QString folder() const { return m_dir.path(); }
+
+    // Each returns the file's path, or an empty text (with the reason in error()) on failure.
+    // An HLS playlist with one-second segments and no end mark, as a live channel serves it.
+    QString liveHls();
+    QString transportStream();
+    QString mp4();
+    // Two audio tracks (Italian, English) and one subtitle track.
+    QString mkvWithTracks();
+
+    QString error() const { return m_error; }
+
+    // Serves every file of the folder by its file name, whatever folders the request path
+    // names (so a playlist's relative segment addresses resolve). `aliases` maps a requested
+    // file name (a stream address's "1.m3u8") to a file of the folder ("live.m3u8").
+    void serve(FakeProvider &provider, const QHash<QString, QString> &aliases = {}) const;
+
+private:
+    bool ffmpeg(const QStringList &arguments);
+
+    QTemporaryDir m_dir;
+    QString m_error;
+};

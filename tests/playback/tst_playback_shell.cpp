@@ -1,0 +1,383 @@
+// The shell's playback methods with the real player, headless, against the loopback provider.
+#include <QSignalSpy>
+#include <QTest>
+
+#include <QCoro/QCoroTask>
+
+#include "fake_provider.h"
+#include "mpv_media_player.h"
+#include "test_media.h"
+#include "trace.h"
+#include "vorni_native_shell_state.h"
+#include "xtream_client.h"
+
+// Reaches the shell's fields that other folders own, to set up a case.
+class PlaybackTestAccess {
+public:
+    static void setActiveProfile(VorniNativeShellState &shell, std::optional<XtreamProfile> p)
+    {
+        shell.m_activeProfile = std::move(p);
+    }
+    static void setSelectedSeries(VorniNativeShellState &shell, std::optional<SeriesShow> s)
+    {
+        shell.m_selectedSeries = std::move(s);
+    }
+    static void setPlayerFocusMode(VorniNativeShellState &shell, bool on)
+    {
+        shell.update([&] { shell.m_playerFocusMode = on; });
+    }
+    static void setGuideProgrammes(VorniNativeShellState &shell, qint64 id,
+                                   QList<EpgProgramme> programmes)
+    {
+        shell.m_guideProgrammes.insert(id, std::move(programmes));
+    }
+};
+
+namespace {
+
+template <typename Client>
+concept BuildsStreamAddresses = requires(const Client &client, LiveChannel channel) {
+    client.liveUrl(channel);
+};
+constexpr bool kAddresses = BuildsStreamAddresses<XtreamClient>;
+
+QStringList g_trace;
+void collectTrace(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (message.startsWith(QLatin1String("[vorni-tv] ")))
+        g_trace << message.mid(11);
+}
+
+// Every status text the shell shows, in order.
+struct StatusLog {
+    explicit StatusLog(VorniNativeShellState &shell)
+    {
+        QObject::connect(&shell, &VorniNativeShellState::changed, &shell, [this, &shell] {
+            if (texts.isEmpty() || texts.constLast() != shell.status())
+                texts << shell.status();
+        });
+    }
+    QStringList texts;
+};
+
+MpvMediaPlayer::Options headless()
+{
+    MpvMediaPlayer::Options options;
+    options.videoOutput = QStringLiteral("null");
+    options.audioOutput = QStringLiteral("null");
+    return options;
+}
+
+} // namespace
+
+class TestPlaybackShell : public QObject {
+    Q_OBJECT
+
+private:
+    TestMedia m_media;
+    FakeProvider m_provider;
+    const QString m_password = QStringLiteral("p@ss/w0rd");
+
+    XtreamProfile profile(const QString &container) const
+    {
+        XtreamProfile p;
+        p.id = QStringLiteral("list");
+        p.title = QStringLiteral("Lista");
+        p.serverUrl = m_provider.baseUrl();
+        p.username = QStringLiteral("utente");
+        p.password = m_password;
+        p.liveContainer = container;
+        return p;
+    }
+
+    std::unique_ptr<VorniNativeShellState> makeShell(bool withPlayer = true)
+    {
+        ShellEnvironment environment;
+        if (withPlayer)
+            environment.playerFactory = [] { return std::make_unique<MpvMediaPlayer>(headless()); };
+        return std::make_unique<VorniNativeShellState>(std::move(environment));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qInstallMessageHandler(collectTrace);
+        QLoggingCategory::setFilterRules(QStringLiteral("vorni.shell.debug=true"));
+        QVERIFY2(!m_media.liveHls().isEmpty(), qPrintable(m_media.error()));
+        QVERIFY2(!m_media.transportStream().isEmpty(), qPrintable(m_media.error()));
+        QVERIFY2(!m_media.mkvWithTracks().isEmpty(), qPrintable(m_media.error()));
+        QVERIFY(m_provider.listen());
+        m_media.serve(m_provider, {{QStringLiteral("7.m3u8"), QStringLiteral("live.m3u8")},
+                                   {QStringLiteral("7.ts"), QStringLiteral("stream.ts")}});
+        m_provider.setRequiredHeaders(
+            {{"User-Agent", "VLC/3.0.20 LibVLC/3.0.20"},
+             {"Referer", (m_provider.baseUrl() + "/").toUtf8()}});
+    }
+
+    void init() { g_trace.clear(); }
+
+    void playsLiveChannelsWithTheHeaders_data()
+    {
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("m3u8") << QStringLiteral("m3u8") << QStringLiteral(" (M3U8)");
+        QTest::newRow("ts") << QStringLiteral("ts") << QStringLiteral(" (TS)");
+    }
+    void playsLiveChannelsWithTheHeaders()
+    {
+        if (!kAddresses)
+            QSKIP("the provider client has no stream addresses yet");
+        QFETCH(QString, container);
+        QFETCH(QString, suffix);
+        auto shell = makeShell();
+        PlaybackTestAccess::setActiveProfile(*shell, profile(container));
+        StatusLog log(*shell);
+        LiveChannel channel;
+        channel.id = 7;
+        channel.name = QStringLiteral("Canale Sette");
+        QCoro::waitFor(shell->playLive(channel));
+        QCOMPARE(shell->selectedChannel(), channel);
+        QCOMPARE(shell->nowPlayingTitle(), channel.name);
+        QVERIFY(log.texts.contains(QStringLiteral("Apertura: Canale Sette")));
+        QVERIFY(log.texts.contains(QStringLiteral("In riproduzione: Canale Sette") + suffix));
+        QVERIFY(log.texts.indexOf(QStringLiteral("Apertura: Canale Sette")) <
+                log.texts.indexOf(QStringLiteral("In riproduzione: Canale Sette") + suffix));
+        QCOMPARE(g_trace, (QStringList{QStringLiteral("play live channel=Canale Sette id=7"),
+                                       QStringLiteral("try live container=") + container +
+                                           QStringLiteral(" channel=Canale Sette")}));
+        QTRY_VERIFY_WITH_TIMEOUT(shell->player()->playing() && shell->player()->position() > 300,
+                                 10000);
+        QVERIFY(!shell->status().startsWith(QLatin1String("Player error")));
+
+        // Pausing and resuming write their texts once each.
+        log.texts.clear();
+        QCoro::waitFor(shell->player()->pause());
+        QTRY_COMPARE(shell->status(), QStringLiteral("In pausa"));
+        QCoro::waitFor(shell->player()->play());
+        QTRY_COMPARE(shell->status(), QStringLiteral("In riproduzione"));
+        QTest::qWait(300);
+        QCOMPARE(log.texts, (QStringList{QStringLiteral("In pausa"),
+                                         QStringLiteral("In riproduzione")}));
+    }
+
+    void missingStreamShowsAMaskedError()
+    {
+        if (!kAddresses)
+            QSKIP("the provider client has no stream addresses yet");
+        auto shell = makeShell();
+        PlaybackTestAccess::setActiveProfile(*shell, profile(QStringLiteral("ts")));
+        LiveChannel channel;
+        channel.id = 404;
+        channel.name = QStringLiteral("Perso");
+        QCoro::waitFor(shell->playLive(channel));
+        QTRY_VERIFY_WITH_TIMEOUT(shell->status().startsWith(QLatin1String("Player error: ")), 10000);
+        QTest::qWait(300);
+        QVERIFY2(!shell->status().contains(QLatin1String("w0rd")), qPrintable(shell->status()));
+        QVERIFY(!shell->status().contains(QString::fromLatin1(QUrl::toPercentEncoding(m_password))));
+    }
+
+    void withoutAPlayerEveryCandidateIsTried_data()
+    {
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QStringList>("tried");
+        QTest::newRow("ts first") << QStringLiteral("ts")
+                                  << QStringList{QStringLiteral("ts"), QStringLiteral("m3u8")};
+        QTest::newRow("m3u8 first") << QStringLiteral("m3u8")
+                                    << QStringList{QStringLiteral("m3u8"), QStringLiteral("ts")};
+    }
+    void withoutAPlayerEveryCandidateIsTried()
+    {
+        QFETCH(QString, container);
+        QFETCH(QStringList, tried);
+        auto shell = makeShell(false);
+        PlaybackTestAccess::setActiveProfile(*shell, profile(container));
+        LiveChannel channel;
+        channel.id = 3;
+        channel.name = QStringLiteral("Tre");
+        QCoro::waitFor(shell->playLive(channel));
+        QStringList expected{QStringLiteral("play live channel=Tre id=3")};
+        for (const QString &c : tried)
+            expected << QStringLiteral("try live container=") + c + QStringLiteral(" channel=Tre");
+        QCOMPARE(g_trace, expected);
+        QCOMPARE(shell->status(), QStringLiteral("Riproduzione live non riuscita: Tre"));
+    }
+
+    void withoutAPlayerMoviesAndEpisodesFail()
+    {
+        auto shell = makeShell(false);
+        PlaybackTestAccess::setActiveProfile(*shell, profile(QStringLiteral("ts")));
+        VodMovie movie;
+        movie.name = QStringLiteral("Il film");
+        QCoro::waitFor(shell->playMovie(movie));
+        QCOMPARE(shell->status(), QStringLiteral("Riproduzione film non riuscita: Il film"));
+        QCOMPARE(shell->nowPlayingTitle(), QStringLiteral("Il film"));
+
+        SeriesEpisode episode;
+        episode.title = QStringLiteral("Pilota");
+        QCoro::waitFor(shell->playEpisode(episode));
+        QCOMPARE(shell->nowPlayingTitle(), QStringLiteral("Pilota"));
+        QCOMPARE(shell->status(), QStringLiteral("Riproduzione episodio non riuscita: Pilota"));
+        SeriesShow series;
+        series.name = QStringLiteral("La serie");
+        PlaybackTestAccess::setSelectedSeries(*shell, series);
+        QCoro::waitFor(shell->playEpisode(episode));
+        QCOMPARE(shell->nowPlayingTitle(), QStringLiteral("La serie - Pilota"));
+        QCOMPARE(shell->status(), QStringLiteral("Riproduzione episodio non riuscita: Pilota"));
+    }
+
+    void withoutAListNothingHappens()
+    {
+        auto shell = makeShell();
+        QSignalSpy changed(shell.get(), &VorniNativeShellState::changed);
+        LiveChannel channel;
+        QCoro::waitFor(shell->playLive(channel));
+        QCoro::waitFor(shell->playMovie(VodMovie{}));
+        QCoro::waitFor(shell->playEpisode(SeriesEpisode{}));
+        QCoro::waitFor(shell->playProgramme(channel, EpgProgramme{}));
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(g_trace.isEmpty());
+        QVERIFY(shell->player()->loadedMedia().isEmpty());
+    }
+
+    void programmes()
+    {
+        if (!kAddresses)
+            QSKIP("the provider client has no stream addresses yet");
+        auto shell = makeShell();
+        PlaybackTestAccess::setActiveProfile(*shell, profile(QStringLiteral("ts")));
+        StatusLog log(*shell);
+        LiveChannel channel;
+        channel.id = 7;
+        channel.name = QStringLiteral("Canale Sette");
+        channel.catchup = QStringLiteral("xtream");
+        const QDateTime now = QDateTime::currentDateTime();
+
+        // Finished, in the archive: the recording, titled channel - programme.
+        EpgProgramme past{QStringLiteral("Notiziario"), {}, now.addSecs(-7200), now.addSecs(-3600)};
+        QCoro::waitFor(shell->playProgramme(channel, past));
+        QCOMPARE(shell->nowPlayingTitle(), QStringLiteral("Canale Sette - Notiziario"));
+        QCOMPARE(shell->status(), QStringLiteral("Apertura: Canale Sette - Notiziario"));
+        QVERIFY(shell->player()->loadedMedia().constFirst().contains(QLatin1String("/timeshift/")));
+        QCOMPARE(shell->selectedChannel(), channel);
+
+        // On the air: the channel live.
+        EpgProgramme current{QStringLiteral("Ora"), {}, now.addSecs(-600), now.addSecs(600)};
+        QCoro::waitFor(shell->playProgramme(channel, current));
+        QCOMPARE(shell->status(), QStringLiteral("In riproduzione: Canale Sette (TS)"));
+        QVERIFY(shell->player()->loadedMedia().constFirst().contains(QLatin1String("/live/")));
+
+        // A channel without an archive.
+        LiveChannel plain = channel;
+        plain.catchup.clear();
+        QCoro::waitFor(shell->playProgramme(plain, past));
+        QCOMPARE(shell->status(), QStringLiteral("Registrato non disponibile per Notiziario."));
+    }
+
+    void fromTheGuidePageTheSectionBecomesLive()
+    {
+        auto shell = makeShell(false);
+        PlaybackTestAccess::setActiveProfile(*shell, profile(QStringLiteral("ts")));
+        LiveChannel channel;
+        channel.id = 9;
+        channel.name = QStringLiteral("Nove");
+        const QDateTime now = QDateTime::currentDateTime();
+        const QList<EpgProgramme> guide{
+            EpgProgramme{QStringLiteral("Film"), {}, now.addSecs(-600), now.addSecs(600)}};
+        PlaybackTestAccess::setGuideProgrammes(*shell, 9, guide);
+        QCoro::waitFor(shell->openLiveProgrammeFromGuide(channel, guide.constFirst()));
+        QCOMPARE(shell->section(), AppSection::live);
+        QCOMPARE(shell->menuSection(), AppSection::home);
+        QCOMPARE(shell->selectedChannel(), channel);
+        QCOMPARE(shell->channelProgrammes(), guide);
+        // On the air, and no player: the live attempt fails.
+        QCOMPARE(shell->status(), QStringLiteral("Riproduzione live non riuscita: Nove"));
+    }
+
+    void rateTracksAndPictureInPicture()
+    {
+        auto shell = makeShell();
+        QCoro::waitFor(shell->setRate(0.5));
+        QCOMPARE(shell->status(), QStringLiteral("Velocita: 0.50x"));
+        QCOMPARE(shell->playbackRate(), 0.5);
+        QCOMPARE(static_cast<MpvMediaPlayer *>(shell->player())->rate(), 0.5);
+        QCoro::waitFor(shell->setRate(1.0));
+        QCOMPARE(shell->status(), QStringLiteral("Velocita: 1.00x"));
+
+        shell->showPictureInPictureUnavailable();
+        QCOMPARE(shell->status(),
+                 QStringLiteral("Picture-in-Picture nativo non disponibile in questa build."));
+
+        // A file with two audio tracks and a subtitle track, opened the way the card's player is.
+        MediaPlayer *player = shell->player();
+        QCoro::waitFor(player->open(PlayerMedia{
+            m_provider.baseUrl() + "/movie/u/p/tracks.mkv",
+            {{"User-Agent", "VLC/3.0.20 LibVLC/3.0.20"},
+             {"Referer", (m_provider.baseUrl() + "/").toUtf8()}},
+            {}}));
+        QTRY_COMPARE_WITH_TIMEOUT(player->audioTracks().size(), 2, 10000);
+        QStringList labels;
+        for (const MediaTrack &track : player->audioTracks())
+            labels << VorniNativeShellState::trackLabel(track);
+        QCOMPARE(labels, (QStringList{QStringLiteral("Italiano - ita - #1"),
+                                      QStringLiteral("English - eng - #2")}));
+        QCoro::waitFor(shell->selectAudioTrack(player->audioTracks().at(1)));
+        QCOMPARE(shell->status(), QStringLiteral("Audio: English - eng - #2"));
+        QTRY_COMPARE(player->currentAudioTrack().id, QStringLiteral("2"));
+        QCoro::waitFor(shell->selectSubtitleTrack(MediaTrack::none()));
+        QCOMPARE(shell->status(), QStringLiteral("Sottotitoli: #no"));
+        QTRY_COMPARE(player->currentSubtitleTrack().id, QStringLiteral("no"));
+        QCoro::waitFor(shell->selectSubtitleTrack(player->subtitleTracks().at(0)));
+        QCOMPARE(shell->status(), QStringLiteral("Sottotitoli: ita - #") +
+                                      player->subtitleTracks().at(0).id);
+        QTRY_COMPARE(player->currentSubtitleTrack().id, player->subtitleTracks().at(0).id);
+    }
+
+    void trackLabels_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("all") << "2" << "English" << "eng" << "English - eng - #2";
+        QTest::newRow("auto") << "auto" << "" << "" << "#auto";
+        QTest::newRow("off") << "no" << "" << "" << "#no";
+        QTest::newRow("language only") << "3" << "" << "ita" << "ita - #3";
+        QTest::newRow("nothing") << "" << "" << "" << "Auto";
+    }
+    void trackLabels()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, title);
+        QFETCH(QString, language);
+        QFETCH(QString, label);
+        QCOMPARE(VorniNativeShellState::trackLabel(MediaTrack{id, title, language}), label);
+    }
+
+    void closingStopsAndLeavesFocusMode()
+    {
+        auto shell = makeShell();
+        QCoro::waitFor(shell->player()->open(PlayerMedia{
+            m_provider.baseUrl() + "/movie/u/p/tracks.mkv",
+            {{"User-Agent", "VLC/3.0.20 LibVLC/3.0.20"},
+             {"Referer", (m_provider.baseUrl() + "/").toUtf8()}},
+            {}}));
+        PlaybackTestAccess::setPlayerFocusMode(*shell, true);
+        QCoro::waitFor(shell->closePlayer());
+        QVERIFY(shell->player()->loadedMedia().isEmpty());
+        QVERIFY(!shell->playerFocusMode());
+        QCOMPARE(shell->nowPlayingTitle(), QStringLiteral("Scegli qualcosa da guardare."));
+        QCOMPARE(shell->status(), QStringLiteral("Riproduzione chiusa"));
+        QTest::qWait(300);
+        // The player's late report of the stop does not overwrite the closing text.
+        QCOMPARE(shell->status(), QStringLiteral("Riproduzione chiusa"));
+
+        // With nothing loaded it still leaves focus mode and says so.
+        PlaybackTestAccess::setPlayerFocusMode(*shell, true);
+        QCoro::waitFor(shell->closePlayer());
+        QVERIFY(!shell->playerFocusMode());
+        QCOMPARE(shell->status(), QStringLiteral("Riproduzione chiusa"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlaybackShell)
+#include "tst_playback_shell.moc"
