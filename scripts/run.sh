@@ -1,7 +1,51 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the application.
+# Installs what is missing, builds, and starts the application together with the demo
+# provider on loopback (type DEMO as the list name in the settings to use it).
+#   DEZAV_EZIV_DEMO=0          start the application alone
+#   DEZAV_EZIV_DEMO_PORT=N     another port for the demo provider (default 8765; the DEMO
+#                              preset points at 8765)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh dev
-exec build/dev/src/app/dezav-eziv "$@"
+
+demo_pid=""
+stop_demo() {
+    if [ -n "$demo_pid" ]; then
+        kill -TERM "$demo_pid" 2>/dev/null || true
+        wait "$demo_pid" 2>/dev/null || true
+        demo_pid=""
+    fi
+}
+
+if [ "${DEZAV_EZIV_DEMO:-1}" != 0 ]; then
+    demo_port="${DEZAV_EZIV_DEMO_PORT:-8765}"
+    demo_dir="${XDG_CACHE_HOME:-$HOME/.cache}/dezav-eziv-demo"
+    demo_log="$demo_dir/demo-provider.log"
+    mkdir -p "$demo_dir"
+    trap stop_demo EXIT
+    # Ctrl+C or a kill still goes through the EXIT trap, so the provider never outlives us.
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    build/dev/tools/demo-provider/demo-provider --port "$demo_port" --media-dir "$demo_dir" \
+        >"$demo_log" 2>&1 &
+    demo_pid=$!
+    # Its first line is its address; it ends at once when it cannot listen.
+    for _ in $(seq 100); do
+        if grep -q '^http://' "$demo_log"; then
+            echo "Provider dimostrativo su $(grep -m 1 '^http://' "$demo_log") (lista \"DEMO\"; log: $demo_log)"
+            break
+        fi
+        if ! kill -0 "$demo_pid" 2>/dev/null; then
+            wait "$demo_pid" 2>/dev/null || true
+            demo_pid=""
+            echo "Provider dimostrativo non avviato (porta $demo_port occupata?): vedi $demo_log" >&2
+            break
+        fi
+        sleep 0.1
+    done
+fi
+
+status=0
+build/dev/src/app/dezav-eziv "$@" || status=$?
+exit "$status"

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "demo_catalogue.h"
+#include "fake_provider.h"
+
+class DemoImages;
+class DemoMedia;
+
+struct DemoAccount {
+    QString username;
+    QString password;
+};
+
+// The demo provider's routes on top of the loopback FakeProvider: the player interface and
+// the guide for any client, and streams and images only for a client that sends the player's
+// User-Agent and Referer, as strict panels do.
+class DemoServer : public QObject {
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+
+    DemoServer(const DemoCatalogue &catalogue, const DemoImages &images, const DemoMedia &media,
+               DemoAccount account, Clock clock, QObject *parent = nullptr);
+
+    bool listen(const QHostAddress &address, quint16 port);
+    QString baseUrl() const { return m_provider.baseUrl(); }
+
+    static QByteArray requiredUserAgent();
+
+private:
+    std::optional<FakeResponse> route(const RecordedRequest &request) const;
+    FakeResponse playerApi(const RecordedRequest &request, const QString &base) const;
+    FakeResponse stream(const RecordedRequest &request, const QStringList &parts) const;
+    FakeResponse livePlaylist(qint64 channelId) const;
+    FakeResponse archivePlaylist(qint64 channelId) const;
+
+    bool hasCredentials(const RecordedRequest &request) const;
+    bool credentialsMatch(const QString &username, const QString &password) const;
+    // The address the client reached us at, for the image addresses in the answers.
+    QString clientBase(const RecordedRequest &request) const;
+    bool playerHeadersPresent(const RecordedRequest &request) const;
+    // One line on standard error, with the password masked out of the path.
+    void refuse(const RecordedRequest &request, const char *why) const;
+
+    FakeProvider m_provider;
+    const DemoCatalogue &m_catalogue;
+    const DemoImages &m_images;
+    const DemoMedia &m_media;
+    DemoAccount m_account;
+    Clock m_clock;
+};

@@ -1,0 +1,171 @@
+// A demo provider on loopback: an invented Italian catalogue with its guide, test streams and
+// pictures, so the application can be tried without a real subscription.
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "demo_catalogue.h"
+#include "demo_images.h"
+#include "demo_media.h"
+#include "demo_server.h"
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the event loop instead of the process, so open files and child
+// processes are closed properly.
+void quitOnSignals(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
+        app.quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+int failWith(const QString &message, int code)
+{
+    std::fprintf(stderr, "demo-provider: %s\n", qPrintable(message));
+    return code;
+}
+
+std::optional<DemoAccount> readAccount(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    DemoAccount account{object.value(QStringLiteral("username")).toString(),
+                        object.value(QStringLiteral("password")).toString()};
+    if (account.username.isEmpty() || account.password.isEmpty())
+        return std::nullopt;
+    return account;
+}
+
+std::optional<QDateTime> parseNow(const QString &text)
+{
+    bool isNumber = false;
+    const qint64 seconds = text.toLongLong(&isNumber);
+    if (isNumber)
+        return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODate);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed.toUTC();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Pictures are drawn with QPainter, which needs a GUI application but never a screen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("demo-provider"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Provider dimostrativo su loopback per Dezav EZIV."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Porta (0: una libera). Predefinita 8765."),
+                                        QStringLiteral("N"), QStringLiteral("8765"));
+    const QCommandLineOption hostOption(QStringLiteral("host"),
+                                        QStringLiteral("Indirizzo di loopback su cui ascoltare."),
+                                        QStringLiteral("indirizzo"), QStringLiteral("127.0.0.1"));
+    const QString defaultMedia =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+        QStringLiteral("/dezav-eziv-demo");
+    const QCommandLineOption mediaOption(QStringLiteral("media-dir"),
+                                         QStringLiteral("Cartella dei media di prova."),
+                                         QStringLiteral("cartella"), defaultMedia);
+    const QCommandLineOption accountOption(
+        QStringLiteral("account"), QStringLiteral("File JSON con username e password."),
+        QStringLiteral("file"),
+        QCoreApplication::applicationDirPath() + QStringLiteral("/demo-account.json"));
+    const QCommandLineOption nowOption(
+        QStringLiteral("now"),
+        QStringLiteral("Istante fisso usato come presente dalla guida (ISO 8601 o secondi)."),
+        QStringLiteral("istante"));
+    parser.addOptions({portOption, hostOption, mediaOption, accountOption, nowOption});
+    parser.process(app);
+
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535)
+        return failWith(QStringLiteral("porta non valida: %1").arg(parser.value(portOption)), 2);
+
+    QString hostText = parser.value(hostOption).trimmed();
+    if (hostText.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        hostText = QStringLiteral("127.0.0.1");
+    const QHostAddress host(hostText);
+    // The demo is for this machine only; it never listens where others could reach it.
+    if (host.isNull() || !host.isLoopback())
+        return failWith(
+            QStringLiteral("indirizzo rifiutato (solo loopback): %1").arg(parser.value(hostOption)),
+            2);
+
+    const std::optional<DemoAccount> account = readAccount(parser.value(accountOption));
+    if (!account)
+        return failWith(
+            QStringLiteral("account non leggibile: %1").arg(parser.value(accountOption)), 2);
+
+    DemoServer::Clock clock = [] { return QDateTime::currentDateTimeUtc(); };
+    if (parser.isSet(nowOption)) {
+        const std::optional<QDateTime> fixed = parseNow(parser.value(nowOption));
+        if (!fixed)
+            return failWith(QStringLiteral("istante non valido: %1").arg(parser.value(nowOption)),
+                            2);
+        clock = [fixed] { return *fixed; };
+    }
+
+    quitOnSignals(app);
+
+    const DemoCatalogue catalogue;
+    const DemoImages images(catalogue);
+    DemoMedia media(QDir::cleanPath(parser.value(mediaOption)));
+    DemoServer server(catalogue, images, media, *account, clock);
+    if (!server.listen(host, quint16(port)))
+        return failWith(QStringLiteral("impossibile ascoltare su %1:%2 (porta occupata?)")
+                            .arg(host.toString())
+                            .arg(port),
+                        3);
+
+    // The one line a script or test reads to find us.
+    std::printf("%s\n", qPrintable(server.baseUrl()));
+    std::fflush(stdout);
+
+    media.prepare();
+    const int code = app.exec();
+    std::fprintf(stderr, "demo-provider: chiuso\n");
+    return code;
+}
