@@ -206,12 +206,19 @@ public:
     // The section dispatch shows the detail screens while these are set.
     Q_PROPERTY(bool movieDetailOpen READ movieDetailOpen NOTIFY changed)
     Q_PROPERTY(bool seriesDetailOpen READ seriesDetailOpen NOTIFY changed)
+    // The catalogue's sizes, for the settings screen's library pills.
+    Q_PROPERTY(int liveChannelCount READ liveChannelCount NOTIFY changed)
+    Q_PROPERTY(int movieCount READ movieCount NOTIFY changed)
+    Q_PROPERTY(int seriesCount READ seriesCount NOTIFY changed)
 
 public:
     QVariant activeProfileTitle() const;
     QVariant accountExpiresAt() const;
     bool movieDetailOpen() const { return m_selectedMovie.has_value(); }
     bool seriesDetailOpen() const { return m_selectedSeries.has_value(); }
+    int liveChannelCount() const { return int(m_liveChannels.size()); }
+    int movieCount() const { return int(m_movies.size()); }
+    int seriesCount() const { return int(m_series.size()); }
 
     // The views' actions; each starts its operation and returns at once.
     Q_INVOKABLE void requestChangeSection(int section);
