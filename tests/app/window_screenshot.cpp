@@ -1,6 +1,11 @@
-// Opens the application window at a given size and saves a picture of it; used to make the
-// README's screenshots (run under xvfb-run). Not a test.
-//   window_screenshot <width> <height> <section index> <out.png> [data folder]
+// Opens the application window at a given size and saves a picture of it; makes the README's
+// screenshots. Not a test. Run under xvfb-run, with the demo provider started first
+// (build/dev/tools/demo-provider/demo-provider) when --demo is given:
+//   window_screenshot <width> <height> <section index, -1 for none> <out.png> [--demo] [--drawer]
+// --demo types DEMO as the list name and saves it, then waits for the catalogue; --drawer opens
+// the compact layout's drawer before the picture. Nothing is stored: the shell keeps its lists
+// in memory.
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTimer>
@@ -15,12 +20,15 @@ int main(int argc, char *argv[])
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
-    if (argc < 5)
+    const QStringList args = app.arguments();
+    if (args.size() < 5)
         return 2;
-    const int width = QByteArray(argv[1]).toInt();
-    const int height = QByteArray(argv[2]).toInt();
-    const int section = QByteArray(argv[3]).toInt();
-    const QString out = QString::fromLocal8Bit(argv[4]);
+    const int width = args.at(1).toInt();
+    const int height = args.at(2).toInt();
+    const int section = args.at(3).toInt();
+    const QString out = args.at(4);
+    const bool demo = args.contains(QStringLiteral("--demo"));
+    const bool drawer = args.contains(QStringLiteral("--drawer"));
 
     DezavEzivNativeApp::prepareTheme();
     WindowManager windowManager;
@@ -39,11 +47,44 @@ int main(int argc, char *argv[])
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(application.engine().rootObjects().first());
     window->resize(width, height);
-    if (section >= 0)
-        QTimer::singleShot(300, [&] { shell.requestChangeSection(section); });
-    QTimer::singleShot(2500, [&] {
-        window->grabWindow().save(out);
-        app.quit();
+
+    auto grab = [&] {
+        if (drawer) {
+            if (QObject *item = window->findChild<QObject *>(QStringLiteral("drawer")))
+                QMetaObject::invokeMethod(item, "open");
+        }
+        QTimer::singleShot(1200, [&] {
+            window->grabWindow().save(out);
+            app.quit();
+        });
+    };
+
+    QTimer::singleShot(300, [&] {
+        if (demo) {
+            shell.titleController()->setText(QStringLiteral("DEMO"));
+            QMetaObject::invokeMethod(&shell, "requestSaveAndLoadProfile");
+        }
+        if (!demo) {
+            if (section >= 0)
+                shell.requestChangeSection(section);
+            grab();
+            return;
+        }
+        // Wait for the catalogue (at most a minute), then take the picture.
+        auto *poll = new QTimer(&app);
+        auto *clock = new QElapsedTimer;
+        clock->start();
+        QObject::connect(poll, &QTimer::timeout, [&, poll, clock] {
+            if (shell.status().startsWith(QStringLiteral("Caricati ")) || clock->elapsed() > 60000) {
+                poll->stop();
+                delete clock;
+                // The load returns the window to Home; the section is chosen afterwards.
+                if (section >= 0)
+                    shell.requestChangeSection(section);
+                grab();
+            }
+        });
+        poll->start(100);
     });
     const int code = app.exec();
     shell.dispose();
