@@ -18,6 +18,7 @@ constexpr std::chrono::seconds kLiveStreamsTimeout = 75s;
 constexpr std::chrono::seconds kLongListTimeout = 150s;
 constexpr std::chrono::seconds kAccountTimeout = 30s;
 constexpr std::chrono::seconds kXmlTvTimeout = 120s;
+constexpr qint64 kChunkedReadBuffer = 256 * 1024;
 
 // Form-encoding as HTML forms do it: reserved characters percent-encoded, a blank as "+".
 QString formEncode(const QString &value)
@@ -79,6 +80,21 @@ QUrl XtreamClient::apiUri(const QString &action, const QueryItems &extra) const
         parts << formEncode(key) + u'=' + formEncode(value);
     url.setQuery(parts.join(u'&'), QUrl::StrictMode);
     return url;
+}
+
+QUrl XtreamClient::xmlTvUri() const
+{
+    QUrl url(m_profile.baseUrl() + QStringLiteral("/xmltv.php"));
+    url.setQuery(formEncode(QStringLiteral("username")) + u'=' + formEncode(m_profile.username) +
+                     u'&' + formEncode(QStringLiteral("password")) + u'=' +
+                     formEncode(m_profile.password),
+                 QUrl::StrictMode);
+    return url;
+}
+
+QDateTime XtreamClient::now() const
+{
+    return m_environment.clock ? m_environment.clock() : QDateTime::currentDateTime();
 }
 
 QByteArray XtreamClient::userAgent() { return QByteArrayLiteral("VLC/3.0.20 LibVLC/3.0.20"); }
@@ -150,6 +166,51 @@ QCoro::Task<XtreamClient::RawBody> XtreamClient::getBytes(QString label, QUrl ad
         throw XtreamException(httpStatusMessage(label, status, address));
     co_return RawBody{readPadded(reply.data()),
                       reply->header(QNetworkRequest::ContentTypeHeader).toString().toLatin1()};
+}
+
+QCoro::Task<XtreamClient::RawChunks> XtreamClient::getChunks(QString label, QUrl address,
+                                                             std::chrono::seconds timeout)
+{
+    QNetworkRequest request(address);
+    for (const auto &[name, value] : headers())
+        request.setRawHeader(name, value);
+    QPointer<QNetworkReply> reply = m_network->get(request);
+    // Taken as it arrives, so the body is never copied into one block at the end; the small read
+    // buffer keeps each piece small, so no single copy holds up this thread (unbounded, a fast
+    // download piles up tens of MB between two events, and copying them took most of a second).
+    reply->setReadBufferSize(kChunkedReadBuffer);
+    auto chunks = std::make_shared<QList<QByteArray>>();
+    const QMetaObject::Connection draining =
+        QObject::connect(reply.data(), &QIODevice::readyRead, reply.data(),
+                         [source = reply.data(), chunks] { chunks->append(source->readAll()); });
+
+    const auto wait = std::chrono::milliseconds(
+        qMax<qint64>(1, qint64(double(timeout.count()) * 1000.0 * m_environment.timeoutScale)));
+    bool finished = reply->isFinished();
+    if (!finished)
+        finished = (co_await qCoro(reply.data(), &QNetworkReply::finished, wait)).has_value();
+    if (!finished || !reply) {
+        if (reply) {
+            QObject::disconnect(draining);
+            reply->abort();
+            reply->deleteLater();
+        }
+        throw XtreamException(timeoutMessage(label, timeout, address));
+    }
+    QObject::disconnect(draining);
+    reply->deleteLater();
+
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttribute.toInt();
+    const bool unfollowedRedirect = status >= 300 && status < 400;
+    if (!statusAttribute.isValid() || (!isHttpStatusError(reply->error()) && !unfollowedRedirect))
+        throw XtreamException(networkErrorMessage(label, reply->errorString()));
+    if (status < 200 || status > 299)
+        throw XtreamException(httpStatusMessage(label, status, address));
+    if (reply->bytesAvailable() > 0)
+        chunks->append(reply->readAll());
+    co_return RawChunks{std::move(*chunks),
+                        reply->header(QNetworkRequest::ContentTypeHeader).toString().toLatin1()};
 }
 
 JsonDocument parseJsonAnswer(const QString &label, QByteArray utf8)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPair>
@@ -14,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "xmltv_guide_selector.h"
 #include "xtream_records.h"
 
 // What a client needs from its surroundings. Tests shorten the time-outs with a scale (the
@@ -21,6 +25,10 @@
 struct XtreamClientEnvironment {
     std::function<std::unique_ptr<QNetworkAccessManager>()> networkFactory;
     double timeoutScale = 1.0;
+    // The present for the guide window and the replay rule; the local clock when unset.
+    std::function<QDateTime()> clock;
+    // Where the guide loader's "[vorni:epg] " lines go; standard output when unset.
+    std::function<void(const QString &)> epgLog;
 };
 
 // A parsed JSON answer. The parser owns the memory the root points into.
@@ -68,6 +76,14 @@ public:
     };
     QCoro::Task<RawBody> getBytes(QString label, QUrl address, std::chrono::seconds timeout);
 
+    // The body as it arrived, in pieces, with its Content-Type: large answers are handed to a
+    // worker thread without ever being copied into one block on the caller's thread.
+    struct RawChunks {
+        QList<QByteArray> chunks;
+        QByteArray contentType;
+    };
+    QCoro::Task<RawChunks> getChunks(QString label, QUrl address, std::chrono::seconds timeout);
+
     static QList<simdjson::dom::object> asList(simdjson::dom::element answer,
                                                std::string_view key);
 
@@ -78,6 +94,50 @@ public:
     QCoro::Task<QList<VodMovie>> vodStreams();
     QCoro::Task<QList<SeriesShow>> seriesStreams();
     QCoro::Task<XtreamAccountInfo> accountInfo();
+
+    // ---- Details ----
+    QCoro::Task<SeriesDetailData> seriesDetail(SeriesShow show);
+    QCoro::Task<QString> vodDescription(VodMovie movie);
+    // The readers of the two answers, apart from the transport.
+    static SeriesDetailData readSeriesDetail(simdjson::dom::element answer);
+    static QString readVodDescription(simdjson::dom::element answer);
+
+    // ---- Stream and catch-up addresses ----
+    QString liveUrl(const LiveChannel &channel) const;
+    QString vodUrl(const VodMovie &movie) const;
+    QString episodeUrl(const SeriesEpisode &episode) const;
+    // None when the programme cannot be replayed now.
+    std::optional<QString> catchupUrl(const LiveChannel &channel,
+                                      const EpgProgramme &programme) const;
+    // "YYYY-MM-DD:hh-mm" from the fields of the time in its own zone (local or UTC).
+    static QString formatXtreamCatchupStart(const QDateTime &time);
+    // Whether a past programme is still in the channel's archive at `now`; no channel, no replay.
+    static bool canReplayProgramme(const LiveChannel *channel, const EpgProgramme &programme,
+                                   const QDateTime &now);
+    // The present, from the environment's clock.
+    QDateTime now() const;
+
+    // ---- Short guide ----
+    // Throws XtreamException, also for a time stamp outside the range of a date-time.
+    QCoro::Task<QList<EpgProgramme>> shortEpg(LiveChannel channel, qint64 limit);
+    static QList<EpgProgramme> readShortEpg(simdjson::dom::element answer);
+
+    // ---- XMLTV guide ----
+    // Downloads the whole guide and returns, per matched stream id, the programmes around now
+    // (at most `limit` each, sorted by start). The parse runs on a worker thread; the result
+    // is delivered on the caller's thread.
+    QCoro::Task<QMap<qint64, QList<EpgProgramme>>> xmlTvEpgForChannels(QList<LiveChannel> channels,
+                                                                       qsizetype limit);
+    QUrl xmlTvUri() const;
+    // Lower case, bracketed and |bar| tags removed, then everything but a-z and 0-9 removed.
+    static QString normalizeGuideName(const QString &name);
+    // Normalised display name to guide channel id, for names only one guide channel carries.
+    static QHash<QString, QString> buildUniqueNameIndex(const XmlTvChannelNames &channelNames);
+    // The guide channel id for a catalogue channel: its guide id, its stream id, or its unique
+    // normalised name; "" when none matches.
+    static QString resolveXmlTvKey(const LiveChannel &channel,
+                                   const XmlTvChannelNames &channelNames,
+                                   const QHash<QString, QString> &uniqueNameIndex);
 
     // The error message forms.
     static QString timeoutMessage(const QString &label, std::chrono::seconds timeout,
@@ -91,6 +151,8 @@ public:
     static QList<Record> readList(simdjson::dom::element answer, std::string_view key);
 
 private:
+    void logEpg(const QString &line) const;
+    QString encodedCredentialsPath(const QString &kind) const;
     QCoro::Task<QList<XtreamCategory>> categories(QString action);
     template <typename Record>
     QCoro::Task<QList<Record>> streams(QString action, std::string_view key,

@@ -60,6 +60,8 @@ struct LiveChannel {
     qint64 archiveDays = 0;
 
     static QString parseCatchupMode(simdjson::dom::object object);
+    // Whether the provider keeps an archive of this channel to replay past programmes from.
+    bool hasCatchup() const { return !catchup.isEmpty() || archiveDays > 0; }
     static LiveChannel fromJson(simdjson::dom::object object);
     void writeJson(jsonfields::Writer &writer) const;
     QByteArray toJson() const;
@@ -105,7 +107,19 @@ struct SeriesEpisode {
     QString containerExtension = QStringLiteral("mp4");
     QString duration;
 
+    // `fallbackSeason` is the season the episode's place in the answer gives it; the episode's
+    // own "season" wins when it is a whole number.
+    static SeriesEpisode fromJson(simdjson::dom::object object, qint64 fallbackSeason);
+
     bool operator==(const SeriesEpisode &) const = default;
+};
+
+// What a series detail request gives: the plot and the episodes, sorted by season and number.
+struct SeriesDetailData {
+    QString plot;
+    QList<SeriesEpisode> episodes;
+
+    bool operator==(const SeriesDetailData &) const = default;
 };
 
 struct XtreamAccountInfo {
@@ -132,11 +146,39 @@ private:
     QByteArray m_utf8;
 };
 
+// One `programme` element of an XMLTV guide as a streaming reader hands it over: the three
+// attributes as written (an absent one is a null string) and, of the "title" and "desc"
+// children, the first text that is not blank once trimmed.
+struct XmlTvProgrammeElement {
+    QString channel;
+    QString start;
+    QString stop;
+    QString title;
+    QString description;
+};
+
 struct EpgProgramme {
     QString title;
     QString description;
     std::optional<QDateTime> start; // local or UTC, as the reader made it
     std::optional<QDateTime> end;
+
+    // From a short-guide entry. Throws std::out_of_range for a time stamp no date-time holds.
+    static EpgProgramme fromJson(simdjson::dom::object object);
+    static EpgProgramme fromXml(const XmlTvProgrammeElement &element);
+
+    // A short-guide time: Unix seconds or milliseconds (as a number or a text) or an ISO 8601
+    // text. A text without a zone is a local wall-clock time; one with a zone is marked UTC.
+    // Throws std::out_of_range for a time stamp outside the range of a date-time.
+    static std::optional<QDateTime> parseXtreamDate(simdjson::dom::element value);
+    static std::optional<QDateTime> parseXtreamDate(QStringView text);
+    // An XMLTV time: "YYYYMMDDhhmmss" with an optional "+hhmm" offset (UTC without one), else
+    // ISO 8601. The result is local time, except for an ISO text with a zone (UTC).
+    static std::optional<QDateTime> parseXmlTvDate(QStringView text);
+    // ISO 8601 date and optional time; nullopt when the text is not one.
+    static std::optional<QDateTime> parseIsoDateTime(QStringView text);
+    // Panels send titles and descriptions either plain or as Base64 of UTF-8.
+    static QString decodeMaybeBase64(const QString &text);
 
     bool operator==(const EpgProgramme &) const = default;
 };
@@ -148,3 +190,4 @@ Q_DECLARE_METATYPE(VodMovie)
 Q_DECLARE_METATYPE(SeriesShow)
 Q_DECLARE_METATYPE(SeriesEpisode)
 Q_DECLARE_METATYPE(EpgProgramme)
+Q_DECLARE_METATYPE(SeriesDetailData)

@@ -1,0 +1,101 @@
+#include <QStringDecoder>
+
+#include <stdexcept>
+
+#include "guide_time.h"
+#include "xtream_records.h"
+
+using namespace jsonfields;
+
+namespace {
+
+// Numbers above this are milliseconds; below, seconds (a seconds count this large is 2603).
+constexpr qint64 kMillisecondThreshold = 20'000'000'000;
+// The range a guide time is kept in: 100,000,000 days either side of 1970.
+constexpr qint64 kMaxMsecs = 8'640'000'000'000'000;
+
+bool isBase64Text(const QByteArray &text)
+{
+    if (text.isEmpty() || text.size() % 4 != 0)
+        return false;
+    qsizetype padding = 0;
+    while (padding < 2 && text.at(text.size() - 1 - padding) == '=')
+        ++padding;
+    for (qsizetype i = 0; i < text.size() - padding; ++i) {
+        const char c = text.at(i);
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                        (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '-' || c == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString EpgProgramme::decodeMaybeBase64(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QString();
+    QByteArray ascii = text.toLatin1();
+    if (ascii.size() != text.size() || !isBase64Text(ascii))
+        return text;
+    // Both alphabets, even mixed, as lenient panels write them.
+    ascii.replace('-', '+').replace('_', '/');
+    const auto decoded =
+        QByteArray::fromBase64Encoding(ascii, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return text;
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString result = utf8(decoded.decoded);
+    if (utf8.hasError())
+        return text;
+    return result;
+}
+
+std::optional<QDateTime> EpgProgramme::parseXtreamDate(QStringView text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    if (const auto n = parseInteger(text)) {
+        qint64 msecs = *n;
+        if (*n <= kMillisecondThreshold) {
+            if (*n > kMaxMsecs / 1000 || *n < -kMaxMsecs / 1000)
+                throw std::out_of_range("date out of range: " + text.toString().toStdString());
+            msecs = *n * 1000;
+        }
+        if (msecs > kMaxMsecs || msecs < -kMaxMsecs)
+            throw std::out_of_range("date out of range: " + text.toString().toStdString());
+        return QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
+    }
+    return parseIsoDateTime(text);
+}
+
+std::optional<QDateTime> EpgProgramme::parseXtreamDate(simdjson::dom::element value)
+{
+    const std::optional<QString> text = textOf(value);
+    return parseXtreamDate(QStringView(text.value_or(QString())));
+}
+
+EpgProgramme EpgProgramme::fromJson(simdjson::dom::object object)
+{
+    EpgProgramme p;
+    p.title = decodeMaybeBase64(text(object, {"title", "title_raw"}, QString()));
+    p.description = decodeMaybeBase64(text(object, {"description", "description_raw"}, QString()));
+    if (const auto start = firstPresent(object, {"start", "start_timestamp"}))
+        p.start = parseXtreamDate(*start);
+    if (const auto end = firstPresent(object, {"end", "stop", "stop_timestamp", "end_timestamp"}))
+        p.end = parseXtreamDate(*end);
+    return p;
+}
+
+EpgProgramme EpgProgramme::fromXml(const XmlTvProgrammeElement &element)
+{
+    EpgProgramme p;
+    p.title = element.title.trimmed();
+    p.description = element.description.trimmed();
+    p.start = parseXmlTvDate(element.start);
+    p.end = parseXmlTvDate(element.stop);
+    return p;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include "xmltv_guide_selector.h"
+#include "xmltv_sink.h"
+
+// What loading one guide body gave: the selection, or the parser's error.
+struct XmlTvLoadResult {
+    XmlTvSelection selection;
+    qsizetype textLength = 0; // characters of the document's text (UTF-16 units)
+    QString error;            // empty when the document was well-formed
+};
+
+// Streams an XMLTV document through libxml2's SAX2 push parser into an XmlTvSink; no tree is
+// built. No DTD or external entity is ever read, and entity expansion is bounded: a document
+// whose entities expand far beyond its own size ends with a parse error.
+class XmlTvReader {
+public:
+    // `chunks` is the body as it arrived. `encoding` is the charset the answer named ("" when it
+    // named none: then the document's own declaration decides, UTF-8 by default).
+    // A plain synchronous function, meant to run on a worker thread.
+    static XmlTvLoadResult load(const QList<QByteArray> &chunks, const QByteArray &encoding,
+                                QList<LiveChannel> channels, qsizetype limit, const QDateTime &now);
+
+    // One pass over the document; returns the parser's error text, "" when it is well-formed.
+    // `readChannels` false skips the channel elements (a second pass over the programmes).
+    // `decidedEncoding` receives the charset the text was read in.
+    static QString read(const QList<QByteArray> &chunks, const QByteArray &encoding,
+                        XmlTvSink &sink, bool readChannels, QByteArray *decidedEncoding = nullptr);
+
+    // The number of UTF-16 units UTF-8 bytes decode to, without decoding them.
+    static qsizetype utf16Length(const QList<QByteArray> &utf8Chunks);
+};
