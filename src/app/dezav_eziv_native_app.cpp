@@ -12,11 +12,23 @@
 #include "window_manager.h"
 
 Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Vorni_PlaybackPlugin)
+Q_IMPORT_QML_PLUGIN(Vorni_ScreensPlugin)
 Q_IMPORT_QML_PLUGIN(DezavEzivPlugin)
 
 DezavEzivNativeApp::DezavEzivNativeApp(VorniNativeShellState *shell, WindowManager *windowManager)
     : m_shell(shell), m_windowManager(windowManager)
 {
+    m_engine.setNetworkAccessManagerFactory(&m_imageNetworkFactory);
+    followActiveProfile();
+    QObject::connect(m_shell, &VorniNativeShellState::changed, &m_engine,
+                     [this] { followActiveProfile(); });
+}
+
+void DezavEzivNativeApp::followActiveProfile()
+{
+    const std::optional<XtreamProfile> &profile = m_shell->activeProfile();
+    m_imageHeaders->setReferer(profile ? (profile->baseUrl() + u'/').toUtf8() : QByteArray());
 }
 
 void DezavEzivNativeApp::prepareTheme()
@@ -26,6 +38,7 @@ void DezavEzivNativeApp::prepareTheme()
                              ":/fonts/opentype/inter/Inter-Medium.otf",
                              ":/fonts/opentype/inter/Inter-SemiBold.otf",
                              ":/fonts/opentype/inter/Inter-Bold.otf",
+                             ":/fonts/opentype/inter/Inter-Black.otf",
                              ":/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"})
         QFontDatabase::addApplicationFont(QString::fromLatin1(file));
     QGuiApplication::setFont(QFont(QStringLiteral("Inter")));

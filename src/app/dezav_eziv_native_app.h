@@ -2,6 +2,10 @@
 
 #include <QQmlApplicationEngine>
 
+#include <memory>
+
+#include "provider_image_network.h"
+
 class VorniNativeShellState;
 class WindowManager;
 
@@ -18,7 +22,14 @@ public:
     // Fonts and the Material dark style; called before the first window.
     static void prepareTheme();
 
+    // The headers posters and logos are fetched with; they follow the active list.
+    const ProviderImageHeaders &imageHeaders() const { return *m_imageHeaders; }
+
 private:
+    void followActiveProfile();
+
+    std::shared_ptr<ProviderImageHeaders> m_imageHeaders = std::make_shared<ProviderImageHeaders>();
+    ProviderImageNetworkFactory m_imageNetworkFactory{m_imageHeaders};
     QQmlApplicationEngine m_engine;
     VorniNativeShellState *m_shell;
     WindowManager *m_windowManager;

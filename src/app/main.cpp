@@ -1,6 +1,5 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <clocale>
 
@@ -13,8 +12,6 @@
 #include "preference_store.h"
 #include "vorni_native_shell_state.h"
 #include "window_manager.h"
-
-Q_IMPORT_QML_PLUGIN(Vorni_PlaybackPlugin)
 
 int main(int argc, char *argv[])
 {
@@ -43,6 +40,13 @@ int main(int argc, char *argv[])
         std::make_shared<CredentialStore>(QStringLiteral("com.dezaveziv.native"));
     environment.playlistPresetsPath =
         QCoreApplication::applicationDirPath() + u'/' + PlaylistPresetTable::fileName();
+    environment.setFullScreen = [&windowManager](bool on) {
+        return windowManager.requestFullScreen(on);
+    };
+    environment.afterNextFrame = [&windowManager](std::function<void()> callback) {
+        windowManager.afterNextFrame(std::move(callback));
+    };
+    environment.windowSize = [&windowManager] { return windowManager.windowSize(); };
     VorniNativeShellState shell(std::move(environment));
     DezavEzivNativeApp application(&shell, &windowManager);
     if (!application.run())

@@ -1,5 +1,9 @@
 #include "window_manager.h"
 
+#include <QTimer>
+
+#include <memory>
+
 bool WindowManager::setFullScreen(bool fullScreen)
 {
     if (!m_window)
@@ -14,4 +18,37 @@ bool WindowManager::setFullScreen(bool fullScreen)
 bool WindowManager::isFullScreen() const
 {
     return m_window && m_window->windowStates().testFlag(Qt::WindowFullScreen);
+}
+
+QCoro::Task<> WindowManager::requestFullScreen(bool fullScreen)
+{
+    if (!setFullScreen(fullScreen))
+        throw WindowError("finestra non ancora aperta");
+    co_return;
+}
+
+void WindowManager::afterNextFrame(std::function<void()> callback)
+{
+    if (!m_window || !m_window->isVisible()) {
+        // Nothing is drawn without a shown window; the next turn of the loop stands in.
+        QTimer::singleShot(0, this, std::move(callback));
+        return;
+    }
+    // frameSwapped may come from the render thread: deliver on this one, once.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(
+        m_window, &QQuickWindow::frameSwapped, this,
+        [connection, callback = std::move(callback)] {
+            disconnect(*connection);
+            callback();
+        },
+        Qt::QueuedConnection);
+    m_window->update();
+}
+
+std::optional<QSizeF> WindowManager::windowSize() const
+{
+    if (!m_window)
+        return std::nullopt;
+    return QSizeF(m_window->size());
 }

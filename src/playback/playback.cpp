@@ -250,11 +250,7 @@ void VorniNativeShellState::enterFullscreenOnPhonePlayback()
     // desktops only, where there is nothing to do.
 }
 
-void VorniNativeShellState::leavePlayerFocusMode()
-{
-    if (m_playerFocusMode)
-        update([&] { m_playerFocusMode = false; });
-}
+void VorniNativeShellState::leavePlayerFocusMode() { setPlayerFocusMode(false); }
 
 void VorniNativeShellState::startShortEpgLoad(const LiveChannel &channel)
 {

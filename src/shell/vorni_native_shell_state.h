@@ -54,6 +54,12 @@ struct ShellEnvironment {
     // ---- Playback (playback folder) ----
 
     // ---- Window (app and navigation folders) ----
+    // The window's full-screen switch; the task fails (throws) when the window cannot switch.
+    std::function<QCoro::Task<>(bool fullScreen)> setFullScreen;
+    // Runs a callback once, after the next frame has been drawn.
+    std::function<void(std::function<void()>)> afterNextFrame;
+    // The window's logical size, or nothing while there is no window.
+    std::function<std::optional<QSizeF>()> windowSize;
 };
 
 inline const QString kNativeStorageChannel = QStringLiteral("com.dezaveziv.native/storage");
@@ -254,6 +260,42 @@ public:
     // ---- Guide loading (guide folder) ----
 
     // ---- Sections, focus and remote keys (navigation folder) ----
+    // What the side bar shows of the active list and the account: undefined when there is none.
+    Q_PROPERTY(QVariant activeProfileTitle READ activeProfileTitle NOTIFY changed)
+    Q_PROPERTY(QVariant accountExpiresAt READ accountExpiresAt NOTIFY changed)
+    // The section dispatch shows the detail screens while these are set.
+    Q_PROPERTY(bool movieDetailOpen READ movieDetailOpen NOTIFY changed)
+    Q_PROPERTY(bool seriesDetailOpen READ seriesDetailOpen NOTIFY changed)
+    // The catalogue's sizes, for the settings screen's library pills.
+    Q_PROPERTY(int liveChannelCount READ liveChannelCount NOTIFY changed)
+    Q_PROPERTY(int movieCount READ movieCount NOTIFY changed)
+    Q_PROPERTY(int seriesCount READ seriesCount NOTIFY changed)
+
+public:
+    QVariant activeProfileTitle() const;
+    QVariant accountExpiresAt() const;
+    bool movieDetailOpen() const { return m_selectedMovie.has_value(); }
+    bool seriesDetailOpen() const { return m_selectedSeries.has_value(); }
+    int liveChannelCount() const { return int(m_liveChannels.size()); }
+    int movieCount() const { return int(m_movies.size()); }
+    int seriesCount() const { return int(m_series.size()); }
+
+    // The views' actions; each starts its operation and returns at once.
+    Q_INVOKABLE void requestChangeSection(int section);
+    Q_INVOKABLE void requestEnterContentMode();
+    Q_INVOKABLE void requestClearSearchAndReturnHome();
+    Q_INVOKABLE void requestShellKeyboardFocus();
+    // The side bar's search field: every edit, and a submit, sets the query.
+    Q_INVOKABLE void changeSearchQuery(const QString &text);
+
+    // Asks the window to move real keyboard focus: release it from a node (none: from whatever
+    // control holds it), or move it to the first control of a scope in reading order.
+    Q_SIGNAL void focusReleaseRequested(FocusNode *node);
+    Q_SIGNAL void focusNextInScopeRequested(FocusNode *scope);
+    // Asks the window to close the page laid over the main one (the compact drawer).
+    Q_SIGNAL void topmostOverlayCloseRequested();
+    // Entering the guide page starts its load; the guide page loader answers this.
+    Q_SIGNAL void epgPageLoadRequested(bool force);
 
     // ---- Downloads (downloads folder) ----
 
@@ -348,6 +390,20 @@ private:
     // ---- Private members of guide loading ----
 
     // ---- Private members of navigation ----
+    friend struct NavigationTestAccess;
+
+    QCoro::Task<> changeSection(AppSection section);
+    void enterContentMode();
+    void focusFirstContentControl();
+    void requestShellFocus();
+    void closeCompactDrawerIfNeeded();
+    void clearSearchAndReturnHome();
+    void setPlayerFocusMode(bool on);
+    // The player card's full-screen button and double tap call this one directly.
+    Q_INVOKABLE void togglePlayerFocusMode();
+    // The full-screen half of setPlayerFocusMode; its failure goes to the status line.
+    QCoro::Task<> switchWindowFullScreen(bool fullScreen);
+    void runAfterNextFrame(std::function<void()> callback);
 
     // ---- Private members of downloads ----
 

@@ -1,11 +1,82 @@
+#include <QBuffer>
+#include <QImage>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 #include "dezav_eziv_native_app.h"
+#include "fake_provider.h"
+#include "provider_image_network.h"
 #include "vorni_native_shell_state.h"
 #include "window_manager.h"
+
+// Sets the shell's active list, which only the profile code changes otherwise.
+struct NavigationTestAccess {
+    static void setActiveProfile(VorniNativeShellState &shell, std::optional<XtreamProfile> profile)
+    {
+        shell.m_activeProfile = std::move(profile);
+        shell.update([] {});
+    }
+};
+
+namespace {
+
+// The application as main builds it, with the window wired to the shell.
+struct Application {
+    WindowManager windowManager;
+    std::unique_ptr<VorniNativeShellState> shell;
+    std::unique_ptr<DezavEzivNativeApp> app;
+    QQuickWindow *window = nullptr;
+
+    Application()
+    {
+        ShellEnvironment environment;
+        environment.setFullScreen = [this](bool on) { return windowManager.requestFullScreen(on); };
+        environment.afterNextFrame = [this](std::function<void()> callback) {
+            windowManager.afterNextFrame(std::move(callback));
+        };
+        environment.windowSize = [this] { return windowManager.windowSize(); };
+        shell = std::make_unique<VorniNativeShellState>(std::move(environment));
+        app = std::make_unique<DezavEzivNativeApp>(shell.get(), &windowManager);
+    }
+    ~Application() { shell->dispose(); }
+
+    bool run()
+    {
+        if (!app->run())
+            return false;
+        window = qobject_cast<QQuickWindow *>(app->engine().rootObjects().constFirst());
+        return window && QTest::qWaitForWindowExposed(window);
+    }
+
+    QQuickItem *item(const char *name) const
+    {
+        return window->findChild<QQuickItem *>(QString::fromLatin1(name));
+    }
+    QString pageTitle() const
+    {
+        const auto *content = item("contentArea");
+        const auto *title = content ? content->findChild<QQuickItem *>("pageTitle") : nullptr;
+        return title ? title->property("text").toString() : QString();
+    }
+};
+
+QByteArray pngBytes()
+{
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}
+
+} // namespace
 
 class TestAppWindow : public QObject {
     Q_OBJECT
@@ -13,26 +84,176 @@ class TestAppWindow : public QObject {
 private slots:
     void initTestCase() { DezavEzivNativeApp::prepareTheme(); }
 
-    void windowShowsTitleAndStatus()
+    void windowOpensOnHomeWithTheSideBar()
     {
-        WindowManager windowManager;
-        VorniNativeShellState shell{ShellEnvironment{}};
-        DezavEzivNativeApp application(&shell, &windowManager);
-        QVERIFY(application.run());
+        Application a;
+        QVERIFY(a.run());
+        QCOMPARE(a.window->title(), QStringLiteral("Dezav EZIV"));
+        QCOMPARE(a.window->color(), QColor(0x08, 0x10, 0x16));
+        QVERIFY(a.windowManager.isAttached());
 
-        auto *window = qobject_cast<QQuickWindow *>(application.engine().rootObjects().first());
-        QVERIFY(window);
-        QCOMPARE(window->title(), QStringLiteral("Dezav EZIV"));
-        QCOMPARE(window->color(), QColor(0x08, 0x10, 0x16));
-        QVERIFY(windowManager.isAttached());
+        QVERIFY(a.item("wideSidebar")->isVisible());
+        QVERIFY(!a.item("topBar")->isVisible());
+        QCOMPARE(a.item("wideSidebar")->width(), 300.0);
+        QCOMPARE(a.pageTitle(), QStringLiteral("Dezav EZIV"));
 
-        auto *status = window->findChild<QQuickItem *>(QStringLiteral("statusLine"));
+        auto *status = a.item("statusText");
         QVERIFY(status);
         QCOMPARE(status->property("text").toString(), QStringLiteral("Pronto"));
-        shell.update([] {}); // a rebuild keeps the binding live
-        QCOMPARE(status->property("text").toString(), shell.status());
         QCOMPARE(status->property("font").value<QFont>().family(), QStringLiteral("Inter"));
-        shell.dispose();
+        // The key listener around the window holds focus at start.
+        QVERIFY(a.item("shellFrame")->hasActiveFocus());
+        QVERIFY(a.shell->shellFocusNode()->hasFocus());
+    }
+
+    // A window whose shorter side is under 700 gets the top bar and the drawer.
+    void compactLayoutAndDrawer()
+    {
+        Application a;
+        QVERIFY(a.run());
+        a.window->resize(1000, 650);
+        QTRY_VERIFY(a.item("topBar")->isVisible());
+        QVERIFY(!a.item("wideSidebar")->isVisible());
+        QCOMPARE(a.item("topBar")->height(), 52.0);
+        QCOMPARE(a.item("contentArea")->y(), 52.0);
+
+        QObject *drawer = a.window->findChild<QObject *>("drawer");
+        QVERIFY(drawer);
+        QVERIFY(!drawer->property("visible").toBool());
+        QVERIFY(QMetaObject::invokeMethod(drawer, "open"));
+        QTRY_VERIFY(drawer->property("opened").toBool());
+
+        // Choosing a section in the drawer closes it and shows the section.
+        a.shell->requestChangeSection(int(AppSection::settings)); // as the side bar would after closing
+        QVERIFY(QMetaObject::invokeMethod(drawer, "close"));
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Impostazioni"));
+        QTRY_VERIFY(!drawer->property("visible").toBool());
+
+        // Clearing the search closes an open drawer on a window narrower than 900.
+        a.window->resize(800, 600);
+        QVERIFY(QMetaObject::invokeMethod(drawer, "open"));
+        QTRY_VERIFY(drawer->property("opened").toBool());
+        a.shell->requestClearSearchAndReturnHome();
+        QTRY_VERIFY(!drawer->property("visible").toBool());
+        QCOMPARE(a.pageTitle(), QStringLiteral("Dezav EZIV"));
+
+        a.window->resize(1280, 800);
+        QTRY_VERIFY(a.item("wideSidebar")->isVisible());
+        QVERIFY(!a.item("topBar")->isVisible());
+    }
+
+    // Every section without its own screen yet shows its page frame with its title.
+    void sectionDispatch()
+    {
+        Application a;
+        QVERIFY(a.run());
+        const QList<std::pair<AppSection, QString>> sections{
+            {AppSection::live, "Live TV"},        {AppSection::movies, "Film"},
+            {AppSection::series, "Serie"},        {AppSection::favorites, "Preferiti"},
+            {AppSection::watchLater, "Da vedere"}, {AppSection::recentlyAdded, "Aggiunti di recente"},
+            {AppSection::epg, "Guida TV"},        {AppSection::downloads, "Download"},
+            {AppSection::settings, "Impostazioni"}, {AppSection::home, "Dezav EZIV"}};
+        for (const auto &[section, title] : sections) {
+            a.shell->requestChangeSection(int(section));
+            QTRY_COMPARE(a.pageTitle(), title);
+        }
+        a.shell->changeSearchQuery(QStringLiteral("rai"));
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Cerca"));
+        a.shell->changeSearchQuery(QStringLiteral("   "));
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Dezav EZIV"));
+    }
+
+    // Entering a section moves keyboard focus to its first control; Back to the menu takes it
+    // away from the content, which then refuses it.
+    void contentFocus()
+    {
+        Application a;
+        QVERIFY(a.run());
+        a.shell->requestChangeSection(int(AppSection::settings));
+        QTRY_VERIFY(a.item("contentArea")->hasActiveFocus());
+        QQuickItem *focused = a.window->activeFocusItem();
+        QVERIFY(focused);
+        QQuickItem *titleField = a.item("titleField");
+        QVERIFY(titleField && titleField->isAncestorOf(focused)); // the first control in reading order
+        QVERIFY(a.shell->contentFocusScopeNode()->hasFocus());
+
+        a.shell->requestShellKeyboardFocus();
+        QTRY_VERIFY(a.item("shellFrame")->hasActiveFocus());
+        QVERIFY(!a.item("contentArea")->hasActiveFocus());
+        // In menu mode a control of the content cannot take focus.
+        focused->forceActiveFocus();
+        QTRY_VERIFY(a.item("shellFrame")->hasActiveFocus());
+    }
+
+    void playerFocusModeShowsOnlyThePlayer()
+    {
+        Application a;
+        QVERIFY(a.run());
+        QVERIFY(QMetaObject::invokeMethod(a.shell.get(), "togglePlayerFocusMode"));
+        QTRY_VERIFY(a.window->findChild<QQuickItem *>("focusPlayerCard"));
+        QVERIFY(!a.item("wideSidebar")->isVisible());
+        QVERIFY(!a.item("contentArea")->isVisible());
+        QTRY_VERIFY(a.windowManager.isFullScreen());
+        QCOMPARE(a.shell->status(), QStringLiteral("Pronto"));
+
+        QVERIFY(QMetaObject::invokeMethod(a.shell.get(), "togglePlayerFocusMode"));
+        QTRY_VERIFY(a.item("wideSidebar")->isVisible());
+        QVERIFY(a.item("contentArea")->isVisible());
+        QTRY_VERIFY(!a.windowManager.isFullScreen());
+    }
+
+    void fullScreenWithoutWindowFails()
+    {
+        WindowManager manager;
+        QVERIFY(!manager.windowSize());
+        bool failed = false;
+        auto attempt = [&]() -> QCoro::Task<> {
+            try {
+                co_await manager.requestFullScreen(true);
+            } catch (const WindowError &) {
+                failed = true;
+            }
+        };
+        QCoro::waitFor(attempt());
+        QVERIFY(failed);
+    }
+
+    // Artwork goes out with the provider's User-Agent and, while a list is active, its Referer:
+    // a provider that checks them refuses the image otherwise.
+    void imagesCarryTheProviderHeaders()
+    {
+        FakeProvider provider;
+        QVERIFY(provider.listen());
+        provider.setResponse("/art/logo.png", {200, {}, {{"Content-Type", "image/png"}}, pngBytes()});
+        provider.setRequiredHeaders({{"User-Agent", "VLC/3.0.20 LibVLC/3.0.20"},
+                                     {"Referer", (provider.baseUrl() + "/").toUtf8()}});
+
+        Application a;
+        QVERIFY(a.run());
+        auto loadStatus = [&](const QString &name) {
+            QQmlComponent component(&a.app->engine());
+            component.setData("import QtQuick\nImage { asynchronous: true; cache: false }", QUrl());
+            std::unique_ptr<QObject> image(component.create());
+            image->setProperty("source", QUrl(provider.baseUrl() + "/art/logo.png?" + name));
+            if (!QTest::qWaitFor([&] { return image->property("status").toInt() != 2; /* Loading */ }))
+                return -1;
+            return image->property("status").toInt();
+        };
+        QCOMPARE(loadStatus("without-list"), 3); // Error: no Referer yet
+
+        XtreamProfile profile;
+        profile.serverUrl = provider.baseUrl() + "//";
+        profile.username = "u";
+        profile.password = "p";
+        NavigationTestAccess::setActiveProfile(*a.shell, profile);
+        QCOMPARE(a.app->imageHeaders().referer(), (provider.baseUrl() + "/").toUtf8());
+        QCOMPARE(loadStatus("with-list"), 1); // Ready
+        const RecordedRequest last = provider.requests().constLast();
+        QCOMPARE(last.header("User-Agent"), QByteArray("VLC/3.0.20 LibVLC/3.0.20"));
+        QVERIFY(last.header("Cookie").isEmpty());
+
+        NavigationTestAccess::setActiveProfile(*a.shell, std::nullopt);
+        QVERIFY(a.app->imageHeaders().referer().isEmpty());
     }
 };
 

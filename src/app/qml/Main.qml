@@ -3,12 +3,15 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Vorni.Theme
 import Vorni.Shell
+import Vorni.Screens
 
 ApplicationWindow {
     id: window
     title: appTitle
     width: 1280
     height: 800
+    minimumWidth: 360
+    minimumHeight: 480
     visible: true
     color: Theme.background
 
@@ -20,17 +23,7 @@ ApplicationWindow {
 
     Behavior on color { ColorAnimation { duration: Theme.themeAnimation } }
 
-    Rectangle {
+    ShellFrame {
         anchors.fill: parent
-        color: Theme.background
-
-        Text {
-            objectName: "statusLine"
-            anchors.centerIn: parent
-            text: Shell.status
-            color: Theme.secondaryText
-            font.family: Theme.fontFamily
-            font.pixelSize: 15
-        }
     }
 }

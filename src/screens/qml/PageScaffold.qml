@@ -1,0 +1,78 @@
+import QtQuick
+import Vorni.Theme
+import Vorni.Screens
+
+// The page frame of every section: caption in capitals, the title, and the body under them,
+// on a teal-to-page radial background.
+Item {
+    id: scaffold
+    property string title
+    property string caption
+    // The body fills the rest of the height; screens pad it themselves.
+    default property alias body: bodyArea.data
+    // The narrow rule reads the window, not the frame.
+    property real windowWidth: Window.window ? Window.window.width : width
+    readonly property var headerMargins: ScreenRules.pageHeaderMargins(windowWidth)
+
+    Canvas {
+        id: backdrop
+        anchors.fill: parent
+        onWidthChanged: requestPaint()
+        onHeightChanged: requestPaint()
+        onPaint: {
+            const ctx = getContext("2d")
+            ctx.reset()
+            const radius = 1.1 * Math.max(1, Math.min(width, height))
+            const gradient = ctx.createRadialGradient(0, 0, 0, 0, 0, radius)
+            gradient.addColorStop(0, "#0D2A34")
+            gradient.addColorStop(1, Theme.background)
+            ctx.fillStyle = gradient
+            ctx.fillRect(0, 0, width, height)
+        }
+    }
+
+    Column {
+        id: header
+        objectName: "pageHeader"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: scaffold.headerMargins.left
+        anchors.rightMargin: scaffold.headerMargins.right
+        anchors.topMargin: scaffold.headerMargins.top
+        spacing: 6
+
+        Text {
+            objectName: "pageCaption"
+            width: parent.width
+            text: ScreenRules.pageCaptionText(scaffold.caption)
+            color: Theme.secondaryText
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            font.bold: true
+            font.letterSpacing: 2
+            elide: Text.ElideRight
+        }
+        Text {
+            objectName: "pageTitle"
+            width: parent.width
+            text: scaffold.title
+            color: Theme.lightText
+            font.family: Theme.fontFamily
+            font.pixelSize: ScreenRules.pageTitleSize(scaffold.windowWidth)
+            font.weight: Font.Black
+            lineHeight: 0.95
+            elide: Text.ElideRight
+        }
+    }
+
+    Item {
+        id: bodyArea
+        objectName: "pageBody"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        anchors.topMargin: scaffold.headerMargins.bottom
+        anchors.bottom: parent.bottom
+    }
+}

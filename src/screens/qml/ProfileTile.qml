@@ -1,0 +1,115 @@
+import QtQuick
+import QtQuick.Controls.Basic as Basic
+import Vorni.Theme
+import Vorni.Screens
+
+// One saved provider list: its name and server, "Attiva"/"Usa" and the remove button.
+Rectangle {
+    id: tile
+    property string displayName
+    property string serverUrl
+    property string username
+    property bool active: false
+    property bool selected: false
+    signal use()
+    signal remove()
+
+    readonly property var look: SettingsRules.profileTileLook(active, selected)
+
+    implicitHeight: 72
+    radius: 14
+    color: look.raised ? Theme.raised : Theme.background
+    border.width: look.borderWidth
+    border.color: look.borderColor === "accent"
+                  ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, look.borderOpacity)
+                  : Theme.line
+
+    Icon {
+        id: icon
+        objectName: "tileIcon"
+        x: 16
+        anchors.verticalCenter: parent.verticalCenter
+        name: tile.look.activeIcon ? "checkCircle" : "playlist"
+        size: 26
+        color: tile.look.accentIcon ? Theme.accent : Theme.secondaryText
+    }
+    Column {
+        anchors.left: icon.right
+        anchors.leftMargin: 14
+        anchors.right: useButton.left
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 3
+        Text {
+            objectName: "tileName"
+            width: parent.width
+            text: tile.displayName
+            color: Theme.lightText
+            font.family: Theme.fontFamily
+            font.pixelSize: 15
+            font.bold: true
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+        Text {
+            objectName: "tileServer"
+            width: parent.width
+            text: SettingsRules.profileSubtitle(tile.serverUrl, tile.username)
+            color: Theme.secondaryText
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+    }
+    Basic.Button {
+        id: useButton
+        objectName: "useButton"
+        anchors.right: removeButton.left
+        anchors.rightMargin: 6
+        anchors.verticalCenter: parent.verticalCenter
+        text: tile.look.buttonLabel
+        enabled: tile.look.buttonEnabled
+        focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
+        padding: 10
+        leftPadding: 16
+        rightPadding: 16
+        font.family: Theme.fontFamily
+        font.pixelSize: 14
+        font.bold: true
+        contentItem: Text {
+            text: useButton.text
+            font: useButton.font
+            color: useButton.enabled ? Theme.accent : Theme.secondaryText
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            radius: 12
+            color: useButton.hovered && useButton.enabled ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
+        }
+        onClicked: tile.use()
+    }
+    Basic.ToolButton {
+        id: removeButton
+        objectName: "removeButton"
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        width: 40
+        height: 40
+        focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
+        contentItem: Icon { name: "delete"; size: 22 }
+        background: Rectangle {
+            radius: width / 2
+            color: removeButton.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
+        }
+        onClicked: tile.remove()
+        VorniToolTip {
+            visible: removeButton.hovered
+            text: "Rimuovi lista"
+        }
+    }
+}

@@ -1,0 +1,40 @@
+import QtQuick
+import Vorni.Theme
+
+// A spinning progress ring of the given size and stroke.
+Item {
+    id: ring
+    property int size: 18
+    property real stroke: 2
+    property color color: Theme.accent
+    property bool running: visible
+
+    implicitWidth: size
+    implicitHeight: size
+    width: size
+    height: size
+
+    Canvas {
+        id: arc
+        anchors.fill: parent
+        onPaint: {
+            const ctx = getContext("2d")
+            ctx.reset()
+            ctx.lineWidth = ring.stroke
+            ctx.lineCap = "round"
+            ctx.strokeStyle = ring.color
+            const r = (Math.min(width, height) - ring.stroke) / 2
+            ctx.beginPath()
+            ctx.arc(width / 2, height / 2, r, 0, Math.PI * 1.5)
+            ctx.stroke()
+        }
+        RotationAnimator on rotation {
+            from: 0
+            to: 360
+            duration: 1000
+            loops: Animation.Infinite
+            running: ring.running
+        }
+    }
+    onColorChanged: arc.requestPaint()
+}

@@ -1,0 +1,177 @@
+import QtQuick
+import QtQuick.Controls.Basic as Basic
+import Vorni.Theme
+import Vorni.Shell
+import Vorni.Screens
+import Vorni.Playback
+
+// The whole window content. One key listener, bound to the shell's focus node, wraps every
+// layout: keys that no focused control consumes reach it and go to the shell. The layout is
+// the player alone in player focus mode, a top bar with a drawer on a compact window (shorter
+// side under 700), and the side bar beside the content otherwise.
+Item {
+    id: frame
+    objectName: "shellFrame"
+    focus: true
+
+    readonly property real windowWidth: Window.window ? Window.window.width : width
+    readonly property real windowHeight: Window.window ? Window.window.height : height
+    readonly property bool compact: ScreenRules.isCompactWindow(windowWidth, windowHeight)
+    readonly property bool playerFocusMode: Shell.playerFocusMode
+    readonly property int highlightedSection: Shell.menuMode ? Shell.menuSection : -1
+
+    // Hands a key-down event to the shell; remote-key handling answers whether it used it.
+    function shellKeyPressed(event) {
+        if (typeof Shell.handleShellKey === "function")
+            event.accepted = Shell.handleShellKey(event.key, event.modifiers, event.isAutoRepeat,
+                                                  event.text)
+    }
+    Keys.onPressed: event => frame.shellKeyPressed(event)
+
+    Component.onCompleted: forceActiveFocus()
+
+    Connections {
+        target: Shell.shellFocusNode
+        function onFocusRequested() { frame.forceActiveFocus() }
+    }
+    Connections {
+        target: Shell
+        function onFocusReleaseRequested(node) {
+            const window = frame.Window.window
+            if (node === null && window && window.activeFocusItem && window.activeFocusItem !== frame)
+                window.activeFocusItem.focus = false
+        }
+        function onTopmostOverlayCloseRequested() { drawer.close() }
+    }
+    Binding {
+        target: Shell.shellFocusNode
+        property: "hasFocus"
+        value: frame.activeFocus
+    }
+
+    // Starting a section change from the side bar; in the drawer the drawer closes first.
+    function selectSectionFromSidebar(section, fromDrawer) {
+        if (fromDrawer)
+            drawer.close()
+        Shell.requestChangeSection(section)
+    }
+
+    Component {
+        id: sidebarComponent
+        VorniSidebar {
+            property bool inDrawer: false
+            currentSection: Shell.section
+            highlightedSection: frame.highlightedSection
+            searchController: Shell.searchController
+            accountExpiresAt: Shell.accountExpiresAt
+            activeProfileTitle: Shell.activeProfileTitle
+            statusText: Shell.status
+            busy: Shell.busy
+            compact: inDrawer
+            onSearchChanged: text => Shell.changeSearchQuery(text)
+            onClearSearch: Shell.requestClearSearchAndReturnHome()
+            onSelectSection: section => frame.selectSectionFromSidebar(section, inDrawer)
+            onSearchSubmitted: {
+                frame.forceActiveFocus()
+                if (inDrawer)
+                    drawer.close()
+            }
+        }
+    }
+
+    // Wide layout: the side bar, 300 wide, beside the content.
+    Loader {
+        id: wideSidebar
+        objectName: "wideSidebar"
+        active: !frame.playerFocusMode && !frame.compact
+        visible: active
+        width: 300
+        height: parent.height
+        sourceComponent: sidebarComponent
+    }
+
+    // Compact layout: a 52-high top bar with the menu button and the brand.
+    Rectangle {
+        id: topBar
+        objectName: "topBar"
+        visible: !frame.playerFocusMode && frame.compact
+        width: parent.width
+        height: visible ? 52 : 0
+        color: Theme.background
+
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: Theme.line
+        }
+        Row {
+            x: 8
+            height: parent.height
+            spacing: 6
+            Basic.ToolButton {
+                id: menuButton
+                objectName: "menuButton"
+                width: 44
+                height: 44
+                anchors.verticalCenter: parent.verticalCenter
+                focusPolicy: Qt.StrongFocus
+                hoverEnabled: true
+                contentItem: Icon { name: "menu"; size: 24; color: Theme.lightText }
+                background: Rectangle {
+                    radius: width / 2
+                    color: menuButton.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
+                }
+                onClicked: drawer.open()
+                VorniToolTip {
+                    visible: menuButton.hovered
+                    text: "Menu"
+                }
+            }
+            Brand {
+                compact: true
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+
+    Basic.Drawer {
+        id: drawer
+        objectName: "drawer"
+        edge: Qt.LeftEdge
+        width: Math.min(304, frame.width * 0.85)
+        height: frame.height
+        interactive: !frame.playerFocusMode && frame.compact
+        background: Rectangle { color: Theme.background }
+        onAboutToHide: frame.forceActiveFocus()
+
+        contentItem: Loader {
+            objectName: "drawerSidebar"
+            active: frame.compact && !frame.playerFocusMode
+            sourceComponent: sidebarComponent
+            onLoaded: item.inDrawer = true
+            // The drawer lives above the window content; its keys reach the shell too.
+            Keys.onPressed: event => frame.shellKeyPressed(event)
+        }
+    }
+    onCompactChanged: if (!compact) drawer.close()
+    onPlayerFocusModeChanged: if (playerFocusMode) drawer.close()
+
+    ContentArea {
+        id: content
+        visible: !frame.playerFocusMode
+        shellFocusTarget: frame
+        anchors.left: frame.compact ? parent.left : wideSidebar.right
+        anchors.right: parent.right
+        anchors.top: frame.compact ? topBar.bottom : parent.top
+        anchors.bottom: parent.bottom
+    }
+
+    // Player focus mode: only the player, filling the window.
+    Loader {
+        objectName: "playerFocusLayout"
+        anchors.fill: parent
+        active: frame.playerFocusMode
+        sourceComponent: PlayerFocusLayout {}
+    }
+}

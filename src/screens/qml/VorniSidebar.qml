@@ -1,0 +1,243 @@
+import QtQuick
+import QtQuick.Controls.Basic as Basic
+import Vorni.Theme
+import Vorni.Screens
+
+// The navigation side bar: brand, search, the section list, the account's expiry, the status
+// block and the settings button. It shows what it is given and reports the user's choices.
+Rectangle {
+    id: sidebar
+    property int currentSection: 0
+    // -1 while the remote's cursor is not in the menu.
+    property int highlightedSection: -1
+    // The shell's text controller behind the search field.
+    property var searchController: null
+    property var accountExpiresAt: undefined
+    property var activeProfileTitle: undefined
+    property string statusText
+    property bool busy: false
+    property bool compact: false
+
+    signal searchChanged(string text)
+    signal clearSearch()
+    signal selectSection(int section)
+    // A search was submitted from the keyboard (the drawer closes on it).
+    signal searchSubmitted()
+
+    readonly property var metrics: ScreenRules.sidebarMetrics(compact)
+    readonly property string searchText: searchController ? searchController.text : ""
+    readonly property bool hasSearch: ScreenRules.hasSearchText(searchText)
+    readonly property string expiryLine: ScreenRules.accountExpiryLine(accountExpiresAt)
+    readonly property int settingsSection: 9
+
+    color: Theme.background
+
+    Rectangle {
+        anchors.right: parent.right
+        width: 1
+        height: parent.height
+        color: Theme.line
+    }
+
+    Column {
+        id: top
+        x: 18
+        y: sidebar.metrics.topMargin
+        width: sidebar.width - 36
+
+        Brand {
+            compact: sidebar.compact
+        }
+        Item { width: 1; height: sidebar.metrics.gapAfterBrand }
+
+        Basic.Button {
+            id: resetSearch
+            objectName: "resetSearchButton"
+            visible: sidebar.hasSearch
+            flat: true
+            padding: 8
+            leftPadding: 4
+            focusPolicy: Qt.StrongFocus
+            contentItem: Row {
+                spacing: 8
+                Icon { name: "home"; size: 18; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    text: "Reset ricerca"
+                    color: Theme.accent
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                    font.bold: true
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+            background: Rectangle {
+                radius: 10
+                color: resetSearch.hovered ? Qt.rgba(1, 1, 1, 0.05) : "transparent"
+            }
+            onClicked: sidebar.clearSearch()
+        }
+        Item { width: 1; height: 8; visible: sidebar.hasSearch }
+
+        LabeledField {
+            id: searchField
+            objectName: "searchField"
+            width: parent.width
+            label: "Cerca"
+            leadingIcon: "search"
+            trailingWidth: sidebar.hasSearch ? clearButton.width : hint.implicitWidth + 4
+            text: sidebar.searchText
+            onTextEdited: {
+                if (sidebar.searchController)
+                    sidebar.searchController.text = text
+                sidebar.searchChanged(text)
+            }
+            onAccepted: {
+                sidebar.searchChanged(text)
+                searchField.focus = false
+                sidebar.searchSubmitted()
+            }
+
+            Text {
+                id: hint
+                objectName: "searchHint"
+                visible: !sidebar.hasSearch
+                text: "Ctrl K"
+                color: Theme.secondaryText
+                font.family: Theme.fontFamily
+                font.pixelSize: 12
+                anchors.right: parent.right
+                anchors.rightMargin: 14
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Basic.ToolButton {
+                id: clearButton
+                objectName: "clearSearchButton"
+                visible: sidebar.hasSearch
+                width: 36
+                height: 36
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                focusPolicy: Qt.StrongFocus
+                hoverEnabled: true
+                contentItem: Icon { name: "close"; size: 20 }
+                background: Rectangle {
+                    radius: width / 2
+                    color: clearButton.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
+                }
+                onClicked: sidebar.clearSearch()
+                VorniToolTip {
+                    visible: clearButton.hovered
+                    text: "Pulisci ricerca"
+                }
+            }
+        }
+        Item { width: 1; height: 18 }
+    }
+
+    Flickable {
+        id: navigation
+        objectName: "navigationList"
+        x: 18
+        width: sidebar.width - 36
+        anchors.top: top.bottom
+        anchors.bottom: foot.top
+        contentHeight: navColumn.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: navColumn
+            width: navigation.width
+            Repeater {
+                model: ScreenRules.navigationItems()
+                NavItem {
+                    required property var modelData
+                    width: navColumn.width
+                    icon: modelData.icon
+                    label: modelData.label
+                    section: modelData.section
+                    currentSection: sidebar.currentSection
+                    highlightedSection: sidebar.highlightedSection
+                    onSelectSection: section => sidebar.selectSection(section)
+                }
+            }
+        }
+    }
+
+    Column {
+        id: foot
+        x: 18
+        width: sidebar.width - 36
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 18
+
+        Text {
+            objectName: "expiryLine"
+            visible: sidebar.expiryLine.length > 0
+            width: parent.width
+            text: sidebar.expiryLine
+            color: Theme.secondaryText
+            font.family: Theme.fontFamily
+            font.pixelSize: 12
+            elide: Text.ElideRight
+        }
+        Item { width: 1; height: 8; visible: sidebar.expiryLine.length > 0 }
+
+        SidebarStatus {
+            objectName: "sidebarStatus"
+            width: parent.width
+            text: sidebar.statusText
+            busy: sidebar.busy
+        }
+        Item { width: 1; height: 10 }
+
+        RemoteActivate {
+            width: parent.width
+            implicitHeight: settingsButton.implicitHeight
+            onActivated: sidebar.selectSection(sidebar.settingsSection)
+
+            Basic.AbstractButton {
+                id: settingsButton
+                objectName: "settingsButton"
+                width: parent.width
+                focusPolicy: Qt.StrongFocus
+                hoverEnabled: true
+                padding: 14
+                implicitHeight: settingsLabel.implicitHeight + 28
+                onClicked: sidebar.selectSection(sidebar.settingsSection)
+                background: Rectangle {
+                    objectName: "settingsButtonBackground"
+                    radius: 14
+                    color: settingsButton.hovered ? Qt.rgba(1, 1, 1, 0.04) : "transparent"
+                    border.width: 1
+                    border.color: sidebar.highlightedSection === sidebar.settingsSection
+                                  ? Theme.accent : Theme.line
+                }
+                contentItem: Row {
+                    spacing: 10
+                    Icon {
+                        id: gear
+                        name: "settings"
+                        size: 20
+                        color: Theme.accent
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        id: settingsLabel
+                        objectName: "settingsLabel"
+                        width: settingsButton.availableWidth - gear.width - 10
+                        text: ScreenRules.settingsButtonLabel(sidebar.activeProfileTitle)
+                        color: Theme.lightText
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        font.bold: true
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,161 @@
+#include "screen_rules.h"
+
+#include <QDateTime>
+
+#include "vorni_native_shell_state.h"
+
+namespace {
+
+constexpr double kNarrowWidth = 760;
+
+QVariantMap margins(int left, int top, int right, int bottom)
+{
+    return {{QStringLiteral("left"), left},
+            {QStringLiteral("top"), top},
+            {QStringLiteral("right"), right},
+            {QStringLiteral("bottom"), bottom}};
+}
+
+} // namespace
+
+bool ScreenRules::isCompactWindow(double width, double height)
+{
+    return VorniNativeShellState::useCompactAdaptiveLayout(QSizeF(width, height));
+}
+
+bool ScreenRules::isNarrowWindow(double width) { return width < kNarrowWidth; }
+
+ScreenRules::Screen ScreenRules::screenFor(AppSection section, const QString &searchQuery,
+                                           bool movieOpen, bool seriesOpen)
+{
+    switch (section) {
+    case AppSection::home:
+        return searchQuery.trimmed().isEmpty() ? Screen::Home : Screen::SearchResults;
+    case AppSection::live: return Screen::Live;
+    case AppSection::movies: return movieOpen ? Screen::MovieDetail : Screen::Movies;
+    case AppSection::series: return seriesOpen ? Screen::SeriesDetail : Screen::Series;
+    case AppSection::favorites: return Screen::Favorites;
+    case AppSection::watchLater: return Screen::WatchLater;
+    case AppSection::recentlyAdded: return Screen::RecentlyAdded;
+    case AppSection::epg: return Screen::Epg;
+    case AppSection::downloads: return Screen::Downloads;
+    case AppSection::settings: return Screen::Settings;
+    }
+    return Screen::Home;
+}
+
+int ScreenRules::sectionScreen(int section, const QString &searchQuery, bool movieOpen,
+                               bool seriesOpen)
+{
+    if (section < 0 || section >= kAppSectionCount)
+        section = int(AppSection::home);
+    return int(screenFor(AppSection(section), searchQuery, movieOpen, seriesOpen));
+}
+
+QString ScreenRules::screenTitle(int screen)
+{
+    switch (Screen(screen)) {
+    case Screen::Home: return QStringLiteral("Dezav EZIV");
+    case Screen::SearchResults: return QStringLiteral("Cerca");
+    case Screen::Live: return QStringLiteral("Live TV");
+    case Screen::Movies:
+    case Screen::MovieDetail: return QStringLiteral("Film");
+    case Screen::Series:
+    case Screen::SeriesDetail: return QStringLiteral("Serie");
+    case Screen::Favorites: return QStringLiteral("Preferiti");
+    case Screen::WatchLater: return QStringLiteral("Da vedere");
+    case Screen::RecentlyAdded: return QStringLiteral("Aggiunti di recente");
+    case Screen::Epg: return QStringLiteral("Guida TV");
+    case Screen::Downloads: return QStringLiteral("Download");
+    case Screen::Settings: return QStringLiteral("Impostazioni");
+    }
+    return QString();
+}
+
+QString ScreenRules::screenCaption(int screen)
+{
+    switch (Screen(screen)) {
+    case Screen::Home: return QStringLiteral("In evidenza");
+    case Screen::Downloads: return QStringLiteral("Offline");
+    case Screen::Settings: return QStringLiteral("Provider");
+    default: return QString();
+    }
+}
+
+int ScreenRules::pageTitleSize(double windowWidth) { return isNarrowWindow(windowWidth) ? 38 : 54; }
+
+QVariantMap ScreenRules::pageHeaderMargins(double windowWidth)
+{
+    return isNarrowWindow(windowWidth) ? margins(16, 14, 16, 8) : margins(28, 24, 28, 10);
+}
+
+QString ScreenRules::pageCaptionText(const QString &caption) { return caption.toUpper(); }
+
+QVariantMap ScreenRules::sidebarMetrics(bool compact)
+{
+    return {{QStringLiteral("topMargin"), compact ? 12 : 22},
+            {QStringLiteral("brandMarkSize"), compact ? 34 : 42},
+            {QStringLiteral("brandGap"), compact ? 10 : 12},
+            {QStringLiteral("brandTextSize"), compact ? 16 : 18},
+            {QStringLiteral("gapAfterBrand"), compact ? 18 : 28}};
+}
+
+QVariantList ScreenRules::navigationItems()
+{
+    struct Item {
+        AppSection section;
+        const char *icon;
+    };
+    static const Item items[] = {
+        {AppSection::home, "home"},
+        {AppSection::live, "liveTv"},
+        {AppSection::movies, "movie"},
+        {AppSection::series, "layers"},
+        {AppSection::favorites, "starOutline"},
+        {AppSection::watchLater, "bookmarkOutline"},
+        {AppSection::recentlyAdded, "sparkles"},
+        {AppSection::epg, "calendarMonth"},
+        {AppSection::downloads, "download"},
+    };
+    QVariantList list;
+    for (const Item &item : items) {
+        list.append(QVariantMap{{QStringLiteral("label"), appSectionLabel(item.section)},
+                                {QStringLiteral("icon"), QString::fromLatin1(item.icon)},
+                                {QStringLiteral("section"), int(item.section)}});
+    }
+    return list;
+}
+
+QVariantMap ScreenRules::navItemLook(bool selected, bool highlighted)
+{
+    double borderOpacity = 0;
+    if (highlighted)
+        borderOpacity = 1;
+    else if (selected)
+        borderOpacity = 0.45;
+    const bool active = selected || highlighted;
+    return {{QStringLiteral("filled"), active},
+            {QStringLiteral("borderOpacity"), borderOpacity},
+            {QStringLiteral("accentIcon"), active},
+            {QStringLiteral("lightLabel"), selected},
+            {QStringLiteral("bold"), active}};
+}
+
+bool ScreenRules::hasSearchText(const QString &searchText) { return !searchText.trimmed().isEmpty(); }
+
+QString ScreenRules::settingsButtonLabel(const QVariant &activeProfileTitle)
+{
+    if (!activeProfileTitle.isValid() || activeProfileTitle.isNull())
+        return QStringLiteral("Impostazioni");
+    const QString title = activeProfileTitle.toString().trimmed();
+    return title.isEmpty() ? QStringLiteral("Lista attiva") : title;
+}
+
+QString ScreenRules::accountExpiryLine(const QVariant &expiresAt)
+{
+    const QDateTime when = expiresAt.toDateTime();
+    if (!when.isValid())
+        return QString();
+    const QDate day = when.toLocalTime().date();
+    return QStringLiteral("Account scade il %1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
+}

@@ -1,0 +1,92 @@
+// Opens the application window at a given size and saves a picture of it; makes the README's
+// screenshots. Not a test. Run under xvfb-run, with the demo provider started first
+// (build/dev/tools/demo-provider/demo-provider) when --demo is given:
+//   window_screenshot <width> <height> <section index, -1 for none> <out.png> [--demo] [--drawer]
+// --demo types DEMO as the list name and saves it, then waits for the catalogue; --drawer opens
+// the compact layout's drawer before the picture. Nothing is stored: the shell keeps its lists
+// in memory.
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <clocale>
+
+#include "dezav_eziv_native_app.h"
+#include "vorni_native_shell_state.h"
+#include "window_manager.h"
+
+int main(int argc, char *argv[])
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 5)
+        return 2;
+    const int width = args.at(1).toInt();
+    const int height = args.at(2).toInt();
+    const int section = args.at(3).toInt();
+    const QString out = args.at(4);
+    const bool demo = args.contains(QStringLiteral("--demo"));
+    const bool drawer = args.contains(QStringLiteral("--drawer"));
+
+    DezavEzivNativeApp::prepareTheme();
+    WindowManager windowManager;
+    std::setlocale(LC_NUMERIC, "C");
+    ShellEnvironment environment;
+    environment.setFullScreen = [&windowManager](bool on) {
+        return windowManager.requestFullScreen(on);
+    };
+    environment.afterNextFrame = [&windowManager](std::function<void()> callback) {
+        windowManager.afterNextFrame(std::move(callback));
+    };
+    environment.windowSize = [&windowManager] { return windowManager.windowSize(); };
+    VorniNativeShellState shell(std::move(environment));
+    DezavEzivNativeApp application(&shell, &windowManager);
+    if (!application.run())
+        return 1;
+    auto *window = qobject_cast<QQuickWindow *>(application.engine().rootObjects().first());
+    window->resize(width, height);
+
+    auto grab = [&] {
+        if (drawer) {
+            if (QObject *item = window->findChild<QObject *>(QStringLiteral("drawer")))
+                QMetaObject::invokeMethod(item, "open");
+        }
+        QTimer::singleShot(1200, [&] {
+            window->grabWindow().save(out);
+            app.quit();
+        });
+    };
+
+    QTimer::singleShot(300, [&] {
+        if (demo) {
+            shell.titleController()->setText(QStringLiteral("DEMO"));
+            QMetaObject::invokeMethod(&shell, "requestSaveAndLoadProfile");
+        }
+        if (!demo) {
+            if (section >= 0)
+                shell.requestChangeSection(section);
+            grab();
+            return;
+        }
+        // Wait for the catalogue (at most a minute), then take the picture.
+        auto *poll = new QTimer(&app);
+        auto *clock = new QElapsedTimer;
+        clock->start();
+        QObject::connect(poll, &QTimer::timeout, [&, poll, clock] {
+            if (shell.status().startsWith(QStringLiteral("Caricati ")) || clock->elapsed() > 60000) {
+                poll->stop();
+                delete clock;
+                // The load returns the window to Home; the section is chosen afterwards.
+                if (section >= 0)
+                    shell.requestChangeSection(section);
+                grab();
+            }
+        });
+        poll->start(100);
+    });
+    const int code = app.exec();
+    shell.dispose();
+    return code;
+}

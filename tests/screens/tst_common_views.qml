@@ -1,0 +1,170 @@
+import QtQuick
+import QtTest
+import Vorni.Theme
+import Vorni.Screens
+
+Item {
+    id: root
+    width: 800
+    height: 600
+
+    Component { id: posterComponent; Poster { width: 160; height: 240 } }
+    Component { id: logoComponent; Logo {} }
+    Component { id: scaffoldComponent; PageScaffold { width: 800; height: 600 } }
+    Component { id: noticeComponent; InlineNotice { width: 400 } }
+    Component { id: pillComponent; MetricPill {} }
+    Component { id: loadingComponent; LoadingBand { width: 400 } }
+    Component { id: emptyComponent; EmptyState { width: 400; height: 300 } }
+    Component {
+        id: activateComponent
+        RemoteActivate {
+            focusable: true
+            Rectangle { width: 100; height: 40 }
+        }
+    }
+    Component {
+        id: scrollingComponent
+        Flickable {
+            width: 200
+            height: 200
+            contentHeight: column.height
+            property alias rows: repeater
+            Column {
+                id: column
+                Repeater {
+                    id: repeater
+                    model: 10
+                    EnsureVisibleWhenSelected {
+                        width: 200
+                        height: 100
+                        selected: false
+                    }
+                }
+            }
+        }
+    }
+
+    TestCase {
+        name: "CommonViews"
+        when: windowShown
+
+        function test_posterWithoutAddressShowsThePlaceholder() {
+            const poster = createTemporaryObject(posterComponent, root, {address: ""})
+            verify(poster.showsPlaceholder)
+            verify(findChild(poster, "posterPlaceholder").visible)
+        }
+
+        function test_posterLoadsItsImage() {
+            const poster = createTemporaryObject(posterComponent, root,
+                                                 {address: providerUrl + "/art/poster.png"})
+            const image = findChild(poster, "posterImage")
+            tryCompare(image, "status", Image.Ready)
+            verify(!poster.showsPlaceholder)
+            verify(image.visible)
+            // 40 x 60 is smaller than the area: shown at its own size, centred, not enlarged.
+            compare(image.width, 40)
+            compare(image.height, 60)
+            compare(image.x, 60)
+        }
+
+        function test_posterErrorPageShowsThePlaceholder() {
+            const poster = createTemporaryObject(posterComponent, root,
+                                                 {address: providerUrl + "/art/error-page.png"})
+            tryCompare(findChild(poster, "posterImage"), "status", Image.Error)
+            verify(poster.showsPlaceholder)
+            verify(findChild(poster, "posterPlaceholder").visible)
+        }
+
+        function test_posterMissingImage() {
+            const poster = createTemporaryObject(posterComponent, root,
+                                                 {address: providerUrl + "/art/missing.png"})
+            tryCompare(poster, "showsPlaceholder", true)
+        }
+
+        function test_logoWithoutAddressMakesNoRequest() {
+            const before = testSupport.providerRequestCount()
+            const logo = createTemporaryObject(logoComponent, root, {address: "", fallbackIcon: "movie"})
+            verify(logo.showsFallback)
+            const fallback = findChild(logo, "logoFallback")
+            verify(fallback.visible)
+            verify(Qt.colorEqual(fallback.color, Theme.raised))
+            compare(logo.width, 48)
+            wait(50)
+            compare(testSupport.providerRequestCount(), before)
+        }
+
+        function test_logoFailureShowsTheFallback() {
+            const logo = createTemporaryObject(logoComponent, root,
+                                               {address: providerUrl + "/art/error-page.png"})
+            tryCompare(logo, "showsFallback", true)
+            const ok = createTemporaryObject(logoComponent, root,
+                                             {address: providerUrl + "/art/poster.png"})
+            tryCompare(findChild(ok, "logoImage"), "status", Image.Ready)
+            verify(!ok.showsFallback)
+        }
+
+        function test_pageHeader_data() {
+            return [
+                {tag: "759", width: 759, size: 38, left: 16, top: 14},
+                {tag: "760", width: 760, size: 54, left: 28, top: 24},
+            ]
+        }
+        function test_pageHeader(data) {
+            const page = createTemporaryObject(scaffoldComponent, root,
+                                               {windowWidth: data.width, title: "Film",
+                                                caption: "123 di 4567 nel catalogo"})
+            const title = findChild(page, "pageTitle")
+            compare(title.font.pixelSize, data.size)
+            compare(title.text, "Film")
+            compare(title.font.weight, Font.Black)
+            compare(findChild(page, "pageCaption").text, "123 DI 4567 NEL CATALOGO")
+            const header = findChild(page, "pageHeader")
+            compare(header.x, data.left)
+            compare(header.y, data.top)
+        }
+
+        function test_noticePillAndBands() {
+            const notice = createTemporaryObject(noticeComponent, root, {message: "Nessuna lista salvata."})
+            compare(findChild(notice, "noticeText").text, "Nessuna lista salvata.")
+            compare(notice.implicitHeight, findChild(notice, "noticeBox").height + 18)
+
+            const pill = createTemporaryObject(pillComponent, root, {label: "Film", value: "1200"})
+            verify(Qt.colorEqual(findChild(pill, "pillValue").color, Theme.accent))
+            compare(findChild(pill, "pillValue").font.pixelSize, 18)
+            compare(findChild(pill, "pillLabel").text, "Film")
+
+            const band = createTemporaryObject(loadingComponent, root, {message: "Caricamento guida TV..."})
+            compare(findChild(band, "loadingText").text, "Caricamento guida TV...")
+            compare(band.radius, 16)
+
+            const empty = createTemporaryObject(emptyComponent, root, {message: "Nessun titolo da mostrare."})
+            compare(findChild(empty, "emptyText").text, "Nessun titolo da mostrare.")
+        }
+
+        function test_remoteActivateTakesTheOkKeys() {
+            const wrapper = createTemporaryObject(activateComponent, root)
+            const spy = createTemporaryObject(spyComponent, root, {target: wrapper})
+            wrapper.forceActiveFocus()
+            for (const key of [Qt.Key_Select, Qt.Key_Return, Qt.Key_Enter, Qt.Key_Space])
+                keyClick(key)
+            compare(spy.count, 4)
+            keyClick(Qt.Key_Space, Qt.ShiftModifier)
+            keyClick(Qt.Key_Down)
+            compare(spy.count, 4)
+        }
+
+        function test_ensureVisibleScrollsForwardOnly() {
+            const list = createTemporaryObject(scrollingComponent, root)
+            const row = list.rows.itemAt(4)
+            row.selected = true
+            // Far edge of row 4 is at 500: scrolled just far enough, 500 - 200.
+            tryCompare(list, "contentY", 300)
+            row.selected = false
+            list.rows.itemAt(1).selected = true
+            wait(250)
+            compare(list.contentY, 300) // never backwards
+        }
+    }
+
+    Component { id: spyComponent; SignalSpy { signalName: "activated" } }
+}

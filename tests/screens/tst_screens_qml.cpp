@@ -1,0 +1,76 @@
+// Qt Quick Tests of the frame's views. The shell (with a fake player) stands as the Shell
+// singleton; a loopback provider serves artwork.
+#include <QBuffer>
+#include <QFontDatabase>
+#include <QImage>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+
+#include <memory>
+
+#include "fake_player.h"
+#include "fake_provider.h"
+#include "vorni_native_shell_state.h"
+
+Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Vorni_ScreensPlugin)
+
+class ScreensTestSetup : public QObject {
+    Q_OBJECT
+public slots:
+    void applicationAvailable()
+    {
+        Q_INIT_RESOURCE(theme_fonts);
+        QFontDatabase::addApplicationFont(
+            QStringLiteral(":/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
+
+        ShellEnvironment environment;
+        environment.playerFactory = [] { return std::make_unique<FakePlayer>(); };
+        m_shell = std::make_unique<VorniNativeShellState>(std::move(environment));
+        qmlRegisterSingletonInstance("Vorni.Shell", 1, 0, "Shell", m_shell.get());
+        qmlRegisterUncreatableType<TextController>("Vorni.Shell", 1, 0, "TextController",
+                                                   QStringLiteral("owned by the shell"));
+        qmlRegisterUncreatableType<FocusNode>("Vorni.Shell", 1, 0, "FocusNode",
+                                              QStringLiteral("owned by the shell"));
+
+        m_provider = std::make_unique<FakeProvider>();
+        m_provider->listen();
+        QImage picture(40, 60, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        m_provider->setResponse(QStringLiteral("/art/poster.png"),
+                                {200, {}, {{"Content-Type", "image/png"}}, png});
+        m_provider->setResponse(QStringLiteral("/art/error-page.png"),
+                                {200, {}, {{"Content-Type", "text/html"}},
+                                 "<html><body>Accesso negato</body></html>"});
+    }
+
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->rootContext()->setContextProperty(QStringLiteral("providerUrl"),
+                                                  m_provider->baseUrl());
+        engine->rootContext()->setContextProperty(QStringLiteral("testSupport"), this);
+    }
+
+    void cleanupTestCase()
+    {
+        m_shell->dispose();
+    }
+
+public:
+    // Lets a QML test count the artwork requests the provider received.
+    Q_INVOKABLE int providerRequestCount() const { return int(m_provider->requests().size()); }
+
+private:
+    std::unique_ptr<VorniNativeShellState> m_shell;
+    std::unique_ptr<FakeProvider> m_provider;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(screens, ScreensTestSetup)
+#include "tst_screens_qml.moc"
