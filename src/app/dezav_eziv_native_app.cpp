@@ -13,6 +13,7 @@
 
 Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_PlaybackPlugin)
+Q_IMPORT_QML_PLUGIN(Vorni_GuidePlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_ScreensPlugin)
 Q_IMPORT_QML_PLUGIN(DezavEzivPlugin)
 

@@ -159,3 +159,15 @@ QString ScreenRules::accountExpiryLine(const QVariant &expiresAt)
     const QDate day = when.toLocalTime().date();
     return QStringLiteral("Account scade il %1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
 }
+
+QString ScreenRules::liveScreenCaption(int shown, int total)
+{
+    return QStringLiteral("%1 di %2 canali").arg(shown).arg(total);
+}
+
+QString ScreenRules::channelTileSubtitle(const QVariant &categoryLabel, qint64 channelId)
+{
+    const QString id = QStringLiteral("#") + QString::number(channelId);
+    const QString label = categoryLabel.isNull() ? QString() : categoryLabel.toString();
+    return label.isEmpty() ? id : label + QStringLiteral(" · ") + id;
+}

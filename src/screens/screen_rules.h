@@ -69,4 +69,9 @@ public:
     Q_INVOKABLE static QString settingsButtonLabel(const QVariant &activeProfileTitle);
     // "Account scade il 5/3/2027", or "" when there is no expiry date.
     Q_INVOKABLE static QString accountExpiryLine(const QVariant &expiresAt);
+
+    // Live screen: "12 di 340 canali" (channels shown of all channels).
+    Q_INVOKABLE static QString liveScreenCaption(int shown, int total);
+    // A channel row's second line: "Sport · #42", or "#42" without a category label.
+    Q_INVOKABLE static QString channelTileSubtitle(const QVariant &categoryLabel, qint64 channelId);
 };

@@ -95,6 +95,11 @@ QString VorniNativeShellState::liveCategoryName(const QString &id) const
     return categoryName(m_liveCategories, id);
 }
 
+void VorniNativeShellState::changeLiveCategory(const QString &id)
+{
+    update([&] { m_liveCategoryId = id; });
+}
+
 QString VorniNativeShellState::movieCategoryName(const QString &id) const
 {
     return categoryName(m_movieCategories, id);

@@ -227,6 +227,8 @@ public:
     Q_INVOKABLE void toggleFavoriteMovieById(qint64 id);
     Q_INVOKABLE void toggleWatchLaterMovieById(qint64 id);
     Q_INVOKABLE QString liveCategoryName(const QString &id) const;
+    // The live screen's category choice ("" for all).
+    Q_INVOKABLE void changeLiveCategory(const QString &id);
     Q_INVOKABLE QString movieCategoryName(const QString &id) const;
     Q_INVOKABLE QString seriesCategoryName(const QString &id) const;
 

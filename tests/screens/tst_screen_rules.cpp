@@ -424,6 +424,39 @@ private slots:
         QCOMPARE(shown, (QStringList{"Live TV=340", "Film=1200", "Serie=85", "Preferiti=14",
                                      "Da vedere=3", "Cache=24h", "Player=mpv"}));
     }
+
+    void liveCaption_data()
+    {
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("filtered") << 12 << 340 << "12 di 340 canali";
+        QTest::newRow("nothing loaded") << 0 << 0 << "0 di 0 canali";
+    }
+    void liveCaption()
+    {
+        QFETCH(int, shown);
+        QFETCH(int, total);
+        QTEST(ScreenRules::liveScreenCaption(shown, total), "caption");
+    }
+
+    // The search results give no label; a channel without a category gets none either.
+    void channelTileSubtitle_data()
+    {
+        QTest::addColumn<QVariant>("label");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("category") << QVariant("Sport") << QString::fromUtf8("Sport · #42");
+        QTest::newRow("unknown category named by its id")
+            << QVariant("Categoria 99") << QString::fromUtf8("Categoria 99 · #42");
+        QTest::newRow("empty label") << QVariant("") << "#42";
+        QTest::newRow("no label") << QVariant() << "#42";
+        QTest::newRow("null label") << QVariant::fromValue(nullptr) << "#42";
+    }
+    void channelTileSubtitle()
+    {
+        QFETCH(QVariant, label);
+        QTEST(ScreenRules::channelTileSubtitle(label, 42), "subtitle");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestScreenRules)

@@ -26,7 +26,9 @@ QtObject {
         "checkCircle": "\ue86c",
         "playlist": "\ue05f",
         "dropDown": "\ue5c5",
-        "tv": "\ue333"
+        "tv": "\ue333",
+        "play": "\ue037",
+        "calendar": "\ue935"
     })
 
     function glyph(name) {

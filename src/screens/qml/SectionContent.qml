@@ -12,11 +12,19 @@ Loader {
                                                             Shell.movieDetailOpen,
                                                             Shell.seriesDetailOpen)
 
-    sourceComponent: screen === ScreenRules.Settings ? settingsScreen : placeholderScreen
+    sourceComponent: screen === ScreenRules.Settings ? settingsScreen
+                   : screen === ScreenRules.Live ? liveScreen
+                   : placeholderScreen
 
     Component {
         id: settingsScreen
         SettingsScreen {
+            selectedIndex: content.selectedIndex
+        }
+    }
+    Component {
+        id: liveScreen
+        LiveScreen {
             selectedIndex: content.selectedIndex
         }
     }

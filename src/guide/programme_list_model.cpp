@@ -1,0 +1,355 @@
+#include "programme_list_model.h"
+
+#include <QJSValue>
+#include <QVariantMap>
+
+#include <algorithm>
+
+#include "xtream_client.h"
+
+namespace {
+
+// Every entry of the list is 94 high with 10 between entries.
+constexpr double kEntryStride = 104;
+// How far above the top edge the programme on the air lands: the entry before it and a bit.
+constexpr double kLeadIn = 124.8;
+
+QVariant plainValue(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<QJSValue>())
+        return value.value<QJSValue>().toVariant();
+    return value;
+}
+
+std::optional<QDateTime> dateValue(const QVariant &value)
+{
+    const QVariant plain = plainValue(value);
+    if (!plain.isValid() || plain.isNull())
+        return std::nullopt;
+    const QDateTime time = plain.toDateTime();
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}
+
+EpgProgramme programmeFromMap(const QVariantMap &map)
+{
+    EpgProgramme programme;
+    programme.title = map.value(QStringLiteral("title")).toString();
+    programme.description = map.value(QStringLiteral("description")).toString();
+    programme.start = dateValue(map.value(QStringLiteral("start")));
+    programme.end = dateValue(map.value(QStringLiteral("end")));
+    return programme;
+}
+
+// The shell's list as it is (so its identity survives), or a list read from maps.
+QList<EpgProgramme> readProgrammes(const QVariant &value, bool *isShellList)
+{
+    *isShellList = false;
+    if (value.metaType() == QMetaType::fromType<QList<EpgProgramme>>()) {
+        *isShellList = true;
+        return value.value<QList<EpgProgramme>>();
+    }
+    QList<EpgProgramme> programmes;
+    const QVariantList entries = plainValue(value).toList();
+    programmes.reserve(entries.size());
+    for (const QVariant &entry : entries) {
+        const QVariant plain = plainValue(entry);
+        if (plain.metaType() == QMetaType::fromType<EpgProgramme>())
+            programmes.append(plain.value<EpgProgramme>());
+        else
+            programmes.append(programmeFromMap(plain.toMap()));
+    }
+    return programmes;
+}
+
+std::optional<LiveChannel> readChannel(const QVariant &value)
+{
+    const QVariant plain = plainValue(value);
+    if (plain.metaType() == QMetaType::fromType<LiveChannel>())
+        return plain.value<LiveChannel>();
+    if (!plain.isValid() || plain.isNull())
+        return std::nullopt;
+    const QVariantMap map = plain.toMap();
+    if (map.isEmpty())
+        return std::nullopt;
+    LiveChannel channel;
+    channel.id = map.value(QStringLiteral("id")).toLongLong();
+    channel.name = map.value(QStringLiteral("name"), channel.name).toString();
+    channel.streamIcon = map.value(QStringLiteral("streamIcon")).toString();
+    channel.categoryId = map.value(QStringLiteral("categoryId")).toString();
+    channel.epgChannelId = map.value(QStringLiteral("epgChannelId")).toString();
+    channel.catchup = map.value(QStringLiteral("catchup")).toString();
+    channel.archiveDays = map.value(QStringLiteral("archiveDays")).toLongLong();
+    return channel;
+}
+
+bool hasStart(const EpgProgramme &programme)
+{
+    return programme.start && programme.start->isValid();
+}
+
+// Earliest first, programmes without a start last; equal starts keep their order.
+void sortByStart(QList<EpgProgramme> &programmes)
+{
+    std::stable_sort(programmes.begin(), programmes.end(),
+                     [](const EpgProgramme &a, const EpgProgramme &b) {
+                         if (!hasStart(a) || !hasStart(b))
+                             return hasStart(a) && !hasStart(b);
+                         return *a.start < *b.start;
+                     });
+}
+
+} // namespace
+
+ProgrammeListModel::ProgrammeListModel(QObject *parent) : QAbstractListModel(parent) {}
+
+int ProgrammeListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ProgrammeListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return QVariant();
+    const Row &row = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case TitleRole:
+        return row.programme.title;
+    case DescriptionRole:
+        return row.description;
+    case TimeRangeRole:
+        return row.timeRange;
+    case BadgeRole:
+        return row.badge;
+    case HeadingRole:
+        return row.heading;
+    case LiveRole:
+        return row.live;
+    case ReplayableRole:
+        return row.replayable;
+    case InteractiveRole:
+        return row.interactive;
+    default:
+        return QVariant();
+    }
+}
+
+QHash<int, QByteArray> ProgrammeListModel::roleNames() const
+{
+    return {{TitleRole, "title"},           {DescriptionRole, "description"},
+            {TimeRangeRole, "timeRange"},   {BadgeRole, "badge"},
+            {HeadingRole, "heading"},       {LiveRole, "live"},
+            {ReplayableRole, "replayable"}, {InteractiveRole, "interactive"}};
+}
+
+QVariant ProgrammeListModel::programmes() const
+{
+    return QVariant::fromValue(m_programmes);
+}
+
+void ProgrammeListModel::setProgrammes(const QVariant &value)
+{
+    bool isShellList = false;
+    const QList<EpgProgramme> programmes = readProgrammes(value, &isShellList);
+    // The shell hands out the same shared list until its programmes change; a list read from
+    // maps has no identity to keep, so equal content counts as the same list there.
+    const bool same = isShellList ? programmes.isSharedWith(m_programmes) ||
+                                        (programmes.isEmpty() && m_programmes.isEmpty())
+                                  : programmes == m_programmes;
+    m_programmes = programmes;
+    if (!same) {
+        inputChanged();
+        emit programmesChanged();
+    }
+    rebuild();
+}
+
+void ProgrammeListModel::setChannel(const QVariant &value)
+{
+    const std::optional<LiveChannel> channel = readChannel(value);
+    const bool sameId =
+        (!channel && !m_channel) || (channel && m_channel && channel->id == m_channel->id);
+    const bool sameChannel = sameId && channel == m_channel;
+    m_channelValue = value;
+    if (sameChannel)
+        return;
+    m_channel = channel;
+    if (!sameId)
+        inputChanged();
+    emit channelChanged();
+    rebuild();
+}
+
+void ProgrammeListModel::setChronological(bool chronological)
+{
+    if (m_chronological == chronological)
+        return;
+    m_chronological = chronological;
+    emit chronologicalChanged();
+    rebuild();
+}
+
+void ProgrammeListModel::setNow(const QDateTime &now)
+{
+    if (m_now == now)
+        return;
+    m_now = now;
+    emit nowChanged();
+    rebuild();
+}
+
+QVariant ProgrammeListModel::programme(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return QVariant();
+    return QVariant::fromValue(m_rows.at(row).programme);
+}
+
+void ProgrammeListModel::refresh()
+{
+    rebuild();
+}
+
+double ProgrammeListModel::currentScrollOffset(int index, double maxExtent)
+{
+    return std::clamp(index * kEntryStride - kLeadIn, 0.0, std::max(0.0, maxExtent));
+}
+
+QString ProgrammeListModel::timeText(const std::optional<QDateTime> &time)
+{
+    if (!time || !time->isValid())
+        return QStringLiteral("--:--");
+    return time->time().toString(QStringLiteral("hh:mm"));
+}
+
+QString ProgrammeListModel::timeRange(const EpgProgramme &programme)
+{
+    return timeText(programme.start) + QStringLiteral(" - ") + timeText(programme.end);
+}
+
+bool ProgrammeListModel::isLive(const EpgProgramme &programme, const QDateTime &now)
+{
+    return programme.start && programme.end && programme.start->isValid() &&
+           programme.end->isValid() && *programme.start<now && * programme.end> now;
+}
+
+QDateTime ProgrammeListModel::effectiveNow() const
+{
+    return m_now.isValid() ? m_now : QDateTime::currentDateTime();
+}
+
+bool ProgrammeListModel::canReplay(const EpgProgramme &programme, const QDateTime &now) const
+{
+    return m_channel && XtreamClient::canReplayProgramme(&*m_channel, programme, now);
+}
+
+QList<EpgProgramme> ProgrammeListModel::chronologicalProgrammes(const QDateTime &now) const
+{
+    QList<EpgProgramme> kept;
+    for (const EpgProgramme &programme : m_programmes) {
+        const bool coming = hasStart(programme) && *programme.start > now;
+        if (coming || isLive(programme, now) || canReplay(programme, now))
+            kept.append(programme);
+    }
+    sortByStart(kept);
+    return kept;
+}
+
+QList<EpgProgramme> ProgrammeListModel::sortedProgrammes() const
+{
+    QList<EpgProgramme> sorted = m_programmes;
+    sortByStart(sorted);
+    return sorted;
+}
+
+void ProgrammeListModel::rebuild()
+{
+    const QDateTime now = effectiveNow();
+    const QList<EpgProgramme> shown =
+        m_chronological ? chronologicalProgrammes(now) : sortedProgrammes();
+
+    QList<Row> rows;
+    rows.reserve(shown.size());
+    for (const EpgProgramme &programme : shown) {
+        Row row;
+        row.programme = programme;
+        row.live = isLive(programme, now);
+        row.replayable = canReplay(programme, now);
+        row.interactive = m_channel && (row.live || row.replayable);
+        row.badge = row.live         ? QStringLiteral("LIVE")
+                    : row.replayable ? QStringLiteral("REC")
+                                     : QString();
+        row.timeRange = timeRange(programme);
+        row.heading = (row.badge + u' ' + row.timeRange).trimmed();
+        row.description = m_chronological ? programme.description : programme.description.trimmed();
+        rows.append(row);
+    }
+
+    if (rows != m_rows) {
+        const bool sameProgrammes =
+            rows.size() == m_rows.size() &&
+            std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(),
+                       [](const Row &a, const Row &b) { return a.programme == b.programme; });
+        if (sameProgrammes) {
+            qsizetype first = -1, last = -1;
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                if (!(rows.at(i) == m_rows.at(i))) {
+                    if (first < 0)
+                        first = i;
+                    last = i;
+                }
+            }
+            m_rows = rows;
+            emit dataChanged(index(int(first)), index(int(last)));
+        } else {
+            const bool countChanges = rows.size() != m_rows.size();
+            beginResetModel();
+            m_rows = rows;
+            endResetModel();
+            if (countChanges)
+                emit countChanged();
+        }
+    }
+    if (!m_rows.isEmpty())
+        scheduleDisplay();
+}
+
+void ProgrammeListModel::inputChanged()
+{
+    if (m_lastScrolledIndex == -1)
+        return;
+    m_lastScrolledIndex = -1;
+    emit lastScrolledIndexChanged();
+}
+
+void ProgrammeListModel::scheduleDisplay()
+{
+    // Bindings set the inputs one after another; the scroll looks at them all together.
+    if (m_displayPending)
+        return;
+    m_displayPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_displayPending = false;
+            scheduleCurrentScroll();
+        },
+        Qt::QueuedConnection);
+}
+
+void ProgrammeListModel::scheduleCurrentScroll()
+{
+    const auto live =
+        std::find_if(m_rows.cbegin(), m_rows.cend(), [](const Row &row) { return row.live; });
+    if (live == m_rows.cend())
+        return;
+    const int index = int(live - m_rows.cbegin());
+    if (index == m_lastScrolledIndex)
+        return;
+    m_lastScrolledIndex = index;
+    emit lastScrolledIndexChanged();
+    emit currentScrollRequested(index);
+}

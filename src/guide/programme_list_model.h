@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QList>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+#include "xtream_records.h"
+
+// A channel's programmes as the two live-screen views draw them: the vertical list
+// (`chronological`: only what is on the air, coming, or still in the archive) and the compact
+// rail (every programme, sorted by start). Each row carries its texts and whether it is on the
+// air, replayable and tappable, all decided against `now`.
+//
+// The list scrolls itself to the programme on the air once, and again only when that index
+// changes or the input changes: the model tells the view when with currentScrollRequested().
+class ProgrammeListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    // A QList<EpgProgramme>, or a list of {title, description, start, end} maps.
+    Q_PROPERTY(QVariant programmes READ programmes WRITE setProgrammes NOTIFY programmesChanged)
+    // Null, or a map with the channel list's role names (id, catchup, archiveDays, ...).
+    Q_PROPERTY(QVariant channel READ channel WRITE setChannel NOTIFY channelChanged)
+    Q_PROPERTY(
+        bool chronological READ chronological WRITE setChronological NOTIFY chronologicalChanged)
+    // Invalid: the current time, read at every refresh.
+    Q_PROPERTY(QDateTime now READ now WRITE setNow NOTIFY nowChanged)
+    // How many programmes were given (the list may show fewer).
+    Q_PROPERTY(int programmeCount READ programmeCount NOTIFY programmesChanged)
+    // How many rows are shown.
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(int lastScrolledIndex READ lastScrolledIndex NOTIFY lastScrolledIndexChanged)
+
+public:
+    enum Role {
+        TitleRole = Qt::UserRole + 1,
+        // The list shows the description as given, the rail trimmed.
+        DescriptionRole,
+        TimeRangeRole,
+        // "LIVE", "REC" or "".
+        BadgeRole,
+        // The rail's first line: badge and time range, trimmed.
+        HeadingRole,
+        LiveRole,
+        ReplayableRole,
+        InteractiveRole,
+    };
+    Q_ENUM(Role)
+
+    explicit ProgrammeListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    QVariant programmes() const;
+    void setProgrammes(const QVariant &value);
+    QVariant channel() const { return m_channelValue; }
+    void setChannel(const QVariant &value);
+    bool chronological() const { return m_chronological; }
+    void setChronological(bool chronological);
+    QDateTime now() const { return m_now; }
+    void setNow(const QDateTime &now);
+    int programmeCount() const { return int(m_programmes.size()); }
+    int count() const { return int(m_rows.size()); }
+    int lastScrolledIndex() const { return m_lastScrolledIndex; }
+
+    // The programme of a row, as the shell's requestPlayProgramme takes it.
+    Q_INVOKABLE QVariant programme(int row) const;
+    // Recomputes the rows against the present; a timer calls it so "LIVE" moves on.
+    Q_INVOKABLE void refresh();
+
+    // Where the list scrolls to show the programme on the air at `index`: a row and a bit
+    // of the one before stay in sight above it; never before the top or past the end.
+    Q_INVOKABLE static double currentScrollOffset(int index, double maxExtent);
+
+    // "--:--" for no time, else hh:mm of the time in its own zone.
+    static QString timeText(const std::optional<QDateTime> &time);
+    static QString timeRange(const EpgProgramme &programme);
+    static bool isLive(const EpgProgramme &programme, const QDateTime &now);
+
+signals:
+    void programmesChanged();
+    void channelChanged();
+    void chronologicalChanged();
+    void nowChanged();
+    void countChanged();
+    void lastScrolledIndexChanged();
+    // The view answers after the frame by scrolling to currentScrollOffset(index, ...).
+    void currentScrollRequested(int index);
+
+private:
+    struct Row {
+        EpgProgramme programme;
+        QString description;
+        QString timeRange;
+        QString badge;
+        QString heading;
+        bool live = false;
+        bool replayable = false;
+        bool interactive = false;
+
+        bool operator==(const Row &) const = default;
+    };
+
+    QDateTime effectiveNow() const;
+    bool canReplay(const EpgProgramme &programme, const QDateTime &now) const;
+    QList<EpgProgramme> chronologicalProgrammes(const QDateTime &now) const;
+    QList<EpgProgramme> sortedProgrammes() const;
+    void rebuild();
+    void inputChanged();
+    void scheduleDisplay();
+    void scheduleCurrentScroll();
+
+    QList<EpgProgramme> m_programmes;
+    QVariant m_channelValue;
+    std::optional<LiveChannel> m_channel;
+    bool m_chronological = true;
+    QDateTime m_now;
+    QList<Row> m_rows;
+    int m_lastScrolledIndex = -1;
+    bool m_displayPending = false;
+};

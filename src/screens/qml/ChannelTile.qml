@@ -1,0 +1,111 @@
+import QtQuick
+import QtQuick.Controls.Basic as Basic
+import Vorni.Theme
+import Vorni.Screens
+
+// One channel row: logo, name, category and id, and a play button. A tap on the row, or OK
+// while it holds focus, reports the row; the button plays. The remote's row is drawn raised
+// with an accent border and kept in sight.
+EnsureVisibleWhenSelected {
+    id: tile
+    // {id, name, streamIcon, categoryId, ...}
+    property var channel: ({})
+    // The channel's category name; absent or "" leaves only the id.
+    property var categoryLabel: undefined
+
+    signal tapped(var channel)
+    signal playRequested(var channel)
+
+    implicitWidth: 360
+    implicitHeight: 72
+
+    RemoteActivate {
+        id: activate
+        objectName: "remoteActivate"
+        width: tile.width
+        height: tile.height
+        focusable: true
+        onActivated: tile.tapped(tile.channel)
+
+        Rectangle {
+            id: background
+            objectName: "tileBackground"
+            width: activate.width
+            height: activate.height
+            radius: 16
+            color: tile.selected ? Theme.raised : Theme.surface
+            border.width: 2
+            border.color: tile.selected ? Theme.accent : "transparent"
+            Behavior on color { ColorAnimation { duration: 200 } }
+            Behavior on border.color { ColorAnimation { duration: 200 } }
+
+            MouseArea {
+                objectName: "tapArea"
+                anchors.fill: parent
+                onClicked: tile.tapped(tile.channel)
+            }
+
+            Logo {
+                id: logo
+                x: 12
+                anchors.verticalCenter: parent.verticalCenter
+                address: tile.channel.streamIcon || ""
+                fallbackIcon: "liveTv"
+            }
+
+            Column {
+                anchors.left: logo.right
+                anchors.leftMargin: 14
+                anchors.right: playButton.left
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 3
+
+                Text {
+                    objectName: "tileTitle"
+                    width: parent.width
+                    text: tile.channel.name || ""
+                    color: Theme.lightText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 15
+                    font.bold: true
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Text {
+                    objectName: "tileSubtitle"
+                    width: parent.width
+                    text: ScreenRules.channelTileSubtitle(tile.categoryLabel, tile.channel.id || 0)
+                    color: Theme.secondaryText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+
+            Basic.AbstractButton {
+                id: playButton
+                objectName: "playButton"
+                width: 44
+                height: 44
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                focusPolicy: Qt.NoFocus
+                hoverEnabled: true
+                contentItem: Icon {
+                    name: "play"
+                    size: 24
+                    color: Theme.accent
+                }
+                background: Rectangle {
+                    radius: width / 2
+                    color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b,
+                                   playButton.down ? 0.32 : playButton.hovered ? 0.24 : 0.16)
+                }
+                onClicked: tile.playRequested(tile.channel)
+            }
+        }
+    }
+}

@@ -1,0 +1,195 @@
+import QtQuick
+import QtTest
+import Vorni.Theme
+import Vorni.Shell
+import Vorni.Screens
+
+Item {
+    id: root
+    width: 1000
+    height: 800
+
+    Component {
+        id: screenComponent
+        LiveScreen {}
+    }
+
+    TestCase {
+        name: "LiveScreen"
+        when: windowShown
+
+        // The content area beside the side bar of a 1280×800 window, and the one under the top
+        // bar of a 1000×650 window.
+        readonly property var wide: ({width: 980, height: 800})
+        readonly property var compact: ({width: 1000, height: 598})
+
+        function init() {
+            testSupport.setCatalogue(5)
+            testSupport.reset()
+            tryCompare(Shell, "loadingGuide", false)
+        }
+
+        function makeScreen(size, props) {
+            const all = Object.assign({width: size.width, height: size.height}, props || {})
+            const screen = createTemporaryObject(screenComponent, root, all)
+            verify(screen)
+            return screen
+        }
+
+        // The list makes its rows when it is first laid out.
+        function tile(screen, index) {
+            tryVerify(() => findChild(screen, "channelTile" + index) !== null, 1000, "tile " + index)
+            return findChild(screen, "channelTile" + index)
+        }
+
+        function test_layoutFollowsTheSpace_data() {
+            return [
+                {tag: "wide", size: wide, compact: false},
+                {tag: "compact", size: compact, compact: true},
+            ]
+        }
+        function test_layoutFollowsTheSpace(data) {
+            const screen = makeScreen(data.size)
+            compare(screen.compact, data.compact)
+            compare(!!findChild(screen, "livePlayerCard"), !data.compact)
+            compare(!!findChild(screen, "programmeListView"), !data.compact)
+            compare(!!findChild(screen, "liveCategoryStrip"), data.compact)
+        }
+
+        function test_captionCountsShownOfAll() {
+            const screen = makeScreen(wide)
+            compare(findChild(screen, "pageCaption").text, "5 DI 5 CANALI")
+            Shell.changeLiveCategory("1")
+            compare(findChild(screen, "pageCaption").text, "3 DI 5 CANALI")
+            compare(findChild(screen, "channelList").count, 3)
+        }
+
+        function test_tileSubtitles() {
+            const screen = makeScreen(wide)
+            compare(findChild(tile(screen, 0), "tileTitle").text, "Canale 1")
+            compare(findChild(tile(screen, 0), "tileSubtitle").text, "Sport · #1")
+            compare(findChild(tile(screen, 1), "tileSubtitle").text, "News · #2")
+            compare(findChild(tile(screen, 3), "tileSubtitle").text, "Categoria 99 · #4")
+        }
+
+        // Wide: a tap plays. Compact: a tap only selects the channel and loads its guide.
+        function test_rowTap_data() {
+            return [
+                {tag: "wide plays", size: wide, plays: true},
+                {tag: "compact selects", size: compact, plays: false},
+            ]
+        }
+        function test_rowTap(data) {
+            const screen = makeScreen(data.size)
+            mouseClick(tile(screen, 2), 120, 36)
+            tryVerify(() => Shell.selectedChannel !== null && Shell.selectedChannel.id === 3)
+            if (data.plays) {
+                tryCompare(Shell, "status", "In riproduzione: Canale 3 (M3U8)")
+                compare(Shell.player.loadedMedia.length, 1)
+                verify(Shell.player.loadedMedia[0].indexOf("/live/demo/") > 0)
+            } else {
+                compare(Shell.status, "Canale selezionato: Canale 3")
+                compare(Shell.player.loadedMedia.length, 0)
+            }
+            // Both load the channel's guide.
+            tryVerify(() => testSupport.requestedPaths().indexOf("/player_api.php") >= 0)
+        }
+
+        function test_playButtonPlaysInBothLayouts_data() {
+            return [{tag: "wide", size: wide}, {tag: "compact", size: compact}]
+        }
+        function test_playButtonPlaysInBothLayouts(data) {
+            const screen = makeScreen(data.size)
+            mouseClick(findChild(tile(screen, 0), "playButton"))
+            tryCompare(Shell, "status", "In riproduzione: Canale 1 (M3U8)")
+        }
+
+        function test_emptyChannelList_data() {
+            return [{tag: "wide", size: wide}, {tag: "compact", size: compact}]
+        }
+        function test_emptyChannelList(data) {
+            testSupport.setCatalogue(0)
+            const screen = makeScreen(data.size)
+            const empty = findChild(screen, "channelsEmpty")
+            verify(empty.visible)
+            compare(findChild(empty, "emptyText").text, "Nessun canale caricato.")
+            verify(!findChild(screen, "channelList").visible)
+            compare(findChild(screen, "pageCaption").text, "0 DI 0 CANALI")
+        }
+
+        // Compact: the notice until a channel is selected, then its card with "Apri player".
+        function test_compactSelectedChannelPanel() {
+            const screen = makeScreen(compact)
+            const notice = findChild(screen, "selectChannelNotice")
+            verify(notice.visible)
+            compare(findChild(notice, "noticeText").text,
+                    "Tocca un canale per aprire il player in orizzontale e vedere qui la guida estesa.")
+            verify(!findChild(screen, "selectedChannelCard").visible)
+
+            mouseClick(tile(screen, 1), 120, 36)
+            tryCompare(findChild(screen, "selectedChannelCard"), "visible", true)
+            verify(!notice.visible)
+            compare(findChild(screen, "selectedChannelName").text, "Canale 2")
+            compare(findChild(screen, "selectedChannelCategory").text, "News")
+            const rail = findChild(screen, "programmeRailView")
+            compare(rail.height, 112)
+            const button = findChild(screen, "openPlayerButton")
+            compare(button.height, 48)
+            compare(Shell.player.loadedMedia.length, 0)
+            mouseClick(button)
+            tryCompare(Shell, "status", "In riproduzione: Canale 2 (M3U8)")
+        }
+
+        // The remote's row is drawn selected; in menu mode (-1) none is.
+        function test_selectedRow_data() {
+            return [{tag: "menu mode", index: -1}, {tag: "second row", index: 1}]
+        }
+        function test_selectedRow(data) {
+            const screen = makeScreen(wide, {selectedIndex: data.index})
+            for (let i = 0; i < 5; ++i) {
+                const background = findChild(tile(screen, i), "tileBackground")
+                const selected = i === data.index
+                tryVerify(() => Qt.colorEqual(background.color, selected ? Theme.raised : Theme.surface),
+                          1000, "row " + i)
+                tryVerify(() => background.border.color.a === (selected ? 1 : 0), 1000, "border " + i)
+            }
+        }
+
+        function test_categoryChoice_data() {
+            return [{tag: "toolbar", size: wide}, {tag: "quick strip", size: compact}]
+        }
+        function test_categoryChoice(data) {
+            const screen = makeScreen(data.size)
+            if (data.size === compact) {
+                const strip = findChild(screen, "liveCategoryStrip")
+                compare(strip.count, 3)
+                waitForRendering(strip)
+                const chip = strip.itemAtIndex(2)
+                verify(chip)
+                mouseClick(chip)
+            } else {
+                const select = findChild(findChild(screen, "liveToolbar"), "categorySelect")
+                compare(select.count, 3)
+                compare(select.displayText, "Tutte le categorie")
+                select.activated(2)
+                compare(select.displayText, "News")
+            }
+            compare(Shell.liveCategoryId, "2")
+            compare(findChild(screen, "channelList").count, 1)
+        }
+
+        // A past programme of a channel with an archive plays its recording.
+        function test_programmePlaysFromTheArchive() {
+            testSupport.showGuide(2)
+            const screen = makeScreen(wide)
+            const list = findChild(screen, "programmeListView")
+            tryCompare(list.model, "count", 3)
+            const past = findChild(list.view, "programme0")
+            compare(findChild(past, "badge").text, "REC")
+            mouseClick(past)
+            tryVerify(() => Shell.player.loadedMedia.length === 1)
+            verify(Shell.player.loadedMedia[0].indexOf("/timeshift/demo/") > 0)
+            verify(Shell.player.loadedMedia[0].indexOf("/60/") > 0)
+        }
+    }
+}
