@@ -46,19 +46,21 @@ EpgProgramme programmeFromMap(const QVariantMap &map)
 QList<EpgProgramme> readProgrammes(const QVariant &value, bool *isShellList)
 {
     *isShellList = false;
-    if (value.metaType() == QMetaType::fromType<QList<EpgProgramme>>()) {
+    // Through a QML property the shell's list arrives wrapped in a QJSValue.
+    const QVariant plain = plainValue(value);
+    if (plain.metaType() == QMetaType::fromType<QList<EpgProgramme>>()) {
         *isShellList = true;
-        return value.value<QList<EpgProgramme>>();
+        return plain.value<QList<EpgProgramme>>();
     }
     QList<EpgProgramme> programmes;
-    const QVariantList entries = plainValue(value).toList();
+    const QVariantList entries = plain.toList();
     programmes.reserve(entries.size());
     for (const QVariant &entry : entries) {
-        const QVariant plain = plainValue(entry);
-        if (plain.metaType() == QMetaType::fromType<EpgProgramme>())
-            programmes.append(plain.value<EpgProgramme>());
+        const QVariant item = plainValue(entry);
+        if (item.metaType() == QMetaType::fromType<EpgProgramme>())
+            programmes.append(item.value<EpgProgramme>());
         else
-            programmes.append(programmeFromMap(plain.toMap()));
+            programmes.append(programmeFromMap(item.toMap()));
     }
     return programmes;
 }
@@ -154,11 +156,11 @@ void ProgrammeListModel::setProgrammes(const QVariant &value)
 {
     bool isShellList = false;
     const QList<EpgProgramme> programmes = readProgrammes(value, &isShellList);
-    // The shell hands out the same shared list until its programmes change; a list read from
-    // maps has no identity to keep, so equal content counts as the same list there.
-    const bool same = isShellList ? programmes.isSharedWith(m_programmes) ||
-                                        (programmes.isEmpty() && m_programmes.isEmpty())
-                                  : programmes == m_programmes;
+    // The shell hands out one shared list until its programmes change, but a list that went
+    // through a QML property comes back as a copy; equal programmes count as the same list.
+    // Every guide load empties the list first, so a reload still counts as new programmes.
+    const bool same = (isShellList && programmes.isSharedWith(m_programmes)) ||
+                      programmes == m_programmes;
     m_programmes = programmes;
     if (!same) {
         inputChanged();

@@ -20,7 +20,8 @@
 class ProgrammeListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    // A QList<EpgProgramme>, or a list of {title, description, start, end} maps.
+    // A QList<EpgProgramme>, or a list of {title, description, start, end} maps (or of
+    // EpgProgramme values, as the shell's list reaches the model through QML).
     Q_PROPERTY(QVariant programmes READ programmes WRITE setProgrammes NOTIFY programmesChanged)
     // Null, or a map with the channel list's role names (id, catchup, archiveDays, ...).
     Q_PROPERTY(QVariant channel READ channel WRITE setChannel NOTIFY channelChanged)

@@ -276,10 +276,15 @@ private slots:
         model.refresh();
         QVERIFY(!scrolls.wait(100));
 
-        // The same channel's guide loaded again: a new list, even with equal programmes.
-        QList<EpgProgramme> reloaded = programmes;
-        reloaded.detach();
-        model.setProgrammes(shellList(reloaded));
+        // Through QML the same list comes back as a copy: still the same programmes.
+        QList<EpgProgramme> copy = programmes;
+        copy.detach();
+        model.setProgrammes(shellList(copy));
+        QVERIFY(!scrolls.wait(100));
+
+        // The same channel's guide loaded again: the shell empties the list first.
+        model.setProgrammes(shellList({}));
+        model.setProgrammes(shellList(programmes));
         QVERIFY(scrolls.wait(1000));
         QCOMPARE(scrolls.takeFirst().at(0).toInt(), 2);
 

@@ -68,23 +68,35 @@ public:
         });
     }
 
-    // Selects a channel of the catalogue and gives it programmes around the present: one two
-    // hours ago, one on the air and one to come.
-    Q_INVOKABLE void showGuide(int channelId)
+    // Selects a channel of the catalogue and gives it hour-long programmes around the present:
+    // `pastCount` that have ended, one on the air and three to come.
+    Q_INVOKABLE void showGuide(int channelId, int pastCount)
     {
         std::optional<LiveChannel> channel;
         for (const LiveChannel &candidate : ShellTestAccess::liveChannels(*m_shell))
             if (candidate.id == channelId)
                 channel = candidate;
-        const QDateTime now = QDateTime::currentDateTime();
-        const QList<EpgProgramme> programmes{
-            {QStringLiteral("Prima"), QStringLiteral("Poco fa"), now.addSecs(-7200),
-             now.addSecs(-3600)},
-            {QStringLiteral("Adesso"), QString(), now.addSecs(-1800), now.addSecs(1800)},
-            {QStringLiteral("Dopo"), QString(), now.addSecs(1800), now.addSecs(3600)},
-        };
+        const QDateTime liveStart = QDateTime::currentDateTime().addSecs(-1800);
+        QList<EpgProgramme> programmes;
+        for (int hour = -pastCount; hour <= 3; ++hour)
+            programmes.append({QStringLiteral("Programma %1").arg(hour), QString(),
+                               liveStart.addSecs(hour * 3600),
+                               liveStart.addSecs((hour + 1) * 3600)});
         GuideTestAccess::setGuide(*m_shell, channel, programmes);
     }
+
+    // The guide loaded again: emptied, then the same programmes as a new list.
+    Q_INVOKABLE void reloadGuide()
+    {
+        QList<EpgProgramme> copy = m_shell->channelProgrammes();
+        copy.detach();
+        const std::optional<LiveChannel> channel = m_shell->selectedChannel();
+        GuideTestAccess::setGuide(*m_shell, channel, {});
+        GuideTestAccess::setGuide(*m_shell, channel, copy);
+    }
+
+    // A state change that touches nothing the live screen shows.
+    Q_INVOKABLE void touchState() { m_shell->update([] {}); }
 
     // No selected channel, nothing playing, status back to the start.
     Q_INVOKABLE void reset()

@@ -180,16 +180,33 @@ Item {
 
         // A past programme of a channel with an archive plays its recording.
         function test_programmePlaysFromTheArchive() {
-            testSupport.showGuide(2)
+            testSupport.showGuide(2, 1)
             const screen = makeScreen(wide)
             const list = findChild(screen, "programmeListView")
-            tryCompare(list.model, "count", 3)
+            tryCompare(list.model, "count", 5)
             const past = findChild(list.view, "programme0")
             compare(findChild(past, "badge").text, "REC")
             mouseClick(past)
             tryVerify(() => Shell.player.loadedMedia.length === 1)
             verify(Shell.player.loadedMedia[0].indexOf("/timeshift/demo/") > 0)
             verify(Shell.player.loadedMedia[0].indexOf("/60/") > 0)
+        }
+
+        // Other state changes leave the scroll alone; a reloaded guide scrolls to the programme
+        // on the air again.
+        function test_programmeListScrollsOncePerGuide() {
+            testSupport.showGuide(2, 5)
+            const screen = makeScreen(wide)
+            const list = findChild(screen, "programmeListView").view
+            tryVerify(() => Math.abs(list.contentY - 395.2) < 0.01, 2000)
+            wait(300)
+            list.contentY = 0
+            testSupport.touchState()
+            Shell.changeLiveCategory("1")
+            wait(400)
+            compare(list.contentY, 0)
+            testSupport.reloadGuide()
+            tryVerify(() => Math.abs(list.contentY - 395.2) < 0.01, 2000)
         }
     }
 }
