@@ -313,6 +313,9 @@ public:
     Q_INVOKABLE void requestEnterContentMode();
     Q_INVOKABLE void requestClearSearchAndReturnHome();
     Q_INVOKABLE void requestShellKeyboardFocus();
+    // The player card's full-screen button and double tap call this one directly (QML reaches
+    // only public methods).
+    Q_INVOKABLE void togglePlayerFocusMode();
     // The side bar's search field: every edit, and a submit, sets the query.
     Q_INVOKABLE void changeSearchQuery(const QString &text);
 
@@ -429,8 +432,6 @@ private:
     void closeCompactDrawerIfNeeded();
     void clearSearchAndReturnHome();
     void setPlayerFocusMode(bool on);
-    // The player card's full-screen button and double tap call this one directly.
-    Q_INVOKABLE void togglePlayerFocusMode();
     // The full-screen half of setPlayerFocusMode; its failure goes to the status line.
     QCoro::Task<> switchWindowFullScreen(bool fullScreen);
     void runAfterNextFrame(std::function<void()> callback);

@@ -98,9 +98,11 @@ public:
     // A state change that touches nothing the live screen shows.
     Q_INVOKABLE void touchState() { m_shell->update([] {}); }
 
-    // No selected channel, nothing playing, status back to the start.
+    // No selected channel, nothing playing, no focus mode.
     Q_INVOKABLE void reset()
     {
+        if (m_shell->playerFocusMode())
+            m_shell->togglePlayerFocusMode();
         QCoro::waitFor(m_shell->player()->stop());
         GuideTestAccess::setGuide(*m_shell, std::nullopt, {});
         m_shell->update([&] { ShellTestAccess::liveCategoryId(*m_shell).clear(); });

@@ -13,7 +13,8 @@ Item {
     Column {
         id: column
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, empty.width > 0 ? empty.width : implicitWidth)
+        // The text wraps at the width it is given; its own width would follow the column's.
+        width: empty.width > 0 ? empty.width : implicitWidth
         spacing: 14
         Icon {
             name: empty.icon

@@ -36,6 +36,19 @@ Item {
             return screen
         }
 
+        // The player's controls come in a wide and a narrow arrangement; one shows.
+        function findVisible(item, name) {
+            if (item.objectName === name && item.visible)
+                return item
+            const children = item.children || []
+            for (let i = 0; i < children.length; ++i) {
+                const found = findVisible(children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
         // The list makes its rows when it is first laid out.
         function tile(screen, index) {
             tryVerify(() => findChild(screen, "channelTile" + index) !== null, 1000, "tile " + index)
@@ -113,6 +126,7 @@ Item {
             const empty = findChild(screen, "channelsEmpty")
             verify(empty.visible)
             compare(findChild(empty, "emptyText").text, "Nessun canale caricato.")
+            compare(findChild(empty, "emptyText").lineCount, 1)
             verify(!findChild(screen, "channelList").visible)
             compare(findChild(screen, "pageCaption").text, "0 DI 0 CANALI")
         }
@@ -190,6 +204,25 @@ Item {
             tryVerify(() => Shell.player.loadedMedia.length === 1)
             verify(Shell.player.loadedMedia[0].indexOf("/timeshift/demo/") > 0)
             verify(Shell.player.loadedMedia[0].indexOf("/60/") > 0)
+        }
+
+        // The card's full-screen button hands the picture to the window's player; the screen's
+        // card lets go of the video output meanwhile (one picture at a time), and takes it
+        // back after.
+        function test_fullScreenButtonEntersPlayerFocusMode() {
+            const screen = makeScreen(wide)
+            const card = findChild(screen, "livePlayerCard")
+            verify(findChild(card, "video"))
+            mouseMove(card, card.width / 2, card.height / 2)
+            tryVerify(() => card.cardState.overlayShown)
+            const button = findVisible(card, "fullscreenButton")
+            verify(button)
+            mouseClick(button)
+            tryCompare(Shell, "playerFocusMode", true)
+            tryVerify(() => findChild(card, "video") === null)
+            Shell.togglePlayerFocusMode()
+            tryCompare(Shell, "playerFocusMode", false)
+            tryVerify(() => findChild(card, "video") !== null)
         }
 
         // Other state changes leave the scroll alone; a reloaded guide scrolls to the programme

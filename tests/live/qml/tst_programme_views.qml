@@ -102,6 +102,7 @@ Item {
                 const empty = findChild(view, "emptyState")
                 verify(empty.visible)
                 compare(findChild(empty, "emptyText").text, data.text)
+                compare(findChild(empty, "emptyText").lineCount, 1)
             } else {
                 const text = findChild(view, "unavailableText")
                 verify(text.visible)
