@@ -86,15 +86,23 @@ Item {
         }
 
         // Wide: a tap plays. Compact: a tap only selects the channel and loads its guide.
+        // OK on a focused row does what a tap does.
         function test_rowTap_data() {
             return [
                 {tag: "wide plays", size: wide, plays: true},
                 {tag: "compact selects", size: compact, plays: false},
+                {tag: "wide, OK key", size: wide, plays: true, key: Qt.Key_Return},
+                {tag: "compact, OK key", size: compact, plays: false, key: Qt.Key_Space},
             ]
         }
         function test_rowTap(data) {
             const screen = makeScreen(data.size)
-            mouseClick(tile(screen, 2), 120, 36)
+            if (data.key) {
+                findChild(tile(screen, 2), "remoteActivate").forceActiveFocus()
+                keyClick(data.key)
+            } else {
+                mouseClick(tile(screen, 2), 120, 36)
+            }
             tryVerify(() => Shell.selectedChannel !== null && Shell.selectedChannel.id === 3)
             if (data.plays) {
                 tryCompare(Shell, "status", "In riproduzione: Canale 3 (M3U8)")
