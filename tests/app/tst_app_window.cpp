@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "dezav_eziv_native_app.h"
+#include "fake_player.h"
 #include "fake_provider.h"
 #include "provider_image_network.h"
 #include "vorni_native_shell_state.h"
@@ -32,9 +33,10 @@ struct Application {
     std::unique_ptr<DezavEzivNativeApp> app;
     QQuickWindow *window = nullptr;
 
-    Application()
+    explicit Application(std::function<std::unique_ptr<MediaPlayer>()> playerFactory = {})
     {
         ShellEnvironment environment;
+        environment.playerFactory = std::move(playerFactory);
         environment.setFullScreen = [this](bool on) { return windowManager.requestFullScreen(on); };
         environment.afterNextFrame = [this](std::function<void()> callback) {
             windowManager.afterNextFrame(std::move(callback));
@@ -199,6 +201,70 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(a.shell.get(), "togglePlayerFocusMode"));
         QTRY_VERIFY(a.item("wideSidebar")->isVisible());
         QVERIFY(a.item("contentArea")->isVisible());
+        QTRY_VERIFY(!a.windowManager.isFullScreen());
+    }
+
+    // While the player fills the window nothing of the frame shows, in either layout; its close
+    // button stops playback and brings the frame back on the same section.
+    void focusModeReplacesTheFrame_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("wide") << QSize(1280, 800) << false;
+        QTest::newRow("compact") << QSize(1000, 650) << true;
+    }
+    void focusModeReplacesTheFrame()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, compact);
+        FakePlayer *player = nullptr;
+        Application a([&player] {
+            auto made = std::make_unique<FakePlayer>();
+            player = made.get();
+            return made;
+        });
+        QVERIFY(a.run());
+        QVERIFY(player);
+        a.window->resize(size);
+        QTRY_COMPARE(a.item("topBar")->isVisible(), compact);
+        a.shell->requestChangeSection(int(AppSection::live));
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Live TV"));
+        player->loadMedia(QStringLiteral("http://127.0.0.1:9/live/u/p/1.m3u8"));
+
+        QObject *drawer = a.window->findChild<QObject *>("drawer");
+        if (compact) { // an open drawer does not stay over the player
+            QVERIFY(QMetaObject::invokeMethod(drawer, "open"));
+            QTRY_VERIFY(drawer->property("opened").toBool());
+        }
+        QVERIFY(QMetaObject::invokeMethod(a.shell.get(), "togglePlayerFocusMode"));
+        QTRY_VERIFY(a.window->findChild<QQuickItem *>("focusPlayerCard"));
+        auto *layout = a.item("playerFocusLayout");
+        QTRY_VERIFY(layout->isVisible());
+        QTRY_COMPARE(layout->size(), QSizeF(a.window->size()));
+        QVERIFY(!a.item("wideSidebar")->isVisible());
+        QVERIFY(!a.item("topBar")->isVisible());
+        QVERIFY(!a.item("contentArea")->isVisible());
+        QTRY_VERIFY(!drawer->property("visible").toBool());
+        QVERIFY(!drawer->property("interactive").toBool());
+        // Keys still reach the shell's listener around the layout.
+        QVERIFY(a.item("shellFrame")->hasActiveFocus());
+
+        auto *close = a.window->findChild<QQuickItem *>("closePlayerButton");
+        QVERIFY(close && close->isVisible());
+        QCOMPARE(close->property("text").toString(), QStringLiteral("Chiudi player"));
+        const QPointF centre = close->mapToScene(QPointF(close->width() / 2, close->height() / 2));
+        QTest::mouseClick(a.window, Qt::LeftButton, {}, centre.toPoint());
+
+        QTRY_VERIFY(!a.shell->playerFocusMode());
+        QCOMPARE(player->calls, (QStringList{"stop", "stopped"}));
+        QVERIFY(player->loadedMedia().isEmpty());
+        QCOMPARE(a.shell->status(), QStringLiteral("Riproduzione chiusa"));
+        QCOMPARE(a.shell->nowPlayingTitle(), QStringLiteral("Scegli qualcosa da guardare."));
+        QTRY_VERIFY(!a.window->findChild<QQuickItem *>("focusPlayerCard"));
+        QCOMPARE(a.item("wideSidebar")->isVisible(), !compact);
+        QCOMPARE(a.item("topBar")->isVisible(), compact);
+        QVERIFY(a.item("contentArea")->isVisible());
+        QCOMPARE(a.pageTitle(), QStringLiteral("Live TV"));
         QTRY_VERIFY(!a.windowManager.isFullScreen());
     }
 
