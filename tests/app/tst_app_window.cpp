@@ -59,6 +59,30 @@ struct Application {
     {
         return window->findChild<QQuickItem *>(QString::fromLatin1(name));
     }
+    // The side bar entry with this label, in the side bar shown now (beside the content or in
+    // the drawer).
+    QQuickItem *navButton(const QString &label) const
+    {
+        // Repeater entries are reached through the item tree, not the object tree.
+        std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
+            if (item->objectName() == QLatin1String("navButton") && item->isVisible()) {
+                const auto *text = item->findChild<QQuickItem *>(QStringLiteral("navLabel"));
+                if (text && text->property("text").toString() == label)
+                    return item;
+            }
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = find(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return find(window->contentItem());
+    }
+    void click(QQuickItem *item) const
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    }
     QString pageTitle() const
     {
         const auto *content = item("contentArea");
@@ -202,6 +226,74 @@ private slots:
         QTRY_VERIFY(a.item("wideSidebar")->isVisible());
         QVERIFY(a.item("contentArea")->isVisible());
         QTRY_VERIFY(!a.windowManager.isFullScreen());
+    }
+
+    // The side bar's controls reach the shell: an entry changes the section and hands the keys
+    // to the content (in the drawer, the drawer closes first); clearing the search returns home.
+    void sideBarDrivesTheShell_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("wide") << QSize(1280, 800) << false;
+        QTest::newRow("compact") << QSize(800, 600) << true;
+    }
+    void sideBarDrivesTheShell()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, compact);
+        Application a;
+        QVERIFY(a.run());
+        a.window->resize(size);
+        QTRY_COMPARE(a.item("topBar")->isVisible(), compact);
+        QVERIFY(a.shell->menuMode());
+        QObject *drawer = a.window->findChild<QObject *>("drawer");
+        auto openDrawer = [&] {
+            if (!compact)
+                return true;
+            a.click(a.item("menuButton"));
+            return QTest::qWaitFor([&] { return drawer->property("opened").toBool(); });
+        };
+
+        QVERIFY(openDrawer());
+        QQuickItem *films = nullptr;
+        QTRY_VERIFY((films = a.navButton(QStringLiteral("Film"))));
+        a.click(films);
+        QTRY_COMPARE(a.shell->section(), AppSection::movies);
+        QVERIFY(!a.shell->menuMode());
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Film"));
+        QTRY_VERIFY(!drawer->property("visible").toBool());
+        QTRY_VERIFY(a.item("contentArea")->hasActiveFocus());
+
+        // A search typed in the side bar, then its clear button.
+        QVERIFY(openDrawer());
+        QQuickItem *search = nullptr;
+        QTRY_VERIFY((search = a.item("searchField")) && search->isVisible());
+        a.click(search);
+        QTRY_VERIFY(search->hasActiveFocus());
+        for (const char key : {'r', 'a', 'i'})
+            QTest::keyClick(a.window, key);
+        QCOMPARE(a.shell->searchQuery(), QStringLiteral("rai"));
+        QCOMPARE(a.pageTitle(), QStringLiteral("Film")); // only home gives way to the results
+        QQuickItem *clear = a.item("clearSearchButton");
+        QTRY_VERIFY(clear->isVisible());
+        a.click(clear);
+        QTRY_COMPARE(a.shell->section(), AppSection::home);
+        QCOMPARE(a.shell->searchQuery(), QString());
+        QCOMPARE(a.shell->searchController()->text(), QString());
+        QCOMPARE(a.shell->status(), QStringLiteral("Home"));
+        QVERIFY(!a.shell->menuMode());
+        QCOMPARE(a.shell->tvContentIndex(), 0);
+        QTRY_VERIFY(!drawer->property("visible").toBool()); // narrower than 900: it closes
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Dezav EZIV"));
+
+        // The settings button at the foot of the side bar.
+        QVERIFY(openDrawer());
+        QQuickItem *settings = nullptr;
+        QTRY_VERIFY((settings = a.item("settingsButton")) && settings->isVisible());
+        a.click(settings);
+        QTRY_COMPARE(a.shell->section(), AppSection::settings);
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Impostazioni"));
+        QTRY_VERIFY(!drawer->property("visible").toBool());
     }
 
     // While the player fills the window nothing of the frame shows, in either layout; its close
