@@ -92,6 +92,10 @@ int main(int argc, char **argv)
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
     double longestGapAt = 0;
+    // On a loaded machine a gap can be the thread waiting for a core; the CPU time the
+    // thread spent between two ticks tells the work that really held it.
+    double lastCpu = benchxmltv::threadCpuSeconds();
+    double longestBusyMs = 0;
     bench::Stopwatch stopwatch;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const auto now = Clock::now();
@@ -100,6 +104,9 @@ int main(int argc, char **argv)
             longestGapMs = gap;
             longestGapAt = stopwatch.seconds();
         }
+        const double cpu = benchxmltv::threadCpuSeconds();
+        longestBusyMs = qMax(longestBusyMs, (cpu - lastCpu) * 1000.0);
+        lastCpu = cpu;
         last = now;
     });
 
@@ -119,6 +126,7 @@ int main(int argc, char **argv)
     const double rssBefore = benchxmltv::rssMb();
     const LiveChannel channel = channels.first();
     last = Clock::now();
+    lastCpu = benchxmltv::threadCpuSeconds();
     ticker.start();
     stopwatch = bench::Stopwatch();
     shell.selectLiveChannel(channel);
@@ -131,6 +139,7 @@ int main(int argc, char **argv)
     bench::print("live_guide_programmes", double(shell.channelProgrammes().size()), "count");
     bench::print("live_guide_ui_longest_gap", longestGapMs, "ms");
     bench::print("live_guide_ui_longest_gap_at", longestGapAt, "s");
+    bench::print("live_guide_ui_longest_busy", longestBusyMs, "ms");
     bench::print("live_guide_rss_before", rssBefore, "MB");
     bench::print("live_guide_peak_rss", bench::peakRssMb(), "MB");
 
