@@ -109,7 +109,7 @@ QCoro::Task<> VorniNativeShellState::playLive(LiveChannel channel)
     }
     if (!opened)
         update([&] { m_status = QStringLiteral("Riproduzione live non riuscita: ") + channel.name; });
-    startShortEpgLoad(channel);
+    loadShortEpg(channel);
 }
 
 QCoro::Task<> VorniNativeShellState::playMovie(VodMovie movie)
@@ -252,7 +252,3 @@ void VorniNativeShellState::enterFullscreenOnPhonePlayback()
 
 void VorniNativeShellState::leavePlayerFocusMode() { setPlayerFocusMode(false); }
 
-void VorniNativeShellState::startShortEpgLoad(const LiveChannel &channel)
-{
-    Q_UNUSED(channel);
-}

@@ -11,15 +11,6 @@
 
 namespace {
 
-// The text of a failure as the user may see it: the provider client's message, or the
-// exception's own text, never with the password in it.
-QString failureText(const std::exception &error, const QString &password)
-{
-    const auto *provider = dynamic_cast<const XtreamException *>(&error);
-    const QString text = provider ? provider->message() : QString::fromUtf8(error.what());
-    return maskPassword(text, password);
-}
-
 struct CategoryOutcome {
     QList<XtreamCategory> list;
     std::optional<QString> error;
@@ -33,7 +24,7 @@ QCoro::Task<CategoryOutcome> settle(QCoro::Task<QList<XtreamCategory>> request,
     try {
         outcome.list = co_await request;
     } catch (const std::exception &e) {
-        outcome.error = failureText(e, password);
+        outcome.error = shelltexts::failureText(e, password);
     }
     outcome.finishedAs = ++*order;
     co_return outcome;
@@ -161,7 +152,7 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
                 finished();
                 co_return;
             }
-            update([&] { m_status = shelltexts::liveFailed(failureText(e, password)); });
+            update([&] { m_status = shelltexts::liveFailed(shelltexts::failureText(e, password)); });
         }
 
         update([&] { m_status = shelltexts::loadingMovies(m_liveChannels.size()); });
@@ -183,7 +174,7 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
             }
             update([&] {
                 m_status =
-                    shelltexts::moviesFailed(failureText(e, password), m_liveChannels.size());
+                    shelltexts::moviesFailed(shelltexts::failureText(e, password), m_liveChannels.size());
             });
         }
 
@@ -208,7 +199,7 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
                 co_return;
             }
             update([&] {
-                m_status = shelltexts::seriesFailed(failureText(e, password), m_movies.size());
+                m_status = shelltexts::seriesFailed(shelltexts::failureText(e, password), m_movies.size());
             });
         }
 
@@ -227,14 +218,14 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
                 } catch (const std::exception &e) {
                     if (current())
                         update([&] {
-                            m_status = shelltexts::cacheNotSaved(failureText(e, password));
+                            m_status = shelltexts::cacheNotSaved(shelltexts::failureText(e, password));
                         });
                 }
             }
         }
     } catch (const std::exception &e) {
         if (current())
-            update([&] { m_status = shelltexts::catalogError(failureText(e, password)); });
+            update([&] { m_status = shelltexts::catalogError(shelltexts::failureText(e, password)); });
     }
     finished();
 }

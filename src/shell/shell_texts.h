@@ -2,8 +2,22 @@
 
 #include <QString>
 
+#include <exception>
+
+#include "password_mask.h"
+#include "xtream_records.h"
+
 // The status texts of the saved lists, the catalogue and the stores, in one place.
 namespace shelltexts {
+
+// The text of a failure as the user may see it: the provider client's message, or the
+// exception's own text, never with the password in it.
+inline QString failureText(const std::exception &error, const QString &password)
+{
+    const auto *provider = dynamic_cast<const XtreamException *>(&error);
+    const QString text = provider ? provider->message() : QString::fromUtf8(error.what());
+    return maskPassword(text, password);
+}
 
 inline QString n(qsizetype count)
 {

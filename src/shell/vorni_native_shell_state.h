@@ -258,6 +258,32 @@ public:
     Q_INVOKABLE void showPictureInPictureUnavailable();
 
     // ---- Guide loading (guide folder) ----
+    // The selected channel as a map of the channel list's role names, or null.
+    Q_PROPERTY(QVariant selectedChannel READ selectedChannelValue NOTIFY changed)
+    // The selected channel's programmes as one list value (a QList<EpgProgramme>): the same
+    // shared list until the programmes change, so a view can tell new programmes from a rebuild.
+    Q_PROPERTY(QVariant channelProgrammes READ channelProgrammesValue NOTIFY changed)
+
+public:
+    QVariant selectedChannelValue() const;
+    QVariant channelProgrammesValue() const;
+
+    // Loads a channel's programmes: its short guide merged with its part of the XMLTV guide.
+    // Callers start it without waiting for it.
+    QCoro::Task<> loadShortEpg(LiveChannel channel);
+    // Both lists, one programme per start, end and title (ignoring case; the later one wins),
+    // sorted by start with programmes without a start last.
+    static QList<EpgProgramme> mergeProgrammes(const QList<EpgProgramme> &first,
+                                               const QList<EpgProgramme> &second);
+    // The compact live screen's row tap: selects the channel and loads its guide; plays nothing.
+    void selectLiveChannel(const LiveChannel &channel);
+
+    // The views' actions, by channel id (a channel of the live catalogue); each starts its
+    // operation and returns at once.
+    Q_INVOKABLE void requestSelectLiveChannel(qint64 channelId);
+    Q_INVOKABLE void requestPlayLive(qint64 channelId);
+    // `programme` is a value a programme list model gave out (ProgrammeListModel::programme).
+    Q_INVOKABLE void requestPlayProgramme(qint64 channelId, const QVariant &programme);
 
     // ---- Sections, focus and remote keys (navigation folder) ----
     // What the side bar shows of the active list and the account: undefined when there is none.
@@ -382,12 +408,14 @@ private:
     // Leaving the player focus mode: to be the navigation's switch, which also leaves the
     // window's full screen.
     void leavePlayerFocusMode();
-    // The channel's short guide: to be the guide folder's loader.
-    void startShortEpgLoad(const LiveChannel &channel);
     HttpHeaders playerHeaders() const;
     friend class PlaybackTestAccess;
 
     // ---- Private members of guide loading ----
+    std::optional<LiveChannel> liveChannelById(qint64 channelId) const;
+    // Guide loads running now; the busy flag goes off when the last one ends.
+    int m_runningGuideLoads = 0;
+    friend struct GuideTestAccess;
 
     // ---- Private members of navigation ----
     friend struct NavigationTestAccess;

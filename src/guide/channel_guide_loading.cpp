@@ -1,0 +1,177 @@
+// A live channel's programmes: its short guide merged with its part of the XMLTV guide, and the
+// actions of the live screen that select or play a channel.
+#include "vorni_native_shell_state.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+#include "record_list_models.h"
+#include "shell_texts.h"
+
+namespace {
+
+// Start, end and title ignoring case: the same programme as two sources spell it.
+QString programmeKey(const EpgProgramme &programme)
+{
+    const auto millis = [](const std::optional<QDateTime> &time) {
+        return time && time->isValid() ? time->toMSecsSinceEpoch() : qint64(0);
+    };
+    return QString::number(millis(programme.start)) + u'|' + QString::number(millis(programme.end)) +
+           u'|' + programme.title.toLower();
+}
+
+bool hasStart(const EpgProgramme &programme)
+{
+    return programme.start && programme.start->isValid();
+}
+
+} // namespace
+
+QList<EpgProgramme> VorniNativeShellState::mergeProgrammes(const QList<EpgProgramme> &first,
+                                                           const QList<EpgProgramme> &second)
+{
+    QList<EpgProgramme> merged;
+    merged.reserve(first.size() + second.size());
+    QHash<QString, qsizetype> positions;
+    positions.reserve(first.size() + second.size());
+    for (const QList<EpgProgramme> *source : {&first, &second}) {
+        for (const EpgProgramme &programme : *source) {
+            const QString key = programmeKey(programme);
+            const auto found = positions.constFind(key);
+            if (found != positions.cend()) {
+                merged[*found] = programme;
+            } else {
+                positions.insert(key, merged.size());
+                merged.append(programme);
+            }
+        }
+    }
+    std::stable_sort(merged.begin(), merged.end(), [](const EpgProgramme &a, const EpgProgramme &b) {
+        if (!hasStart(a) || !hasStart(b))
+            return hasStart(a) && !hasStart(b);
+        return a.start->toMSecsSinceEpoch() < b.start->toMSecsSinceEpoch();
+    });
+    return merged;
+}
+
+QCoro::Task<> VorniNativeShellState::loadShortEpg(LiveChannel channel)
+{
+    if (!m_activeProfile)
+        co_return;
+    const ShellGuard guard(this);
+    const XtreamProfile profile = *m_activeProfile;
+    ++m_runningGuideLoads;
+    update([&] {
+        m_loadingGuide = true;
+        m_channelProgrammes = {};
+    });
+
+    try {
+        const auto client = std::make_shared<XtreamClient>(profile, m_environment.client);
+
+        QList<EpgProgramme> result;
+        std::optional<QString> shortGuideError;
+        auto shortRequest = client->shortEpg(channel, 16);
+        try {
+            result = co_await shortRequest;
+        } catch (const std::exception &error) {
+            shortGuideError = shelltexts::failureText(error, profile.password);
+        }
+        if (!guard.mounted())
+            co_return;
+
+        // The XMLTV guide only adds programmes; when it fails the short guide stands alone.
+        const QList<LiveChannel> channels{channel};
+        auto guideRequest = client->xmlTvEpgForChannels(channels, 32);
+        try {
+            const QMap<qint64, QList<EpgProgramme>> guide = co_await guideRequest;
+            const QList<EpgProgramme> fromGuide = guide.value(channel.id);
+            if (!fromGuide.isEmpty())
+                result = mergeProgrammes(result, fromGuide);
+        } catch (const std::exception &) {
+        }
+        if (!guard.mounted())
+            co_return;
+
+        // A channel the user has left in the meantime keeps its programmes for the guide page
+        // but must not show them under another channel.
+        const bool stillSelected = m_selectedChannel && m_selectedChannel->id == channel.id;
+        update([&] {
+            m_guideProgrammes.insert(channel.id, result);
+            if (!stillSelected)
+                return;
+            m_channelProgrammes = result;
+            if (result.isEmpty() && shortGuideError)
+                m_status = QStringLiteral("EPG non caricato: ") + *shortGuideError;
+        });
+    } catch (const std::exception &error) {
+        if (guard.mounted()) {
+            const QString text = shelltexts::failureText(error, profile.password);
+            update([&] { m_status = QStringLiteral("EPG non caricato: ") + text; });
+        }
+    }
+
+    if (!guard.mounted())
+        co_return;
+    --m_runningGuideLoads;
+    if (m_runningGuideLoads == 0)
+        update([&] { m_loadingGuide = false; });
+}
+
+void VorniNativeShellState::selectLiveChannel(const LiveChannel &channel)
+{
+    update([&] {
+        m_selectedChannel = channel;
+        m_nowPlayingTitle = channel.name;
+        m_status = QStringLiteral("Canale selezionato: ") + channel.name;
+    });
+    loadShortEpg(channel);
+}
+
+std::optional<LiveChannel> VorniNativeShellState::liveChannelById(qint64 channelId) const
+{
+    if (m_selectedChannel && m_selectedChannel->id == channelId)
+        return m_selectedChannel;
+    for (const LiveChannel &channel : m_liveChannels)
+        if (channel.id == channelId)
+            return channel;
+    return std::nullopt;
+}
+
+void VorniNativeShellState::requestSelectLiveChannel(qint64 channelId)
+{
+    if (const auto channel = liveChannelById(channelId))
+        selectLiveChannel(*channel);
+}
+
+void VorniNativeShellState::requestPlayLive(qint64 channelId)
+{
+    if (const auto channel = liveChannelById(channelId))
+        playLive(*channel);
+}
+
+void VorniNativeShellState::requestPlayProgramme(qint64 channelId, const QVariant &programme)
+{
+    const auto channel = liveChannelById(channelId);
+    if (!channel || !programme.canConvert<EpgProgramme>())
+        return;
+    playProgramme(*channel, programme.value<EpgProgramme>());
+}
+
+QVariant VorniNativeShellState::selectedChannelValue() const
+{
+    if (!m_selectedChannel)
+        return QVariant();
+    QVariantMap map;
+    const QHash<int, QByteArray> names = RecordRoles<LiveChannel>::names();
+    for (auto role = names.cbegin(); role != names.cend(); ++role)
+        map.insert(QString::fromLatin1(role.value()),
+                   RecordRoles<LiveChannel>::value(*m_selectedChannel, role.key()));
+    return map;
+}
+
+QVariant VorniNativeShellState::channelProgrammesValue() const
+{
+    return QVariant::fromValue(m_channelProgrammes);
+}
