@@ -106,10 +106,9 @@ MpvMediaPlayer::MpvMediaPlayer(Options options, QObject *parent)
     set("keep-open", QStringLiteral("no"));
     set("hwdec", QStringLiteral("no"));
     set("gpu-hwdec-interop", QStringLiteral("no"));
+    // No "force-window": with no render context yet libmpv fails to open its output at start,
+    // reports that as an error and switches the option off again.
     set("vo", m_options.videoOutput);
-    // Keeps the video output between files: a new one made after a stop shows no picture.
-    if (m_options.videoOutput == QLatin1String("libmpv"))
-        set("force-window", QStringLiteral("yes"));
     if (!m_options.audioOutput.isEmpty())
         set("ao", m_options.audioOutput);
     // Subtitles: white text of size 32 on a black box of alpha 0xAA, centred, 16 from the

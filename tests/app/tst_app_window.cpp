@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "dezav_eziv_native_app.h"
+#include "fake_player.h"
 #include "fake_provider.h"
 #include "provider_image_network.h"
 #include "vorni_native_shell_state.h"
@@ -32,9 +33,10 @@ struct Application {
     std::unique_ptr<DezavEzivNativeApp> app;
     QQuickWindow *window = nullptr;
 
-    Application()
+    explicit Application(std::function<std::unique_ptr<MediaPlayer>()> playerFactory = {})
     {
         ShellEnvironment environment;
+        environment.playerFactory = std::move(playerFactory);
         environment.setFullScreen = [this](bool on) { return windowManager.requestFullScreen(on); };
         environment.afterNextFrame = [this](std::function<void()> callback) {
             windowManager.afterNextFrame(std::move(callback));
@@ -56,6 +58,30 @@ struct Application {
     QQuickItem *item(const char *name) const
     {
         return window->findChild<QQuickItem *>(QString::fromLatin1(name));
+    }
+    // The side bar entry with this label, in the side bar shown now (beside the content or in
+    // the drawer).
+    QQuickItem *navButton(const QString &label) const
+    {
+        // Repeater entries are reached through the item tree, not the object tree.
+        std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
+            if (item->objectName() == QLatin1String("navButton") && item->isVisible()) {
+                const auto *text = item->findChild<QQuickItem *>(QStringLiteral("navLabel"));
+                if (text && text->property("text").toString() == label)
+                    return item;
+            }
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = find(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return find(window->contentItem());
+    }
+    void click(QQuickItem *item) const
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
     }
     QString pageTitle() const
     {
@@ -199,6 +225,138 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(a.shell.get(), "togglePlayerFocusMode"));
         QTRY_VERIFY(a.item("wideSidebar")->isVisible());
         QVERIFY(a.item("contentArea")->isVisible());
+        QTRY_VERIFY(!a.windowManager.isFullScreen());
+    }
+
+    // The side bar's controls reach the shell: an entry changes the section and hands the keys
+    // to the content (in the drawer, the drawer closes first); clearing the search returns home.
+    void sideBarDrivesTheShell_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("wide") << QSize(1280, 800) << false;
+        QTest::newRow("compact") << QSize(800, 600) << true;
+    }
+    void sideBarDrivesTheShell()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, compact);
+        Application a;
+        QVERIFY(a.run());
+        a.window->resize(size);
+        QTRY_COMPARE(a.item("topBar")->isVisible(), compact);
+        QVERIFY(a.shell->menuMode());
+        QObject *drawer = a.window->findChild<QObject *>("drawer");
+        auto openDrawer = [&] {
+            if (!compact)
+                return true;
+            a.click(a.item("menuButton"));
+            return QTest::qWaitFor([&] { return drawer->property("opened").toBool(); });
+        };
+
+        QVERIFY(openDrawer());
+        QQuickItem *films = nullptr;
+        QTRY_VERIFY((films = a.navButton(QStringLiteral("Film"))));
+        a.click(films);
+        QTRY_COMPARE(a.shell->section(), AppSection::movies);
+        QVERIFY(!a.shell->menuMode());
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Film"));
+        QTRY_VERIFY(!drawer->property("visible").toBool());
+        QTRY_VERIFY(a.item("contentArea")->hasActiveFocus());
+
+        // A search typed in the side bar, then its clear button.
+        QVERIFY(openDrawer());
+        QQuickItem *search = nullptr;
+        QTRY_VERIFY((search = a.item("searchField")) && search->isVisible());
+        a.click(search);
+        QTRY_VERIFY(search->hasActiveFocus());
+        for (const char key : {'r', 'a', 'i'})
+            QTest::keyClick(a.window, key);
+        QCOMPARE(a.shell->searchQuery(), QStringLiteral("rai"));
+        QCOMPARE(a.pageTitle(), QStringLiteral("Film")); // only home gives way to the results
+        QQuickItem *clear = a.item("clearSearchButton");
+        QTRY_VERIFY(clear->isVisible());
+        a.click(clear);
+        QTRY_COMPARE(a.shell->section(), AppSection::home);
+        QCOMPARE(a.shell->searchQuery(), QString());
+        QCOMPARE(a.shell->searchController()->text(), QString());
+        QCOMPARE(a.shell->status(), QStringLiteral("Home"));
+        QVERIFY(!a.shell->menuMode());
+        QCOMPARE(a.shell->tvContentIndex(), 0);
+        QTRY_VERIFY(!drawer->property("visible").toBool()); // narrower than 900: it closes
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Dezav EZIV"));
+
+        // The settings button at the foot of the side bar.
+        QVERIFY(openDrawer());
+        QQuickItem *settings = nullptr;
+        QTRY_VERIFY((settings = a.item("settingsButton")) && settings->isVisible());
+        a.click(settings);
+        QTRY_COMPARE(a.shell->section(), AppSection::settings);
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Impostazioni"));
+        QTRY_VERIFY(!drawer->property("visible").toBool());
+    }
+
+    // While the player fills the window nothing of the frame shows, in either layout; its close
+    // button stops playback and brings the frame back on the same section.
+    void focusModeReplacesTheFrame_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("wide") << QSize(1280, 800) << false;
+        QTest::newRow("compact") << QSize(1000, 650) << true;
+    }
+    void focusModeReplacesTheFrame()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, compact);
+        FakePlayer *player = nullptr;
+        Application a([&player] {
+            auto made = std::make_unique<FakePlayer>();
+            player = made.get();
+            return made;
+        });
+        QVERIFY(a.run());
+        QVERIFY(player);
+        a.window->resize(size);
+        QTRY_COMPARE(a.item("topBar")->isVisible(), compact);
+        a.shell->requestChangeSection(int(AppSection::live));
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Live TV"));
+        player->loadMedia(QStringLiteral("http://127.0.0.1:9/live/u/p/1.m3u8"));
+
+        QObject *drawer = a.window->findChild<QObject *>("drawer");
+        if (compact) { // an open drawer does not stay over the player
+            QVERIFY(QMetaObject::invokeMethod(drawer, "open"));
+            QTRY_VERIFY(drawer->property("opened").toBool());
+        }
+        QVERIFY(QMetaObject::invokeMethod(a.shell.get(), "togglePlayerFocusMode"));
+        QTRY_VERIFY(a.window->findChild<QQuickItem *>("focusPlayerCard"));
+        auto *layout = a.item("playerFocusLayout");
+        QTRY_VERIFY(layout->isVisible());
+        QTRY_COMPARE(layout->size(), QSizeF(a.window->size()));
+        QVERIFY(!a.item("wideSidebar")->isVisible());
+        QVERIFY(!a.item("topBar")->isVisible());
+        QVERIFY(!a.item("contentArea")->isVisible());
+        QTRY_VERIFY(!drawer->property("visible").toBool());
+        QVERIFY(!drawer->property("interactive").toBool());
+        // Keys still reach the shell's listener around the layout.
+        QVERIFY(a.item("shellFrame")->hasActiveFocus());
+
+        auto *close = a.window->findChild<QQuickItem *>("closePlayerButton");
+        QVERIFY(close && close->isVisible());
+        QCOMPARE(close->property("text").toString(), QStringLiteral("Chiudi player"));
+        const QPointF centre = close->mapToScene(QPointF(close->width() / 2, close->height() / 2));
+        QTest::mouseClick(a.window, Qt::LeftButton, {}, centre.toPoint());
+
+        QTRY_VERIFY(!a.shell->playerFocusMode());
+        QCOMPARE(player->calls, (QStringList{"stop", "stopped"}));
+        QVERIFY(player->loadedMedia().isEmpty());
+        QCOMPARE(a.shell->status(), QStringLiteral("Riproduzione chiusa"));
+        QCOMPARE(a.shell->nowPlayingTitle(), QStringLiteral("Scegli qualcosa da guardare."));
+        QTRY_VERIFY(!a.window->findChild<QQuickItem *>("focusPlayerCard"));
+        QCOMPARE(a.item("wideSidebar")->isVisible(), !compact);
+        QCOMPARE(a.item("topBar")->isVisible(), compact);
+        QVERIFY(a.item("contentArea")->isVisible());
+        QCOMPARE(a.pageTitle(), QStringLiteral("Live TV"));
         QTRY_VERIFY(!a.windowManager.isFullScreen());
     }
 

@@ -34,6 +34,7 @@ int main(int argc, char *argv[])
     WindowManager windowManager;
     std::setlocale(LC_NUMERIC, "C");
     ShellEnvironment environment;
+    environment.playlistPresetsPath = QStringLiteral(VORNI_PRESET_TABLE);
     environment.setFullScreen = [&windowManager](bool on) {
         return windowManager.requestFullScreen(on);
     };

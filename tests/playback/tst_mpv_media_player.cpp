@@ -249,11 +249,14 @@ private slots:
         MpvMediaPlayer::Options options = headless();
         options.videoOutput = QStringLiteral("libmpv");
         MpvMediaPlayer player(options);
+        QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
         QCoro::waitFor(player.open(media(QStringLiteral("/movie/user/pw/movie.mp4"))));
         QVERIFY(player.hasPendingOpen());
         QCOMPARE(player.loadedMedia().size(), 1);
         QTest::qWait(300);
         QVERIFY(m_provider.requests().isEmpty());
+        // Waiting for the picture is no failure: nothing reaches the status line.
+        QCOMPARE(errors.count(), 0);
         // A stop drops the queued media.
         QCoro::waitFor(player.stop());
         QVERIFY(!player.hasPendingOpen());

@@ -283,11 +283,19 @@ private slots:
         const QList<EpgProgramme> guide{
             EpgProgramme{QStringLiteral("Film"), {}, now.addSecs(-600), now.addSecs(600)}};
         PlaybackTestAccess::setGuideProgrammes(*shell, 9, guide);
+        // The first state change shows the guide page's programmes; playing live then loads
+        // the channel's own guide again.
+        std::optional<QList<EpgProgramme>> firstShown;
+        connect(shell.get(), &VorniNativeShellState::changed, shell.get(), [&] {
+            if (!firstShown)
+                firstShown = shell->channelProgrammes();
+        });
         QCoro::waitFor(shell->openLiveProgrammeFromGuide(channel, guide.constFirst()));
         QCOMPARE(shell->section(), AppSection::live);
         QCOMPARE(shell->menuSection(), AppSection::home);
         QCOMPARE(shell->selectedChannel(), channel);
-        QCOMPARE(shell->channelProgrammes(), guide);
+        QCOMPARE(firstShown, guide);
+        QVERIFY(shell->loadingGuide());
         // On the air, and no player: the live attempt fails.
         QCOMPARE(shell->status(), QStringLiteral("Riproduzione live non riuscita: Nove"));
     }

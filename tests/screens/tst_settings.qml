@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQuick.Controls.Material
 import Vorni.Theme
 import Vorni.Shell
 import Vorni.Screens
@@ -45,6 +46,8 @@ Item {
                 const e = expected[i]
                 const button = findChild(tile, "useButton")
                 compare(button.text, e.button, "tile " + i)
+                // Shown as written: the style's button capitals do not apply.
+                compare(button.contentItem.font.capitalization, Font.MixedCase, "tile " + i)
                 compare(button.enabled, e.enabled, "tile " + i)
                 compare(findChild(tile, "tileIcon").text, e.icon, "tile " + i)
                 verify(Qt.colorEqual(findChild(tile, "tileIcon").color, e.iconColor), "tile " + i)

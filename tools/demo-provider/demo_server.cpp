@@ -100,7 +100,10 @@ std::optional<FakeResponse> DemoServer::route(const RecordedRequest &request) co
             return text(401, "credenziali non valide");
         FakeResponse response;
         response.headers = {{"Content-Type", "text/xml; charset=utf-8"}};
-        response.body = m_catalogue.xmltvDocument(base, m_clock());
+        if (!m_guideFile.isEmpty())
+            response.filePath = m_guideFile;
+        else
+            response.body = m_catalogue.xmltvDocument(base, m_clock());
         return response;
     }
     if (request.path.startsWith(QLatin1String("/images/"))) {

@@ -34,6 +34,8 @@ public:
     QString baseUrl() const { return m_provider.baseUrl(); }
 
     static QByteArray requiredUserAgent();
+    // Serve this XMLTV file (streamed from disk) instead of the guide made around the present.
+    void setGuideFile(const QString &path) { m_guideFile = path; }
 
 private:
     std::optional<FakeResponse> route(const RecordedRequest &request) const;
@@ -56,4 +58,5 @@ private:
     const DemoMedia &m_media;
     DemoAccount m_account;
     Clock m_clock;
+    QString m_guideFile;
 };

@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -116,7 +117,11 @@ int main(int argc, char *argv[])
         QStringLiteral("now"),
         QStringLiteral("Istante fisso usato come presente dalla guida (ISO 8601 o secondi)."),
         QStringLiteral("istante"));
-    parser.addOptions({portOption, hostOption, mediaOption, accountOption, nowOption});
+    const QCommandLineOption guideOption(
+        QStringLiteral("guide-file"),
+        QStringLiteral("Documento XMLTV da servire al posto della guida dimostrativa."),
+        QStringLiteral("file"));
+    parser.addOptions({portOption, hostOption, mediaOption, accountOption, nowOption, guideOption});
     parser.process(app);
 
     bool portOk = false;
@@ -154,6 +159,12 @@ int main(int argc, char *argv[])
     const DemoImages images(catalogue);
     DemoMedia media(QDir::cleanPath(parser.value(mediaOption)));
     DemoServer server(catalogue, images, media, *account, clock);
+    if (parser.isSet(guideOption)) {
+        const QString guideFile = parser.value(guideOption);
+        if (!QFileInfo(guideFile).isReadable())
+            return failWith(QStringLiteral("guida non leggibile: %1").arg(guideFile), 2);
+        server.setGuideFile(QFileInfo(guideFile).absoluteFilePath());
+    }
     if (!server.listen(host, quint16(port)))
         return failWith(QStringLiteral("impossibile ascoltare su %1:%2 (porta occupata?)")
                             .arg(host.toString())
@@ -164,6 +175,15 @@ int main(int argc, char *argv[])
     std::printf("%s\n", qPrintable(server.baseUrl()));
     std::fflush(stdout);
 
+    // Scripts that need the streams wait for one of these lines.
+    QObject::connect(&media, &DemoMedia::ready, [] {
+        std::fprintf(stderr, "demo-provider: media pronti\n");
+        std::fflush(stderr);
+    });
+    QObject::connect(&media, &DemoMedia::failed, [](const QString &reason) {
+        std::fprintf(stderr, "demo-provider: media non disponibili: %s\n", qPrintable(reason));
+        std::fflush(stderr);
+    });
     media.prepare();
     const int code = app.exec();
     std::fprintf(stderr, "demo-provider: chiuso\n");

@@ -78,6 +78,8 @@ Rectangle {
         font.family: Theme.fontFamily
         font.pixelSize: 14
         font.bold: true
+        // The theme writes button labels in capitals; these read "Attiva" and "Usa".
+        font.capitalization: Font.MixedCase
         contentItem: Text {
             text: useButton.text
             font: useButton.font

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
+import QtQuick.Templates as T
 import Vorni.Theme
 import Vorni.Shell
 import Vorni.Screens
@@ -143,6 +144,11 @@ Item {
         height: frame.height
         interactive: !frame.playerFocusMode && frame.compact
         background: Rectangle { color: Theme.background }
+        // Dims the window behind the open drawer (the plain style would lighten it grey).
+        T.Overlay.modal: Rectangle {
+            objectName: "drawerScrim"
+            color: Qt.rgba(0, 0, 0, 0.5)
+        }
         onAboutToHide: frame.forceActiveFocus()
 
         contentItem: Loader {
