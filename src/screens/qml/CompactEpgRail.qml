@@ -26,6 +26,16 @@ Item {
         programmes: rail.programmes
         channel: rail.channel
         now: rail.now
+        onCurrentScrollRequested: index => railFrame.request(index)
+    }
+
+    // The rail lists the past too (a day of it with an archive): it opens at the programme
+    // on the air, with the card before it in sight, instead of at the oldest card.
+    AfterFrame {
+        id: railFrame
+        item: cards
+        onFrameDrawn: index => cards.positionViewAtIndex(Math.max(index - 1, 0),
+                                                         ListView.Beginning)
     }
 
     Timer {

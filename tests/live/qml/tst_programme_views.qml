@@ -207,6 +207,13 @@ Item {
             fuzzyCompare(list.contentY, data.contentY, 0.01)
         }
 
+        // The rail opens with the card before the one on the air at its start.
+        function test_railOpensAtTheProgrammeOnTheAir() {
+            const view = make("rail", {channel: root.threeDays, programmes: hourly(10, 16)})
+            // On the air: 20:00, the eleventh card; the tenth starts the view (200 per card).
+            tryVerify(() => Math.abs(view.view.contentX - 9 * 200) < 0.01, 2000)
+        }
+
         // A rebuild with the same programmes leaves the scroll alone; another channel's
         // programmes scroll again.
         function test_scrollsAgainOnlyForNewProgrammes() {
