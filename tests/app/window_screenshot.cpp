@@ -2,8 +2,9 @@
 // screenshots. Not a test. Run under xvfb-run, with the demo provider started first
 // (build/dev/tools/demo-provider/demo-provider) when --demo is given:
 //   window_screenshot <width> <height> <section index, -1 for none> <out.png> [--demo] [--drawer]
+//                     [--focus]
 // --demo types DEMO as the list name and saves it, then waits for the catalogue; --drawer opens
-// the compact layout's drawer before the picture. Nothing is stored: the shell keeps its lists
+// the compact layout's drawer before the picture; --focus shows the player focus mode. Nothing is stored: the shell keeps its lists
 // in memory.
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     const QString out = args.at(4);
     const bool demo = args.contains(QStringLiteral("--demo"));
     const bool drawer = args.contains(QStringLiteral("--drawer"));
+    const bool focus = args.contains(QStringLiteral("--focus"));
 
     DezavEzivNativeApp::prepareTheme();
     WindowManager windowManager;
@@ -50,6 +52,8 @@ int main(int argc, char *argv[])
     window->resize(width, height);
 
     auto grab = [&] {
+        if (focus)
+            QMetaObject::invokeMethod(&shell, "togglePlayerFocusMode");
         if (drawer) {
             if (QObject *item = window->findChild<QObject *>(QStringLiteral("drawer")))
                 QMetaObject::invokeMethod(item, "open");
