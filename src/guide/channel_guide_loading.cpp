@@ -4,8 +4,6 @@
 
 #include <QHash>
 
-#include <algorithm>
-
 #include "record_list_models.h"
 #include "shell_texts.h"
 
@@ -17,13 +15,8 @@ QString programmeKey(const EpgProgramme &programme)
     const auto millis = [](const std::optional<QDateTime> &time) {
         return time && time->isValid() ? time->toMSecsSinceEpoch() : qint64(0);
     };
-    return QString::number(millis(programme.start)) + u'|' + QString::number(millis(programme.end)) +
-           u'|' + programme.title.toLower();
-}
-
-bool hasStart(const EpgProgramme &programme)
-{
-    return programme.start && programme.start->isValid();
+    return QString::number(millis(programme.start)) + u'|' +
+           QString::number(millis(programme.end)) + u'|' + programme.title.toLower();
 }
 
 } // namespace
@@ -47,11 +40,7 @@ QList<EpgProgramme> VorniNativeShellState::mergeProgrammes(const QList<EpgProgra
             }
         }
     }
-    std::stable_sort(merged.begin(), merged.end(), [](const EpgProgramme &a, const EpgProgramme &b) {
-        if (!hasStart(a) || !hasStart(b))
-            return hasStart(a) && !hasStart(b);
-        return a.start->toMSecsSinceEpoch() < b.start->toMSecsSinceEpoch();
-    });
+    EpgProgramme::sortByStart(merged);
     return merged;
 }
 

@@ -86,22 +86,6 @@ std::optional<LiveChannel> readChannel(const QVariant &value)
     return channel;
 }
 
-bool hasStart(const EpgProgramme &programme)
-{
-    return programme.start && programme.start->isValid();
-}
-
-// Earliest first, programmes without a start last; equal starts keep their order.
-void sortByStart(QList<EpgProgramme> &programmes)
-{
-    std::stable_sort(programmes.begin(), programmes.end(),
-                     [](const EpgProgramme &a, const EpgProgramme &b) {
-                         if (!hasStart(a) || !hasStart(b))
-                             return hasStart(a) && !hasStart(b);
-                         return *a.start < *b.start;
-                     });
-}
-
 } // namespace
 
 ProgrammeListModel::ProgrammeListModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -159,8 +143,8 @@ void ProgrammeListModel::setProgrammes(const QVariant &value)
     // The shell hands out one shared list until its programmes change, but a list that went
     // through a QML property comes back as a copy; equal programmes count as the same list.
     // Every guide load empties the list first, so a reload still counts as new programmes.
-    const bool same = (isShellList && programmes.isSharedWith(m_programmes)) ||
-                      programmes == m_programmes;
+    const bool same =
+        (isShellList && programmes.isSharedWith(m_programmes)) || programmes == m_programmes;
     m_programmes = programmes;
     if (!same) {
         inputChanged();
@@ -252,18 +236,18 @@ QList<EpgProgramme> ProgrammeListModel::chronologicalProgrammes(const QDateTime 
 {
     QList<EpgProgramme> kept;
     for (const EpgProgramme &programme : m_programmes) {
-        const bool coming = hasStart(programme) && *programme.start > now;
+        const bool coming = programme.start && programme.start->isValid() && *programme.start > now;
         if (coming || isLive(programme, now) || canReplay(programme, now))
             kept.append(programme);
     }
-    sortByStart(kept);
+    EpgProgramme::sortByStart(kept);
     return kept;
 }
 
 QList<EpgProgramme> ProgrammeListModel::sortedProgrammes() const
 {
     QList<EpgProgramme> sorted = m_programmes;
-    sortByStart(sorted);
+    EpgProgramme::sortByStart(sorted);
     return sorted;
 }
 

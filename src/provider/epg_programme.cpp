@@ -1,5 +1,6 @@
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "guide_time.h"
@@ -32,6 +33,17 @@ bool isBase64Text(const QByteArray &text)
 }
 
 } // namespace
+
+void EpgProgramme::sortByStart(QList<EpgProgramme> &programmes)
+{
+    const auto hasStart = [](const EpgProgramme &p) { return p.start && p.start->isValid(); };
+    std::stable_sort(programmes.begin(), programmes.end(),
+                     [&hasStart](const EpgProgramme &a, const EpgProgramme &b) {
+                         if (!hasStart(a) || !hasStart(b))
+                             return hasStart(a) && !hasStart(b);
+                         return *a.start < *b.start;
+                     });
+}
 
 QString EpgProgramme::decodeMaybeBase64(const QString &text)
 {

@@ -179,6 +179,8 @@ struct EpgProgramme {
     static std::optional<QDateTime> parseIsoDateTime(QStringView text);
     // Panels send titles and descriptions either plain or as Base64 of UTF-8.
     static QString decodeMaybeBase64(const QString &text);
+    // Earliest start first, programmes without a start last; equal starts keep their order.
+    static void sortByStart(QList<EpgProgramme> &programmes);
 
     bool operator==(const EpgProgramme &) const = default;
 };

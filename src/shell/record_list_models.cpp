@@ -23,6 +23,23 @@ enum : int {
 
 } // namespace
 
+RecordListModel::RecordListModel(QObject *parent) : QAbstractListModel(parent)
+{
+    connect(this, &QAbstractItemModel::modelReset, this, &RecordListModel::rowsChanged);
+    connect(this, &QAbstractItemModel::dataChanged, this, &RecordListModel::rowsChanged);
+    connect(this, &QAbstractItemModel::rowsInserted, this, &RecordListModel::rowsChanged);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, &RecordListModel::rowsChanged);
+}
+
+QVariantList RecordListModel::rows() const
+{
+    QVariantList list;
+    list.reserve(rowCount());
+    for (int row = 0; row < rowCount(); ++row)
+        list.append(get(row));
+    return list;
+}
+
 QVariantMap RecordListModel::get(int row) const
 {
     QVariantMap map;

@@ -17,16 +17,21 @@
 class RecordListModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // Every row as get() gives it, for views that take a list value (a select's options);
+    // it tells its change whenever the rows do.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
 public:
-    using QAbstractListModel::QAbstractListModel;
+    explicit RecordListModel(QObject *parent = nullptr);
 
     int count() const { return rowCount(); }
     // One row as a map from role name to value, for views that need an item outside a
     // delegate.
     Q_INVOKABLE QVariantMap get(int row) const;
+    QVariantList rows() const;
 
 signals:
     void countChanged();
+    void rowsChanged();
 };
 
 // Role tables per record type; ids are numbers, the rest texts.

@@ -23,22 +23,8 @@ PageScaffold {
     readonly property var channels: Shell.filteredLiveModel
     readonly property var selectedChannel: Shell.selectedChannel
 
-    // The category model keeps its identity while its rows change; the toolbar takes a list
-    // value, so it is read again whenever the model says its rows changed.
-    property int categoriesRevision: 0
-    readonly property var categories: {
-        categoriesRevision
-        const model = Shell.liveCategoriesModel
-        const rows = []
-        for (let row = 0; row < model.count; ++row)
-            rows.push(model.get(row))
-        return rows
-    }
-    Connections {
-        target: Shell.liveCategoriesModel
-        function onModelReset() { ++screen.categoriesRevision }
-        function onDataChanged() { ++screen.categoriesRevision }
-    }
+    // The category model keeps its identity while its rows change; its row list follows them.
+    readonly property var categories: Shell.liveCategoriesModel.rows
 
     function categoryLabel(categoryId) {
         return categoryId ? Shell.liveCategoryName(categoryId) : ""
