@@ -88,7 +88,8 @@ void VorniNativeShellState::noteStorageProblem(const QString &notice)
     update([&] {
         if (!m_storeNotices.contains(notice))
             m_storeNotices.append(notice);
-        m_status = notice;
+        // All that is pending, not only the latest: each needs the user's attention.
+        m_status = storageNotice();
     });
 }
 
@@ -98,7 +99,7 @@ void VorniNativeShellState::noteKeychainUnavailable()
         return;
     update([&] {
         m_keychainNotice = shelltexts::keychainUnavailable();
-        m_status = m_keychainNotice;
+        m_status = storageNotice();
     });
 }
 
