@@ -83,19 +83,23 @@ QCoro::Task<> VorniNativeShellState::loadShortEpg(LiveChannel channel)
         if (!guard.mounted())
             co_return;
 
+        // A list switch in the meantime: the same stream id in the new list is another channel.
+        const bool sameList = m_activeProfile && m_activeProfile->id == profile.id;
         // A channel the user has left in the meantime keeps its programmes for the guide page
         // but must not show them under another channel.
         const bool stillSelected = m_selectedChannel && m_selectedChannel->id == channel.id;
-        update([&] {
-            m_guideProgrammes.insert(channel.id, result);
-            if (!stillSelected)
-                return;
-            m_channelProgrammes = result;
-            if (result.isEmpty() && shortGuideError)
-                m_status = QStringLiteral("EPG non caricato: ") + *shortGuideError;
-        });
+        if (sameList) {
+            update([&] {
+                m_guideProgrammes.insert(channel.id, result);
+                if (!stillSelected)
+                    return;
+                m_channelProgrammes = result;
+                if (result.isEmpty() && shortGuideError)
+                    m_status = QStringLiteral("EPG non caricato: ") + *shortGuideError;
+            });
+        }
     } catch (const std::exception &error) {
-        if (guard.mounted()) {
+        if (guard.mounted() && m_activeProfile && m_activeProfile->id == profile.id) {
             const QString text = shelltexts::failureText(error, profile.password);
             update([&] { m_status = QStringLiteral("EPG non caricato: ") + text; });
         }

@@ -76,9 +76,14 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
     auto current = [this, &guard, generation] {
         return guard.mounted() && generation == m_catalogGeneration;
     };
+    // The load's last text keeps a pending store notice in sight: a list that will not be
+    // saved must not look saved.
     auto finished = [this, &guard, &current] {
         if (current())
-            update([&] { m_loadingCatalog = false; });
+            update([&] {
+                m_loadingCatalog = false;
+                m_status = withStorageNotice(m_status);
+            });
         if (guard.mounted())
             emit catalogLoadFinished();
     };
@@ -93,16 +98,21 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
     });
 
     if (!forceRefresh) {
-        const bool used = co_await restoreCatalogCache(profile);
+        const std::optional<QDateTime> savedAt = co_await restoreCatalogCache(profile);
         if (!current()) {
             finished();
             co_return;
         }
-        if (used) {
+        if (savedAt) {
             update([&] { m_loadingCatalog = false; });
             if (m_section == AppSection::epg)
                 emit guidePageReloadNeeded();
-            emit catalogLoadFinished();
+            // Cached without categories (their request failed): ask once more, the catalogue
+            // being on screen already.
+            if (m_liveCategories.isEmpty() || m_movieCategories.isEmpty() ||
+                m_seriesCategories.isEmpty())
+                co_await refreshCategories(profile, generation, *savedAt);
+            finished();
             co_return;
         }
     }
@@ -203,24 +213,24 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
             });
         }
 
+        // The load ends with the categories, so that their failure is part of its last word
+        // and the cache holds them when they came.
+        co_await categories;
+        if (!current()) {
+            finished();
+            co_return;
+        }
         if (seriesLoaded) {
-            // A cache without categories would leave the filters empty for a day: it waits for
-            // them, and is not written when they failed.
-            const bool categoriesLoaded = co_await categories;
-            if (!current()) {
-                finished();
-                co_return;
-            }
-            if (categoriesLoaded) {
-                auto write = storeCatalogCache(profile);
-                try {
-                    co_await write;
-                } catch (const std::exception &e) {
-                    if (current())
-                        update([&] {
-                            m_status = shelltexts::cacheNotSaved(shelltexts::failureText(e, password));
-                        });
-                }
+            // Written even without categories: a provider that never gives them would otherwise
+            // be loaded whole at every start. They are asked for again after a restore.
+            auto write = storeCatalogCache(profile);
+            try {
+                co_await write;
+            } catch (const std::exception &e) {
+                if (current())
+                    update([&] {
+                        m_status = shelltexts::cacheNotSaved(shelltexts::failureText(e, password));
+                    });
             }
         }
     } catch (const std::exception &e) {
@@ -262,32 +272,41 @@ QCoro::Task<bool> VorniNativeShellState::loadCategories(std::shared_ptr<XtreamCl
     co_return true;
 }
 
-QCoro::Task<bool> VorniNativeShellState::restoreCatalogCache(XtreamProfile profile)
+QCoro::Task<std::optional<QDateTime>>
+VorniNativeShellState::restoreCatalogCache(XtreamProfile profile)
 {
     ShellGuard guard(this);
     const quint64 generation = m_catalogGeneration;
     const QString key = catalogCacheKey(profile);
     const QDateTime now = this->now();
+    using Cached = std::optional<std::pair<CatalogSnapshot, QDateTime>>;
     // Read and decoded on the store's thread: tens of MB for a large catalogue.
-    std::function<std::optional<CatalogSnapshot>(PreferenceStore::Session &)> job =
+    std::function<Cached(PreferenceStore::Session &)> job =
         [key, now](PreferenceStore::Session &session) {
             const std::optional<QByteArray> text = session.readLarge(
                 key, PreferenceStore::TextKind, qsizetype(simdjson::SIMDJSON_PADDING));
             if (!text)
-                return std::optional<CatalogSnapshot>();
-            return catalogcache::decode(*text, now);
+                return Cached();
+            std::optional<CatalogSnapshot> lists = catalogcache::decode(*text, now);
+            const std::optional<QDateTime> savedAt = catalogcache::savedAt(*text);
+            if (!lists || !savedAt)
+                return Cached();
+            return Cached(std::pair(std::move(*lists), *savedAt));
         };
     auto task =
         startOn(stores().preferences, [&](PreferenceStore &s) { return s.run(std::move(job)); });
-    std::optional<CatalogSnapshot> cached;
+    if (!task)
+        co_return std::nullopt;
+    Cached found;
     try {
-        cached = co_await *task;
+        found = co_await *task;
     } catch (const std::exception &e) {
         qCWarning(lcShell) << "catalogue cache unreadable:" << e.what();
-        co_return false;
+        co_return std::nullopt;
     }
-    if (!cached || !guard.mounted() || generation != m_catalogGeneration)
-        co_return false;
+    if (!found || !guard.mounted() || generation != m_catalogGeneration)
+        co_return std::nullopt;
+    const CatalogSnapshot *cached = &found->first;
     update([&] {
         resetProfileScopedState();
         m_liveCategories = cached->liveCategories;
@@ -298,14 +317,40 @@ QCoro::Task<bool> VorniNativeShellState::restoreCatalogCache(XtreamProfile profi
         m_series = cached->series;
         m_status = shelltexts::fromCache(m_liveChannels.size(), m_movies.size(), m_series.size());
     });
-    co_return true;
+    co_return found->second;
 }
 
-QCoro::Task<> VorniNativeShellState::storeCatalogCache(XtreamProfile profile)
+QCoro::Task<> VorniNativeShellState::refreshCategories(XtreamProfile profile, quint64 generation,
+                                                       QDateTime savedAt)
+{
+    ShellGuard guard(this);
+    const CatalogSnapshot before{
+        m_liveCategories, m_movieCategories, m_seriesCategories, {}, {}, {}};
+    const auto client = std::make_shared<XtreamClient>(profile, m_environment.client);
+    const bool loaded = co_await loadCategories(client, generation);
+    if (!loaded || !guard.mounted() || generation != m_catalogGeneration)
+        co_return;
+    const CatalogSnapshot after{
+        m_liveCategories, m_movieCategories, m_seriesCategories, {}, {}, {}};
+    if (after == before)
+        co_return;
+    auto write = storeCatalogCache(profile, savedAt);
+    try {
+        co_await write;
+    } catch (const std::exception &e) {
+        if (guard.mounted() && generation == m_catalogGeneration) {
+            const QString text = shelltexts::failureText(e, profile.password);
+            update([&] { m_status = shelltexts::cacheNotSaved(text); });
+        }
+    }
+}
+
+QCoro::Task<> VorniNativeShellState::storeCatalogCache(XtreamProfile profile,
+                                                       std::optional<QDateTime> claimedSavedAt)
 {
     const CatalogSnapshot lists{m_liveCategories, m_movieCategories, m_seriesCategories,
                                 m_liveChannels,   m_movies,          m_series};
-    const QDateTime savedAt = now();
+    const QDateTime savedAt = claimedSavedAt ? *claimedSavedAt : now();
     const QString key = catalogCacheKey(profile);
     std::function<bool(PreferenceStore::Session &)> job = [lists, savedAt,
                                                            key](PreferenceStore::Session &session) {

@@ -393,6 +393,31 @@ std::optional<std::optional<CatalogSnapshot>> detail::decodeOwnForm(const QByteA
     return decodeFast(utf8, now);
 }
 
+std::optional<QDateTime> savedAt(const QByteArray &utf8)
+{
+    // The member comes first in this program's own form: nothing after it is read.
+    padded_string copy;
+    padded_string_view input;
+    if (utf8.capacity() - utf8.size() >= qsizetype(SIMDJSON_PADDING)) {
+        input = padded_string_view(utf8.constData(), size_t(utf8.size()), size_t(utf8.capacity()));
+    } else {
+        copy = padded_string(utf8.constData(), size_t(utf8.size()));
+        input = copy;
+    }
+    ondemand::parser parser;
+    ondemand::document document;
+    ondemand::object root;
+    std::string_view text;
+    if (parser.iterate(input).get(document) || document.get_object().get(root) ||
+        root.find_field_unordered("savedAt").get_string().get(text))
+        return std::nullopt;
+    const QDateTime time = QDateTime::fromString(
+        QString::fromUtf8(text.data(), qsizetype(text.size())), Qt::ISODateWithMs);
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}
+
 std::optional<CatalogSnapshot> decode(const QByteArray &utf8, const QDateTime &now)
 {
     if (std::optional<std::optional<CatalogSnapshot>> own = decodeFast(utf8, now))

@@ -39,6 +39,9 @@ QByteArray encode(const CatalogSnapshot &lists, const QDateTime &savedAt);
 // channel, movie or series list. Anything else, however broken, gives nullopt.
 std::optional<CatalogSnapshot> decode(const QByteArray &utf8, const QDateTime &now);
 
+// The time a cache text says it was written, whatever its age; nullopt when it names none.
+std::optional<QDateTime> savedAt(const QByteArray &utf8);
+
 // The two readers behind decode(), for the tests that hold one against the other: this
 // program's own written form read in one pass (nullopt when the text is anything else), and
 // the general reader (a document tree and the records' fromJson) that takes any text.

@@ -64,8 +64,11 @@ void CredentialStore::markUnavailable(const QString &why)
 
 QCoro::Task<std::optional<QString>> CredentialStore::read(QString key)
 {
-    if (!m_available)
+    if (!m_available) {
+        if (!m_known.contains(key))
+            m_unread.insert(key);
         co_return m_known.value(key);
+    }
     QPointer<CredentialStore> self(this);
     QString data;
     auto *job = new QKeychain::ReadPasswordJob(m_service);
@@ -75,12 +78,16 @@ QCoro::Task<std::optional<QString>> CredentialStore::read(QString key)
         co_return std::nullopt;
     if (error == QKeychain::NoError) {
         m_known.insert(key, data);
+        m_unread.remove(key);
         co_return data;
     }
     if (error == QKeychain::EntryNotFound) {
         m_known.insert(key, std::nullopt);
+        m_unread.remove(key);
         co_return std::nullopt;
     }
+    if (!m_known.contains(key))
+        m_unread.insert(key);
     markUnavailable(why);
     co_return m_known.value(key);
 }
@@ -88,7 +95,7 @@ QCoro::Task<std::optional<QString>> CredentialStore::read(QString key)
 QCoro::Task<bool> CredentialStore::write(QString key, QString value)
 {
     m_known.insert(key, value);
-    if (!m_available)
+    if (m_memoryOnly || m_unread.contains(key))
         co_return false;
     QPointer<CredentialStore> self(this);
     auto *job = new QKeychain::WritePasswordJob(m_service);
@@ -99,8 +106,10 @@ QCoro::Task<bool> CredentialStore::write(QString key, QString value)
     const auto [error, why] = co_await runJob(job, m_timeout, prepare, nullptr);
     if (!self)
         co_return false;
-    if (error == QKeychain::NoError)
+    if (error == QKeychain::NoError) {
+        m_available = true;
         co_return true;
+    }
     markUnavailable(why);
     co_return false;
 }
@@ -108,7 +117,7 @@ QCoro::Task<bool> CredentialStore::write(QString key, QString value)
 QCoro::Task<bool> CredentialStore::remove(QString key)
 {
     m_known.insert(key, std::nullopt);
-    if (!m_available)
+    if (m_memoryOnly || m_unread.contains(key))
         co_return false;
     QPointer<CredentialStore> self(this);
     auto *job = new QKeychain::DeletePasswordJob(m_service);
@@ -116,8 +125,10 @@ QCoro::Task<bool> CredentialStore::remove(QString key)
     const auto [error, why] = co_await runJob(job, m_timeout, prepare, nullptr);
     if (!self)
         co_return false;
-    if (error == QKeychain::NoError || error == QKeychain::EntryNotFound)
+    if (error == QKeychain::NoError || error == QKeychain::EntryNotFound) {
+        m_available = true;
         co_return true;
+    }
     markUnavailable(why);
     co_return false;
 }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -11,8 +12,10 @@
 #include <optional>
 
 // The system keychain (Secret Service on Linux) for the values that hold passwords. When no
-// keychain answers (none running, locked, refused), the values live in memory for the rest of
-// this run and nothing is written anywhere else: there is no plain-text fallback.
+// keychain answers (none running, locked, refused), the values live in memory and nothing is
+// written anywhere else: there is no plain-text fallback. Reads then stay in memory for the
+// rest of the run; every write tries the keychain again (the user may have unlocked it), but
+// never over a value this run could not read.
 class CredentialStore : public QObject {
     Q_OBJECT
 public:
@@ -29,14 +32,15 @@ public:
     QCoro::Task<std::optional<QString>> read(QString key);
     // Whether the keychain holds the value now (false: kept in memory only).
     QCoro::Task<bool> write(QString key, QString value);
+    // Whether the keychain no longer holds the value.
     QCoro::Task<bool> remove(QString key);
 
-    // False once the keychain failed to answer in this run.
+    // False since the keychain last failed to answer, until a write reaches it again.
     bool available() const { return m_available; }
     bool isMemoryOnly() const { return m_memoryOnly; }
 
 signals:
-    // The keychain failed; from now on the values are held in memory only.
+    // The keychain failed; the values are held in memory only until a write reaches it again.
     void unavailable();
 
 private:
@@ -48,4 +52,6 @@ private:
     std::chrono::milliseconds m_timeout{30000};
     // What this run knows of each key: the keychain's answer or the last write.
     QHash<QString, std::optional<QString>> m_known;
+    // Keys whose keychain value this run could not read: never written over or removed.
+    QSet<QString> m_unread;
 };

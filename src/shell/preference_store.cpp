@@ -32,18 +32,54 @@ QString sqlError(const QSqlError &error)
     return error.text().isEmpty() ? QStringLiteral("unknown SQLite error") : error.text();
 }
 
+// A failure SQLite reported, with its primary result code.
+class SqlFailure : public PreferenceStore::Error {
+public:
+    explicit SqlFailure(const QSqlError &error)
+        : Error(sqlError(error).toStdString()), code(error.nativeErrorCode().toInt() & 0xff)
+    {
+    }
+    int code;
+};
+
+sqlite3 *connection(QSqlDatabase &database)
+{
+    const QVariant handle = database.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw PreferenceStore::Error("not an SQLite connection");
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// A file whose content cannot be this store's: it is set aside, not retried.
+class DamagedFile : public PreferenceStore::Error {
+public:
+    using Error::Error;
+};
+
 void exec(QSqlDatabase &database, const QString &statement)
 {
     QSqlQuery query(database);
     if (!query.exec(statement))
-        throw PreferenceStore::Error(sqlError(query.lastError()).toStdString());
+        throw SqlFailure(query.lastError());
+}
+
+// The preferences table as this store reads it; a table of another shape is damage.
+void checkTableShape(QSqlDatabase &database)
+{
+    try {
+        exec(database, QStringLiteral("SELECT key, kind, value FROM preferences LIMIT 0"));
+    } catch (const SqlFailure &e) {
+        if (e.code == SQLITE_ERROR)
+            throw DamagedFile(e.what());
+        throw;
+    }
 }
 
 QString firstValue(QSqlDatabase &database, const QString &statement)
 {
     QSqlQuery query(database);
     if (!query.exec(statement))
-        throw PreferenceStore::Error(sqlError(query.lastError()).toStdString());
+        throw SqlFailure(query.lastError());
     if (!query.next())
         throw PreferenceStore::Error("no answer to " + statement.toStdString());
     return query.value(0).toString();
@@ -53,7 +89,10 @@ QString firstValue(QSqlDatabase &database, const QString &statement)
 
 class PreferenceStore::Worker {
 public:
-    explicit Worker(QString connectionName) : m_connectionName(std::move(connectionName)) {}
+    Worker(QString connectionName, std::chrono::milliseconds busyTimeout)
+        : m_connectionName(std::move(connectionName)), m_busyTimeout(busyTimeout)
+    {
+    }
 
     OpenResult open(const QString &path)
     {
@@ -63,21 +102,31 @@ public:
             return result;
         }
         QString why;
-        if (tryOpen(path, &why))
+        const Outcome outcome = tryOpen(path, &why);
+        if (outcome == Outcome::Opened)
             return result;
-
-        // Damaged or unreadable: keep the file for the user, start a new one.
         close();
-        const QString aside = setAside(path);
-        if (aside.isEmpty()) {
-            result.error = QStringLiteral("cannot move the damaged file aside: ") + why;
-        } else {
-            result.setAsideFile = aside;
-            qCWarning(lcShell) << "preferences damaged (" << why << "), moved to" << aside;
-            if (tryOpen(path, &why))
-                return result;
-            close();
+
+        if (outcome == Outcome::Unavailable) {
+            // Sound as far as can be told, only out of reach now: renaming it would lose the
+            // user's lists, marks and caches for the next run.
             result.error = why;
+        } else {
+            QString renameError;
+            const QString aside = setAside(path, &renameError);
+            if (aside.isEmpty()) {
+                result.damagedKept = true;
+                result.error = renameError;
+                qCWarning(lcShell) << "preferences damaged (" << why
+                                   << "), cannot move them aside:" << renameError;
+            } else {
+                result.setAsideFile = aside;
+                qCWarning(lcShell) << "preferences damaged (" << why << "), moved to" << aside;
+                if (tryOpen(path, &why) == Outcome::Opened)
+                    return result;
+                close();
+                result.error = why;
+            }
         }
         qCWarning(lcShell) << "preferences kept in memory only:" << result.error;
         openMemory();
@@ -96,39 +145,52 @@ public:
     QSqlDatabase m_database;
 
 private:
-    bool tryOpen(const QString &path, QString *why)
+    enum class Outcome { Opened, Damaged, Unavailable };
+
+    Outcome tryOpen(const QString &path, QString *why)
     {
         try {
             QDir().mkpath(QFileInfo(path).absolutePath());
             m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
             m_database.setDatabaseName(path);
-            m_database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+            m_database.setConnectOptions(
+                QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeout.count()));
             if (!m_database.open())
-                throw Error(sqlError(m_database.lastError()).toStdString());
+                throw SqlFailure(m_database.lastError());
             // Only reads until the file is known to be sound: a damaged one is set aside as
             // it was found.
             const QString check = firstValue(m_database, QStringLiteral("PRAGMA quick_check"));
             if (check != QLatin1String("ok"))
-                throw Error("integrity check failed: " + check.left(200).toStdString());
+                throw DamagedFile("integrity check failed: " + check.left(200).toStdString());
             QSqlQuery table(m_database);
             if (!table.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' "
                                            "AND name = 'preferences'")))
-                throw Error(sqlError(table.lastError()).toStdString());
-            if (table.next())
-                exec(m_database,
-                     QStringLiteral("SELECT key, kind, value FROM preferences LIMIT 0"));
+                throw SqlFailure(table.lastError());
+            const bool hasTable = table.next();
             table.finish();
+            if (hasTable)
+                checkTableShape(m_database);
+            // SQLite opens a file it may not write read-only, and every later write would fail.
+            if (sqlite3_db_readonly(connection(m_database), "main") == 1)
+                throw PreferenceStore::Error("the file is read-only");
             if (firstValue(m_database, QStringLiteral("PRAGMA journal_mode=WAL")).toLower() !=
                 QLatin1String("wal"))
-                throw Error("the WAL journal cannot be used");
+                throw PreferenceStore::Error("the WAL journal cannot be used");
             // NORMAL keeps every commit atomic across crashes; only a power cut may lose the
             // last one, and never tears it.
             exec(m_database, QStringLiteral("PRAGMA synchronous=NORMAL"));
             createTable();
-            return true;
+            return Outcome::Opened;
+        } catch (const DamagedFile &e) {
+            *why = QString::fromUtf8(e.what());
+            return Outcome::Damaged;
+        } catch (const SqlFailure &e) {
+            *why = QString::fromUtf8(e.what());
+            return e.code == SQLITE_CORRUPT || e.code == SQLITE_NOTADB ? Outcome::Damaged
+                                                                       : Outcome::Unavailable;
         } catch (const std::exception &e) {
             *why = QString::fromUtf8(e.what());
-            return false;
+            return Outcome::Unavailable;
         }
     }
 
@@ -152,18 +214,22 @@ private:
                                         "kind INTEGER NOT NULL, "
                                         "value BLOB NOT NULL)"));
         // A table of another shape is as unusable as a damaged file.
-        exec(m_database, QStringLiteral("SELECT key, kind, value FROM preferences LIMIT 0"));
+        checkTableShape(m_database);
     }
 
-    static QString setAside(const QString &path)
+    // The new name, or "" with the reason in `error`.
+    static QString setAside(const QString &path, QString *error)
     {
         const QString stamp =
             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         QString aside = path + QStringLiteral(".damaged-") + stamp;
         for (int n = 2; QFileInfo::exists(aside); ++n)
             aside = path + QStringLiteral(".damaged-") + stamp + u'-' + QString::number(n);
-        if (QFileInfo::exists(path) && !QFile::rename(path, aside))
+        QFile file(path);
+        if (file.exists() && !file.rename(aside)) {
+            *error = file.errorString();
             return QString();
+        }
         // The journal belongs to the data it was written for.
         for (const char *suffix : {"-wal", "-shm"}) {
             const QString companion = path + QLatin1String(suffix);
@@ -175,6 +241,7 @@ private:
     }
 
     QString m_connectionName;
+    std::chrono::milliseconds m_busyTimeout;
 };
 
 std::optional<QByteArray> PreferenceStore::Session::read(const QString &key, int *kind)
@@ -194,10 +261,7 @@ std::optional<QByteArray> PreferenceStore::Session::read(const QString &key, int
 std::optional<QByteArray> PreferenceStore::Session::readLarge(const QString &key, int kind,
                                                               qsizetype padding)
 {
-    const QVariant handle = m_database.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw Error("not an SQLite connection");
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *connection = ::connection(m_database);
 
     // One read transaction: the row cannot be replaced between finding it and reading it.
     if (!m_database.transaction())
@@ -235,25 +299,33 @@ std::optional<QByteArray> PreferenceStore::Session::readLarge(const QString &key
 
 void PreferenceStore::Session::write(const QString &key, int kind, const QByteArray &value)
 {
+    writeAll({{key, kind, value}});
+}
+
+void PreferenceStore::Session::writeAll(const QList<Entry> &entries)
+{
     if (!m_database.transaction())
-        throw Error(sqlError(m_database.lastError()).toStdString());
+        throw SqlFailure(m_database.lastError());
     QSqlQuery query(m_database);
     query.prepare(QStringLiteral("INSERT OR REPLACE INTO preferences (key, kind, value) "
                                  "VALUES (?, ?, ?)"));
-    query.addBindValue(key);
-    query.addBindValue(kind);
-    // A null array would be bound as SQL NULL; an empty value is still a value.
-    query.addBindValue(value.isNull() ? QByteArray("") : value);
-    if (!query.exec()) {
-        const QString error = sqlError(query.lastError());
-        m_database.rollback();
-        throw Error(error.toStdString());
+    for (const Entry &entry : entries) {
+        query.bindValue(0, entry.key);
+        query.bindValue(1, entry.kind);
+        // A null array would be bound as SQL NULL; an empty value is still a value.
+        query.bindValue(2, entry.value.isNull() ? QByteArray("") : entry.value);
+        if (!query.exec()) {
+            const QSqlError error = query.lastError();
+            query.finish();
+            m_database.rollback();
+            throw SqlFailure(error);
+        }
     }
     query.finish();
     if (!m_database.commit()) {
-        const QString error = sqlError(m_database.lastError());
+        const QSqlError error = m_database.lastError();
         m_database.rollback();
-        throw Error(error.toStdString());
+        throw SqlFailure(error);
     }
 }
 
@@ -322,12 +394,19 @@ private:
     std::thread m_thread; // last: starts once the members above exist
 };
 
-PreferenceStore::PreferenceStore(const QString &folder, QObject *parent) : QObject(parent)
+PreferenceStore::PreferenceStore(const QString &folder, QObject *parent)
+    : PreferenceStore(folder, std::chrono::milliseconds(5000), parent)
+{
+}
+
+PreferenceStore::PreferenceStore(const QString &folder, std::chrono::milliseconds busyTimeout,
+                                 QObject *parent)
+    : QObject(parent)
 {
     if (!folder.isEmpty())
         m_filePath = QDir(folder).absoluteFilePath(fileName());
-    m_worker =
-        std::make_unique<Worker>(QStringLiteral("vorni-preferences-%1").arg(++g_connectionCounter));
+    m_worker = std::make_unique<Worker>(
+        QStringLiteral("vorni-preferences-%1").arg(++g_connectionCounter), busyTimeout);
     m_queue = std::make_unique<Queue>();
 
     auto promise = std::make_shared<QPromise<OpenResult>>();
@@ -425,6 +504,21 @@ QCoro::Task<> PreferenceStore::setStringList(QString key, QStringList value)
         session.write(
             key, ListKind,
             QJsonDocument(QJsonArray::fromStringList(value)).toJson(QJsonDocument::Compact));
+        return true;
+    };
+    co_await run(std::move(job));
+}
+
+QCoro::Task<> PreferenceStore::setStringLists(QList<QPair<QString, QStringList>> values)
+{
+    std::function<bool(Session &)> job = [values](Session &session) {
+        QList<Session::Entry> entries;
+        entries.reserve(values.size());
+        for (const auto &[key, list] : values)
+            entries.append(
+                {key, ListKind,
+                 QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact)});
+        session.writeAll(entries);
         return true;
     };
     co_await run(std::move(job));

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +44,13 @@ public:
         // the two copies the query interface makes. Values of another kind are not read.
         std::optional<QByteArray> readLarge(const QString &key, int kind, qsizetype padding);
         void write(const QString &key, int kind, const QByteArray &value);
+        struct Entry {
+            QString key;
+            int kind;
+            QByteArray value;
+        };
+        // All of them or none: one transaction.
+        void writeAll(const QList<Entry> &entries);
         void remove(const QString &key, bool scrub);
 
     private:
@@ -51,18 +59,24 @@ public:
 
     enum Kind { TextKind = 1, ListKind = 2 };
 
-    // Opens (or creates) "preferences.sqlite" in the folder, on the store's thread. A file that
-    // cannot be opened or is damaged is renamed aside and a new one started. An empty folder
-    // means a store in memory that lasts for this run.
+    // Opens (or creates) "preferences.sqlite" in the folder, on the store's thread. A damaged
+    // file is renamed aside and a new one started. A sound file that cannot be used now (held
+    // by another program past the busy time-out, no permission, a full disk) is left as it is,
+    // and so is a damaged one that cannot be renamed: the store then lives in memory for this
+    // run. An empty folder means a store in memory too.
     explicit PreferenceStore(const QString &folder, QObject *parent = nullptr);
+    // The same, waiting at most `busyTimeout` for a lock another connection holds.
+    PreferenceStore(const QString &folder, std::chrono::milliseconds busyTimeout,
+                    QObject *parent = nullptr);
     ~PreferenceStore() override;
 
     static QString fileName() { return QStringLiteral("preferences.sqlite"); }
     QString filePath() const { return m_filePath; }
 
     struct OpenResult {
-        QString setAsideFile; // full path of a damaged file moved away at opening, or ""
-        QString error;        // why the store only lives in memory, or ""
+        QString setAsideFile;     // full path of a damaged file moved away at opening, or ""
+        QString error;            // why the store only lives in memory, or ""
+        bool damagedKept = false; // the file is damaged but could not be moved aside
     };
     // Waits until opening has finished.
     QCoro::Task<OpenResult> opened();
@@ -72,6 +86,8 @@ public:
     // These throw PreferenceStore::Error when the store cannot write.
     QCoro::Task<> setString(QString key, QString value);
     QCoro::Task<> setStringList(QString key, QStringList value);
+    // Several lists in one transaction: all of them reach the disk, or none.
+    QCoro::Task<> setStringLists(QList<QPair<QString, QStringList>> values);
     QCoro::Task<> remove(QString key);
     // Removes a value that may hold a secret written by an older version, overwriting its
     // bytes in the file and the journal rather than only unlinking them.

@@ -14,6 +14,8 @@ namespace {
 const QString kProfilesKey = QStringLiteral("vorni.native.profiles");
 const QString kActiveProfileIdKey = QStringLiteral("vorni.native.active_profile_id");
 const QString kProfileKey = QStringLiteral("vorni.native.profile");
+// Where a saved list value that cannot be read is kept before it is replaced.
+const QString kUnreadableProfilesKey = kProfilesKey + QStringLiteral(".unreadable");
 
 // A stored profile value that cannot be used. The text never quotes the value: it holds a
 // password.
@@ -64,11 +66,19 @@ VorniNativeShellState::ShellStores VorniNativeShellState::stores() const
             m_environment.credentials ? m_environment.credentials : CredentialStore::memoryOnly();
         auto *self = const_cast<VorniNativeShellState *>(this);
         connect(m_credentials.get(), &CredentialStore::unavailable, self,
-                [self] { self->noteStorageProblem(shelltexts::keychainUnavailable()); });
+                [self] { self->noteKeychainUnavailable(); });
         if (!m_credentials->available() && !m_credentials->isMemoryOnly())
-            self->noteStorageProblem(shelltexts::keychainUnavailable());
+            self->noteKeychainUnavailable();
     }
     return {m_preferences, m_credentials};
+}
+
+QString VorniNativeShellState::storageNotice() const
+{
+    QStringList notices = m_storeNotices;
+    if (!m_keychainNotice.isEmpty())
+        notices.prepend(m_keychainNotice);
+    return notices.join(u' ');
 }
 
 void VorniNativeShellState::noteStorageProblem(const QString &notice)
@@ -76,10 +86,36 @@ void VorniNativeShellState::noteStorageProblem(const QString &notice)
     if (!mounted())
         return;
     update([&] {
-        if (!m_storageNotice.contains(notice))
-            m_storageNotice = m_storageNotice.isEmpty() ? notice : m_storageNotice + u' ' + notice;
-        m_status = notice;
+        if (!m_storeNotices.contains(notice))
+            m_storeNotices.append(notice);
+        // All that is pending, not only the latest: each needs the user's attention.
+        m_status = storageNotice();
     });
+}
+
+void VorniNativeShellState::noteKeychainUnavailable()
+{
+    if (!mounted())
+        return;
+    update([&] {
+        m_keychainNotice = shelltexts::keychainUnavailable();
+        m_status = storageNotice();
+    });
+}
+
+void VorniNativeShellState::noteKeychainAnswered()
+{
+    if (!mounted() || m_keychainNotice.isEmpty())
+        return;
+    update([&] { m_keychainNotice.clear(); });
+}
+
+QString VorniNativeShellState::withStorageNotice(const QString &text) const
+{
+    const QString notice = storageNotice();
+    if (notice.isEmpty() || text.startsWith(notice))
+        return text;
+    return notice + u' ' + text;
 }
 
 const PlaylistPresetTable &VorniNativeShellState::playlistPresets() const
@@ -160,13 +196,40 @@ QCoro::Task<std::optional<QString>> VorniNativeShellState::readSecret(ShellStore
     co_return secret;
 }
 
-QCoro::Task<> VorniNativeShellState::writeSecret(ShellStores store, QString key, QString value)
+QCoro::Task<bool> VorniNativeShellState::writeSecret(ShellStores store, QString key, QString value)
 {
+    ShellGuard guard(this);
+    // The unreadable lists are copied before anything replaces them; without the copy they
+    // stay as they are.
+    if (key == kProfilesKey && m_unreadableProfiles) {
+        const bool kept = co_await keepUnreadableProfiles(store);
+        if (!kept || !guard.mounted())
+            co_return false;
+    }
     // A keychain that fails says so through CredentialStore::unavailable.
     auto write =
         startOn(store.credentials, [&](CredentialStore &s) { return s.write(key, value); });
-    if (write)
-        co_await *write;
+    if (!write)
+        co_return false;
+    const bool saved = co_await *write;
+    if (saved && guard.mounted())
+        noteKeychainAnswered();
+    co_return saved;
+}
+
+QCoro::Task<bool> VorniNativeShellState::keepUnreadableProfiles(ShellStores store)
+{
+    ShellGuard guard(this);
+    const QString value = *m_unreadableProfiles;
+    auto write = startOn(store.credentials, [&](CredentialStore &s) {
+        return s.write(kUnreadableProfilesKey, value);
+    });
+    if (!write || !co_await *write || !guard.mounted())
+        co_return false;
+    m_unreadableProfiles.reset();
+    noteKeychainAnswered();
+    noteStorageProblem(shelltexts::unreadableProfilesKept(kUnreadableProfilesKey));
+    co_return true;
 }
 
 QCoro::Task<> VorniNativeShellState::removeSecret(ShellStores store, QString key)
@@ -175,6 +238,11 @@ QCoro::Task<> VorniNativeShellState::removeSecret(ShellStores store, QString key
     if (!remove)
         co_return;
     co_await *remove;
+    co_await scrubPlainCopy(store, key);
+}
+
+QCoro::Task<> VorniNativeShellState::scrubPlainCopy(ShellStores store, QString key)
+{
     auto readPlain =
         startOn(store.preferences, [&](PreferenceStore &s) { return s.getString(key); });
     if (!readPlain || !co_await *readPlain)
@@ -191,6 +259,7 @@ QCoro::Task<> VorniNativeShellState::removeSecret(ShellStores store, QString key
 
 QCoro::Task<QList<XtreamProfile>> VorniNativeShellState::readProfiles(ShellStores store)
 {
+    ShellGuard guard(this);
     const std::optional<QString> text = co_await readSecret(store, kProfilesKey);
     QList<XtreamProfile> profiles;
     if (!text || text->trimmed().isEmpty())
@@ -200,8 +269,12 @@ QCoro::Task<QList<XtreamProfile>> VorniNativeShellState::readProfiles(ShellStore
     simdjson::dom::array array;
     const QByteArray utf8 = text->toUtf8();
     if (parser.parse(utf8.constData(), size_t(utf8.size())).get(root) != simdjson::SUCCESS ||
-        root.get(array) != simdjson::SUCCESS)
+        root.get(array) != simdjson::SUCCESS) {
+        // Read as no lists; kept until a copy of it is safe (see writeSecret).
+        if (guard.mounted())
+            m_unreadableProfiles = *text;
         co_return profiles;
+    }
     for (simdjson::dom::element element : array) {
         simdjson::dom::object object;
         if (element.get(object) != simdjson::SUCCESS)
@@ -217,7 +290,8 @@ QCoro::Task<> VorniNativeShellState::persistProfiles(ShellStores store,
                                                      QList<XtreamProfile> profiles,
                                                      QString activeId)
 {
-    co_await writeSecret(store, kProfilesKey, profilesText(profiles));
+    const QString text = profilesText(profiles);
+    co_await writeSecret(store, kProfilesKey, text);
     auto write = startOn(store.preferences, [&](PreferenceStore &s) {
         return s.setString(kActiveProfileIdKey, activeId);
     });
@@ -240,10 +314,18 @@ QCoro::Task<> VorniNativeShellState::restoreState()
         co_return;
     if (!opened.setAsideFile.isEmpty())
         noteStorageProblem(shelltexts::preferencesSetAside(opened.setAsideFile));
+    if (!opened.error.isEmpty())
+        noteStorageProblem(opened.damagedKept ? shelltexts::preferencesDamagedNotMoved(opened.error)
+                                              : shelltexts::preferencesUnavailable(opened.error));
 
     QList<XtreamProfile> profiles = co_await readProfiles(store);
     if (!guard.mounted())
         co_return;
+    if (m_unreadableProfiles) {
+        co_await keepUnreadableProfiles(store);
+        if (!guard.mounted())
+            co_return;
+    }
     auto readActiveId = startOn(
         store.preferences, [](PreferenceStore &s) { return s.getString(kActiveProfileIdKey); });
     if (!readActiveId)
@@ -273,7 +355,6 @@ QCoro::Task<> VorniNativeShellState::restoreState()
             co_return;
     }
 
-    bool loaded = false;
     if (!profiles.isEmpty()) {
         XtreamProfile active = profiles.first();
         for (const XtreamProfile &profile : std::as_const(profiles)) {
@@ -303,11 +384,7 @@ QCoro::Task<> VorniNativeShellState::restoreState()
         co_await loadCatalog(toLoad, false);
         if (!guard.mounted())
             co_return;
-        loaded = true;
     }
-    // The catalogue's texts have replaced the notice; the user still has to learn of it.
-    if (loaded && !m_storageNotice.isEmpty())
-        update([&] { m_status = m_storageNotice; });
     emit restoreFinished();
 }
 
@@ -359,6 +436,9 @@ QCoro::Task<> VorniNativeShellState::saveAndLoadProfile()
         co_return;
 
     update([&] {
+        // Another list's account must not show under this one until its own arrives.
+        if (!m_activeProfile || m_activeProfile->id != profile.id)
+            m_accountInfo.reset();
         m_profiles = profiles;
         m_activeProfile = profile;
         m_titleController->clear();
@@ -399,6 +479,9 @@ QCoro::Task<> VorniNativeShellState::selectProfile(XtreamProfile profile)
     m_userController->setText(profile.username);
     m_passController->setText(profile.password);
     update([&] {
+        // A catalogue from the cache brings no account: the previous list's must go.
+        if (!m_activeProfile || m_activeProfile->id != profile.id)
+            m_accountInfo.reset();
         m_activeProfile = profile;
         resetProfileScopedState();
         m_status = shelltexts::switchingList(profile.displayName());
@@ -419,6 +502,14 @@ QCoro::Task<> VorniNativeShellState::deleteProfile(XtreamProfile profile)
     const std::optional<XtreamProfile> next =
         remaining.isEmpty() ? std::nullopt : std::optional<XtreamProfile>(remaining.first());
 
+    // Its stream would otherwise play on with no list to show or stop it.
+    const bool deletingActive = m_activeProfile && m_activeProfile->id == profile.id;
+    if (deletingActive && m_player && !m_player->loadedMedia().isEmpty()) {
+        co_await closePlayer();
+        if (!guard.mounted())
+            co_return;
+    }
+
     const ShellStores store = stores();
     // Arguments of awaited calls are named values: GCC 12 destroys some temporaries of a
     // co_await expression twice.
@@ -431,6 +522,11 @@ QCoro::Task<> VorniNativeShellState::deleteProfile(XtreamProfile profile)
         co_await removeSecret(store, kProfileKey);
         if (!guard.mounted())
             co_return;
+        // Without a keychain an older version's plain copy of the lists, passwords included,
+        // is still in the preferences: it would bring the lists back at the next start.
+        co_await scrubPlainCopy(store, kProfilesKey);
+        if (!guard.mounted())
+            co_return;
         m_titleController->clear();
         m_serverController->clear();
         m_userController->clear();
@@ -441,6 +537,7 @@ QCoro::Task<> VorniNativeShellState::deleteProfile(XtreamProfile profile)
             m_loadingCatalog = false;
             m_profiles = remaining;
             m_activeProfile.reset();
+            m_accountInfo.reset();
             resetProfileScopedState();
         });
         co_return;

@@ -33,6 +33,23 @@ inline QString preferencesSetAside(const QString &file)
 {
     return QStringLiteral("Preferenze danneggiate, spostate in: ") + file;
 }
+// The file is sound but cannot be used now (held by another program, no permission, full disk).
+inline QString preferencesUnavailable(const QString &error)
+{
+    return QStringLiteral("Preferenze non accessibili: ") + error +
+           QStringLiteral(". Il file resta intatto; le modifiche di questa sessione non verranno "
+                          "salvate.");
+}
+inline QString preferencesDamagedNotMoved(const QString &error)
+{
+    return QStringLiteral("Preferenze danneggiate, non spostate: ") + error +
+           QStringLiteral(". Le modifiche di questa sessione non verranno salvate.");
+}
+inline QString unreadableProfilesKept(const QString &key)
+{
+    return QStringLiteral("Liste salvate illeggibili: copia conservata nel portachiavi come ") +
+           key + u'.';
+}
 
 // Saved lists and presets.
 inline QString home()

@@ -88,34 +88,22 @@ QCoro::Task<> VorniNativeShellState::persistUserLists()
 {
     if (!m_activeProfile)
         co_return;
-    // Taken now: a list switch while the first write runs must not write the other list's
-    // marks under this list's key.
     const XtreamProfile profile = *m_activeProfile;
     const QStringList favorites = sortedTexts(m_favoriteMovieIds);
     const QStringList watchLater = sortedTexts(m_watchLaterMovieIds);
-    const ShellStores store = stores();
+    // Both in one transaction, queued at once: a program that ends right after a toggle still
+    // writes both, and never one without the other.
+    QList<QPair<QString, QStringList>> values{{favoriteMoviesKey(profile), favorites},
+                                              {watchLaterMoviesKey(profile), watchLater}};
+    auto write =
+        startOn(stores().preferences, [&](PreferenceStore &s) { return s.setStringLists(values); });
+    if (!write)
+        co_return;
     // A failed write is not shown: the marks stay changed in memory.
-    const QString favoritesKey = favoriteMoviesKey(profile);
-    const QString watchLaterKey = watchLaterMoviesKey(profile);
-    auto favoritesWrite = startOn(store.preferences, [&](PreferenceStore &s) {
-        return s.setStringList(favoritesKey, favorites);
-    });
-    if (!favoritesWrite)
-        co_return;
     try {
-        co_await *favoritesWrite;
+        co_await *write;
     } catch (const std::exception &e) {
-        qCWarning(lcShell) << "favourites not saved:" << e.what();
-    }
-    auto watchLaterWrite = startOn(store.preferences, [&](PreferenceStore &s) {
-        return s.setStringList(watchLaterKey, watchLater);
-    });
-    if (!watchLaterWrite)
-        co_return;
-    try {
-        co_await *watchLaterWrite;
-    } catch (const std::exception &e) {
-        qCWarning(lcShell) << "watch-later list not saved:" << e.what();
+        qCWarning(lcShell) << "marks not saved:" << e.what();
     }
 }
 

@@ -217,7 +217,8 @@ public:
     int favoriteMovieCount() const { return int(m_favoriteMovieIds.size()); }
     int watchLaterMovieCount() const { return int(m_watchLaterMovieIds.size()); }
     // What went wrong with the stores in this run (damaged preferences, no keychain), or "".
-    QString storageNotice() const { return m_storageNotice; }
+    // The keychain's part goes once a write reaches the keychain again.
+    QString storageNotice() const;
 
     // The views' actions; each starts its operation and returns at once.
     Q_INVOKABLE void requestSaveAndLoadProfile();
@@ -363,15 +364,32 @@ private:
     // A keychain value, taking over (and scrubbing) one an older version left in the
     // preferences.
     QCoro::Task<std::optional<QString>> readSecret(ShellStores store, QString key);
-    QCoro::Task<> writeSecret(ShellStores store, QString key, QString value);
+    // Whether the keychain took the value.
+    QCoro::Task<bool> writeSecret(ShellStores store, QString key, QString value);
     QCoro::Task<> removeSecret(ShellStores store, QString key);
+    // Removes the copy an older version left in the preferences, if there is one.
+    QCoro::Task<> scrubPlainCopy(ShellStores store, QString key);
+    // Copies a saved list value that cannot be read to a keychain entry of its own, so that
+    // the next save does not destroy it.
+    QCoro::Task<bool> keepUnreadableProfiles(ShellStores store);
+    // A store problem the user must know of for the rest of the run; shown at once.
     void noteStorageProblem(const QString &notice);
+    void noteKeychainUnavailable();
+    void noteKeychainAnswered();
+    // The status text a load ends with: led by the pending store notice, if any.
+    QString withStorageNotice(const QString &text) const;
 
     // Catalogue loading and its cache.
     QCoro::Task<> loadCatalog(std::optional<XtreamProfile> profile = std::nullopt,
                               bool forceRefresh = false);
-    QCoro::Task<bool> restoreCatalogCache(XtreamProfile profile);
-    QCoro::Task<> storeCatalogCache(XtreamProfile profile);
+    // The cache's time of writing when it was used.
+    QCoro::Task<std::optional<QDateTime>> restoreCatalogCache(XtreamProfile profile);
+    // `savedAt`: the time the cache claims; now when not given.
+    QCoro::Task<> storeCatalogCache(XtreamProfile profile,
+                                    std::optional<QDateTime> savedAt = std::nullopt);
+    // Asks again for the categories a cached catalogue lacks; a change updates the cache,
+    // which keeps its age.
+    QCoro::Task<> refreshCategories(XtreamProfile profile, quint64 generation, QDateTime savedAt);
     QCoro::Task<bool> loadCategories(std::shared_ptr<XtreamClient> client, quint64 generation);
     void resetProfileScopedState();
     static QString catalogCacheKey(const XtreamProfile &profile);
@@ -404,7 +422,10 @@ private:
     // Each catalogue load takes the next number; a load whose number is no longer the latest
     // drops its late answers.
     quint64 m_catalogGeneration = 0;
-    QString m_storageNotice;
+    QString m_keychainNotice;
+    QStringList m_storeNotices;
+    // A saved list value that could not be read, until a copy of it is in the keychain.
+    std::optional<QString> m_unreadableProfiles;
 
     // ---- Private members of playback ----
     QCoro::Task<bool> openMedia(QString address, QString title);

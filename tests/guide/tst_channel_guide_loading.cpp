@@ -21,6 +21,10 @@ struct GuideTestAccess {
     {
         shell.m_selectedChannel = std::move(channel);
     }
+    static QCoro::Task<> selectProfile(VorniNativeShellState &shell, XtreamProfile profile)
+    {
+        return shell.selectProfile(std::move(profile));
+    }
 };
 
 namespace {
@@ -162,15 +166,15 @@ private:
     // Short guide per stream id, the guide document for every request.
     void serve(QHash<QString, FakeResponse> shortGuides, FakeResponse guide)
     {
-        m_provider.setHandler([shortGuides, guide](const RecordedRequest &request)
-                                  -> std::optional<FakeResponse> {
-            if (request.path == QLatin1String("/xmltv.php"))
-                return guide;
-            if (request.queryValue(QStringLiteral("action")) == QLatin1String("get_short_epg"))
-                return shortGuides.value(request.queryValue(QStringLiteral("stream_id")),
-                                         status(404));
-            return std::nullopt;
-        });
+        m_provider.setHandler(
+            [shortGuides, guide](const RecordedRequest &request) -> std::optional<FakeResponse> {
+                if (request.path == QLatin1String("/xmltv.php"))
+                    return guide;
+                if (request.queryValue(QStringLiteral("action")) == QLatin1String("get_short_epg"))
+                    return shortGuides.value(request.queryValue(QStringLiteral("stream_id")),
+                                             status(404));
+                return std::nullopt;
+            });
     }
 
 private slots:
@@ -341,14 +345,48 @@ private slots:
     void theSelectedChannelsLateResultStillShows()
     {
         // The load that ends last is for the channel on screen: it shows.
-        serve({{QStringLiteral("1"), shortGuide({programme("Uno in onda", -10, 20)})},
-               {QStringLiteral("2"), delayed(shortGuide({programme("Due in onda", -10, 20)}), 400)}},
-              xmlTv({}));
+        serve(
+            {{QStringLiteral("1"), shortGuide({programme("Uno in onda", -10, 20)})},
+             {QStringLiteral("2"), delayed(shortGuide({programme("Due in onda", -10, 20)}), 400)}},
+            xmlTv({}));
         auto shell = makeShell();
         shell->selectLiveChannel(m_uno);
         shell->selectLiveChannel(m_due);
         QTRY_VERIFY(!shell->loadingGuide());
         QCOMPARE(titles(shell->channelProgrammes()), QStringList{"Due in onda"});
+    }
+
+    void aLoadThatEndsAfterAListSwitchLeavesTheNewListAlone()
+    {
+        // Both lists have a stream 1; the first list's guide answers late.
+        m_provider.setHandler([](const RecordedRequest &request) -> std::optional<FakeResponse> {
+            if (request.path == QLatin1String("/xmltv.php"))
+                return xmlTv({});
+            if (request.queryValue(QStringLiteral("action")) != QLatin1String("get_short_epg"))
+                return status(404);
+            if (request.queryValue(QStringLiteral("username")) == QLatin1String("utente"))
+                return delayed(shortGuide({programme("Dalla prima lista", -10, 20)}), 1000);
+            return shortGuide({programme("Dalla seconda lista", -10, 20)});
+        });
+        auto shell = makeShell();
+        shell->selectLiveChannel(m_uno);
+
+        XtreamProfile other;
+        other.id = QStringLiteral("other");
+        other.title = QStringLiteral("Altra");
+        other.serverUrl = m_provider.baseUrl();
+        other.username = QStringLiteral("altro");
+        other.password = QStringLiteral("altra-pw");
+        QCoro::waitFor(GuideTestAccess::selectProfile(*shell, other));
+        QVERIFY(shell->guideProgrammes().isEmpty());
+        GuideTestAccess::setLiveChannels(*shell, {m_uno});
+        shell->selectLiveChannel(m_uno);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->loadingGuide(), 10000);
+        QCOMPARE(titles(shell->channelProgrammes()), QStringList{"Dalla seconda lista"});
+        QCOMPARE(titles(shell->guideProgrammes().value(m_uno.id)),
+                 QStringList{"Dalla seconda lista"});
+        QCOMPARE(shell->guideProgrammes().size(), 1);
     }
 
     void selectingAChannelPlaysNothing()

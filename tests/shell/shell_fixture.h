@@ -24,7 +24,7 @@ public:
         std::shared_ptr<CredentialStore> credentials = CredentialStore::memoryOnly())
         : credentials(std::move(credentials))
     {
-        preferences = std::make_shared<PreferenceStore>(folder.path());
+        preferences = std::make_shared<PreferenceStore>(folder.path(), busyTimeout);
     }
 
     ~ShellFixture() { stop(); }
@@ -37,6 +37,7 @@ public:
         environment.preferences = preferences;
         environment.credentials = credentials;
         environment.playlistPresetsPath = presetsPath;
+        environment.playerFactory = playerFactory;
         return environment;
     }
 
@@ -61,7 +62,7 @@ public:
     {
         stop();
         preferences.reset();
-        preferences = std::make_shared<PreferenceStore>(folder.path());
+        preferences = std::make_shared<PreferenceStore>(folder.path(), busyTimeout);
     }
 
     QString storePath() const { return folder.filePath(PreferenceStore::fileName()); }
@@ -85,11 +86,14 @@ public:
     static void wait(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
 
     QTemporaryDir folder;
+    // How long the store waits for a lock another program holds (taken at each opening).
+    std::chrono::milliseconds busyTimeout{5000};
     std::shared_ptr<PreferenceStore> preferences;
     std::shared_ptr<CredentialStore> credentials;
     QDateTime clock = QDateTime(QDate(2026, 3, 1), QTime(20, 15, 30));
     double timeoutScale = 1.0;
     QString presetsPath;
+    std::function<std::unique_ptr<MediaPlayer>()> playerFactory;
     std::unique_ptr<VorniNativeShellState> shell;
     QStringList statuses;
 };

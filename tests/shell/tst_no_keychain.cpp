@@ -35,7 +35,9 @@ private slots:
         ShellFixture::wait(A::saveAndLoadProfile(shell));
         QCOMPARE(A::profiles(shell).size(), 1);
         QVERIFY(shell.hasActiveProfile());
-        QCOMPARE(shell.status(), QStringLiteral("Caricati 3 canali, 4 film e 2 serie."));
+        // The load's own last word does not hide that the list will be lost.
+        QCOMPARE(shell.status(), kNotice + QStringLiteral(" Caricati 3 canali, 4 film e 2 serie."));
+        QCOMPARE(shell.storageNotice(), kNotice);
         QVERIFY(!fixture.storeBytes().contains("segreto-42"));
         QCOMPARE(ShellFixture::wait(
                      fixture.preferences->getString(QStringLiteral("vorni.native.profiles"))),
@@ -62,12 +64,45 @@ private slots:
 
         VorniNativeShellState &shell = fixture.start();
         QCOMPARE(A::profiles(shell), QList<XtreamProfile>{old});
-        // The catalogue loaded; the notice is the last word of the start.
+        // The catalogue loaded; the notice leads the last word of the start.
         QCOMPARE(A::movies(shell).size(), 4);
-        QCOMPARE(shell.status(), kNotice);
+        QCOMPARE(shell.status(), kNotice + QStringLiteral(" Caricati 3 canali, 4 film e 2 serie."));
         QCOMPARE(ShellFixture::wait(
                      fixture.preferences->getString(QStringLiteral("vorni.native.profiles"))),
                  stored);
+    }
+
+    void deletingEveryListRemovesTheOlderPlainCopies()
+    {
+        FakeProvider provider;
+        QVERIFY(provider.listen());
+        fakecatalog::serve(provider, 3, 4, 2);
+        ShellFixture fixture(std::make_shared<CredentialStore>(QStringLiteral("vorni-tests")));
+        const XtreamProfile first = A::profileWithStableId(makeProfile(provider.baseUrl()));
+        const XtreamProfile second = A::profileWithStableId(
+            makeProfile(provider.baseUrl(), QStringLiteral("luigi"), QStringLiteral("altra-99")));
+        ShellFixture::wait(fixture.preferences->setString(
+            QStringLiteral("vorni.native.profiles"),
+            QStringLiteral("[%1,%2]").arg(QString::fromUtf8(first.toJson()),
+                                          QString::fromUtf8(second.toJson()))));
+        ShellFixture::wait(fixture.preferences->setString(QStringLiteral("vorni.native.profile"),
+                                                          QString::fromUtf8(second.toJson())));
+
+        VorniNativeShellState &shell = fixture.start();
+        QCOMPARE(A::profiles(shell), (QList<XtreamProfile>{first, second}));
+        ShellFixture::wait(A::deleteProfile(shell, first));
+        ShellFixture::wait(A::deleteProfile(shell, second));
+        QVERIFY(A::profiles(shell).isEmpty());
+
+        const QByteArray files = fixture.storeBytes();
+        QVERIFY(!files.isEmpty());
+        QVERIFY(!files.contains("segreto-42"));
+        QVERIFY(!files.contains("altra-99"));
+        fixture.reopenPreferences();
+        fixture.credentials = std::make_shared<CredentialStore>(QStringLiteral("vorni-tests"));
+        VorniNativeShellState &again = fixture.start();
+        QVERIFY(!again.hasActiveProfile());
+        QVERIFY(!fixture.storeBytes().contains("segreto-42"));
     }
 };
 

@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "file_permissions.h"
 #include "preference_store.h"
 
 namespace {
@@ -32,6 +33,23 @@ QByteArray filesOf(const QString &folder)
             all += file.readAll();
     }
     return all;
+}
+
+// The folder's entries but SQLite's journal companions, which any reader may create.
+QStringList filesIn(const QString &folder)
+{
+    QStringList names =
+        QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    names.removeIf([](const QString &name) {
+        return name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm"));
+    });
+    return names;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 constexpr const char *kWriterVariable = "VORNI_STORE_WRITER_FOLDER";
@@ -186,6 +204,103 @@ private slots:
         QCOMPARE(aside.readAll(), damagedBytes); // moved, not deleted or changed
         wait(store.setString(QStringLiteral("k"), QStringLiteral("v")));
         QCOMPARE(wait(store.getString(QStringLiteral("k"))), QStringLiteral("v"));
+    }
+
+    // A file that is sound but cannot be used now (another program holds it, no permission)
+    // stays where it is, untouched, and this run keeps its values in memory.
+    void aSoundFileThatCannotBeOpenedIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("locked by another connection") << "lock";
+        QTest::newRow("read-only file") << "read-only file";
+        QTest::newRow("read-only folder") << "read-only folder";
+    }
+
+    void aSoundFileThatCannotBeOpenedIsLeftAlone()
+    {
+        QFETCH(QString, obstacle);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(PreferenceStore::fileName());
+        {
+            PreferenceStore store(folder.path());
+            wait(store.setStringList(QStringLiteral("marks"), {QStringLiteral("7")}));
+        }
+        const QStringList filesBefore = filesIn(folder.path());
+        const QByteArray bytesBefore = readAll(path);
+        QVERIFY(!bytesBefore.isEmpty());
+
+        QSqlDatabase locker;
+        std::optional<FilePermissionsApply> permissions;
+        if (obstacle == QLatin1String("lock")) {
+            locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock"));
+            locker.setDatabaseName(path);
+            QVERIFY(locker.open());
+            QSqlQuery query(locker);
+            QVERIFY(query.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+            QVERIFY(query.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QVERIFY(query.exec(QStringLiteral("UPDATE preferences SET kind = kind")));
+        } else {
+            const QString target =
+                obstacle == QLatin1String("read-only file") ? path : folder.path();
+            QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ExeOwner |
+                                                      QFile::ReadOther | QFile::ExeOther));
+            permissions.emplace();
+        }
+
+        {
+            PreferenceStore store(folder.path(), std::chrono::milliseconds(200));
+            const PreferenceStore::OpenResult opened = wait(store.opened());
+            QVERIFY2(!opened.error.isEmpty(), "the store claims to use the file");
+            QVERIFY2(opened.setAsideFile.isEmpty(), qPrintable(opened.setAsideFile));
+            QVERIFY(!opened.damagedKept);
+            // The run goes on in memory.
+            wait(store.setString(QStringLiteral("k"), QStringLiteral("v")));
+            QCOMPARE(wait(store.getString(QStringLiteral("k"))), QStringLiteral("v"));
+        }
+        permissions.reset();
+        if (locker.isValid()) {
+            QSqlQuery(locker).exec(QStringLiteral("ROLLBACK"));
+            locker.close();
+            locker = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("lock"));
+        }
+        QFile::setPermissions(folder.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+        QCOMPARE(filesIn(folder.path()), filesBefore);
+        QCOMPARE(readAll(path), bytesBefore);
+        // The next run finds everything.
+        PreferenceStore store(folder.path());
+        QVERIFY(wait(store.opened()).error.isEmpty());
+        QCOMPARE(wait(store.getStringList(QStringLiteral("marks"))),
+                 QStringList{QStringLiteral("7")});
+    }
+
+    void aDamagedFileThatCannotBeMovedIsReported()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(PreferenceStore::fileName());
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(8192, '\x5a'));
+        }
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+        PreferenceStore::OpenResult opened;
+        {
+            FilePermissionsApply permissions;
+            PreferenceStore store(folder.path());
+            opened = wait(store.opened());
+            wait(store.setString(QStringLiteral("k"), QStringLiteral("v")));
+            QCOMPARE(wait(store.getString(QStringLiteral("k"))), QStringLiteral("v"));
+        }
+        QFile::setPermissions(folder.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(opened.damagedKept);
+        QVERIFY(opened.setAsideFile.isEmpty());
+        QVERIFY(!opened.error.isEmpty());
+        QCOMPARE(filesIn(folder.path()), QStringList{PreferenceStore::fileName()});
     }
 
     void scrubbingLeavesNoCopyOfTheValueInTheFiles()

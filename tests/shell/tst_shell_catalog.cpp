@@ -201,7 +201,7 @@ private slots:
                  unreachable ? QStringList() : QStringList{QStringLiteral("get_account_info")});
     }
 
-    void failedCategoriesReplaceTheTextAndKeepTheCacheUnwritten()
+    void failedCategoriesReplaceTheTextAndAreAskedForAgainAfterTheCache()
     {
         fakecatalog::serve(*provider, 3, 4, 2);
         // Both fail after the series stage; the movie categories fail first.
@@ -215,15 +215,58 @@ private slots:
 
         ShellFixture::wait(A::loadCatalog(shell, profile(), false));
 
-        QCOMPARE(
-            shell.status(),
-            QStringLiteral(
-                "Categorie non caricate: get_vod_categories HTTP 500: 127.0.0.1/player_api.php"));
+        const QString failed = QStringLiteral(
+            "Categorie non caricate: get_vod_categories HTTP 500: 127.0.0.1/player_api.php");
+        QCOMPARE(shell.status(), failed);
         QVERIFY(fixture->statuses.contains(QStringLiteral("Caricati 3 canali, 4 film e 2 serie.")));
         QVERIFY(A::liveCategories(shell).isEmpty());
         QVERIFY(A::seriesCategories(shell).isEmpty()); // none is set when one fails
         QCOMPARE(A::movies(shell).size(), 4);
-        QVERIFY(!storedCache().has_value());
+        // The catalogue is cached all the same, without categories.
+        const auto written = storedCache();
+        QVERIFY(written.has_value());
+        QCOMPARE(written->movies.size(), 4);
+        QVERIFY(written->movieCategories.isEmpty());
+        const auto savedAt = [&] {
+            const auto text =
+                ShellFixture::wait(fixture->preferences->getString(A::catalogCacheKey(profile())));
+            return text ? text->section(u'"', 3, 3) : QString();
+        };
+        const QString firstSavedAt = savedAt();
+        QVERIFY(!firstSavedAt.isEmpty());
+
+        // The next start shows the cache and asks only for the categories; still failing,
+        // they leave the cache as it was.
+        provider->clearRequests();
+        fixture->clock = fixture->clock.addSecs(3600);
+        fixture->statuses.clear();
+        ShellFixture::wait(A::loadCatalog(shell, profile(), false));
+        QVERIFY(fixture->statuses.contains(
+            QStringLiteral("Catalogo caricato dalla cache (3 canali, 4 film, 2 serie).")));
+        QCOMPARE(shell.status(), failed);
+        QCOMPARE(actions(*provider), (QStringList{QStringLiteral("get_live_categories"),
+                                                  QStringLiteral("get_vod_categories"),
+                                                  QStringLiteral("get_series_categories")}));
+        QCOMPARE(savedAt(), firstSavedAt);
+
+        // Once they arrive they fill the filters and the cache, which keeps its age.
+        fakecatalog::serve(*provider, 3, 4, 2);
+        provider->clearRequests();
+        fixture->statuses.clear();
+        ShellFixture::wait(A::loadCatalog(shell, profile(), false));
+        QCOMPARE(shell.status(),
+                 QStringLiteral("Catalogo caricato dalla cache (3 canali, 4 film, 2 serie)."));
+        QCOMPARE(actions(*provider).size(), 3);
+        QCOMPARE(A::movieCategories(shell).first().name, QStringLiteral("Azione"));
+        QCOMPARE(storedCache()->liveCategories, A::liveCategories(shell));
+        QCOMPARE(storedCache()->movies.size(), 4);
+        QCOMPARE(savedAt(), firstSavedAt);
+
+        // From then on the cache is enough.
+        provider->clearRequests();
+        ShellFixture::wait(A::loadCatalog(shell, profile(), false));
+        QVERIFY(provider->requests().isEmpty());
+        QCOMPARE(A::seriesCategories(shell).size(), 1);
     }
 
     void theCacheServesTheNextLoadForADay_data()

@@ -17,6 +17,9 @@ const QString kService = QStringLiteral("vorni-tests");
 const QString kProfilesKey = QStringLiteral("vorni.native.profiles");
 const QString kProfileKey = QStringLiteral("vorni.native.profile");
 const QString kActiveKey = QStringLiteral("vorni.native.active_profile_id");
+const QString kUnreadableKey = QStringLiteral("vorni.native.profiles.unreadable");
+const QString kKeychainNotice =
+    QStringLiteral("Portachiavi non disponibile: le liste non verranno salvate.");
 
 QMutex g_logMutex;
 QStringList g_log;
@@ -104,7 +107,7 @@ private slots:
 
     void init()
     {
-        for (const QString &key : {kProfilesKey, kProfileKey})
+        for (const QString &key : {kProfilesKey, kProfileKey, kUnreadableKey})
             ShellFixture::wait(keychain->remove(key));
         home = std::make_unique<FakeProvider>();
         office = std::make_unique<FakeProvider>();
@@ -375,6 +378,114 @@ private slots:
         QCOMPARE(inPreferences(kActiveKey), QString());
         // The deleted lists' caches stay.
         QVERIFY(inPreferences(A::catalogCacheKey(homeList())).has_value());
+    }
+
+    void theAccountShownIsTheActiveListsOwn()
+    {
+        VorniNativeShellState &shell = fixture->start();
+        saveList(shell, officeList());
+        saveList(shell, homeList());
+        QVERIFY(shell.accountExpiresAt().isValid());
+
+        // The same list again, from its cache: its account stays.
+        ShellFixture::wait(A::selectProfile(shell, homeList()));
+        QVERIFY(shell.status().startsWith(QStringLiteral("Catalogo caricato dalla cache")));
+        QVERIFY(shell.accountExpiresAt().isValid());
+
+        // Another list from its cache: no account answer arrives, none is shown.
+        ShellFixture::wait(A::selectProfile(shell, officeList()));
+        QVERIFY(shell.status().startsWith(QStringLiteral("Catalogo caricato dalla cache")));
+        QVERIFY(!A::accountInfo(shell).has_value());
+        QVERIFY(!shell.accountExpiresAt().isValid());
+
+        // Back to a list that loads from the provider, then delete every list.
+        ShellFixture::wait(A::loadCatalog(shell, officeList(), true));
+        QVERIFY(shell.accountExpiresAt().isValid());
+        ShellFixture::wait(A::deleteProfile(shell, homeList()));
+        ShellFixture::wait(A::deleteProfile(shell, officeList()));
+        QVERIFY(!shell.hasActiveProfile());
+        QVERIFY(!shell.accountExpiresAt().isValid());
+    }
+
+    void aFailedKeychainWriteStaysInSightUntilOneSucceeds()
+    {
+        // A store of its own: this test makes it fail.
+        auto flaky = std::make_shared<CredentialStore>(kService);
+        fixture = std::make_unique<ShellFixture>(flaky);
+        VorniNativeShellState &shell = fixture->start();
+        QVERIFY(shell.storageNotice().isEmpty());
+
+        // The keychain does not answer in time (an unlock prompt nobody answers).
+        flaky->setTimeout(std::chrono::milliseconds(0));
+        saveList(shell, homeList());
+        flaky->setTimeout(std::chrono::seconds(30));
+        QCOMPARE(shell.storageNotice(), kKeychainNotice);
+        QCOMPARE(shell.status(),
+                 kKeychainNotice + QStringLiteral(" Caricati 3 canali, 4 film e 2 serie."));
+        // A later load still ends with the notice in front.
+        ShellFixture::wait(A::loadCatalog(shell, homeList(), false));
+        QCOMPARE(shell.status(),
+                 kKeychainNotice + QStringLiteral(" Catalogo caricato dalla cache (3 canali, 4 "
+                                                  "film, 2 serie)."));
+
+        // The keychain answers again: the next save reaches it and the notice goes.
+        saveList(shell, officeList());
+        QVERIFY(shell.storageNotice().isEmpty());
+        QCOMPARE(shell.status(), QStringLiteral("Caricati 1 canali, 1 film e 1 serie."));
+        const std::optional<QString> saved = inKeychain(kProfilesKey);
+        QVERIFY(saved.has_value());
+        QVERIFY(saved->contains(homeList().id));
+        QVERIFY(saved->contains(officeList().id));
+    }
+
+    void listsThatCouldNotBeReadAreNotWrittenOver()
+    {
+        const QString stored = u'[' + QString::fromUtf8(homeList().toJson()) + u']';
+        ShellFixture::wait(keychain->write(kProfilesKey, stored));
+        auto flaky = std::make_shared<CredentialStore>(kService);
+        flaky->setTimeout(std::chrono::milliseconds(0));
+        fixture = std::make_unique<ShellFixture>(flaky);
+        VorniNativeShellState &shell = fixture->start();
+        QVERIFY(!shell.hasActiveProfile());
+        QCOMPARE(shell.storageNotice(), kKeychainNotice);
+
+        // The keychain answers again, but what it holds was never seen: a save keeps off it.
+        flaky->setTimeout(std::chrono::seconds(30));
+        saveList(shell, officeList());
+        QCOMPARE(shell.storageNotice(), kKeychainNotice);
+        QCOMPARE(inKeychain(kProfilesKey), stored);
+    }
+
+    void anUnreadableSavedListIsKeptAside_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("cut off") << R"([{"title":"Casa","password":"segreto-42"},)";
+        QTest::newRow("not a list") << R"({"title":"Casa","password":"segreto-42"})";
+    }
+
+    void anUnreadableSavedListIsKeptAside()
+    {
+        QFETCH(QString, value);
+        ShellFixture::wait(keychain->write(kProfilesKey, value));
+
+        VorniNativeShellState &shell = fixture->start();
+        QVERIFY(!shell.hasActiveProfile());
+        const QString kept = QStringLiteral("Liste salvate illeggibili: copia conservata nel "
+                                            "portachiavi come vorni.native.profiles.unreadable.");
+        QCOMPARE(shell.status(), kept);
+        QCOMPARE(shell.storageNotice(), kept);
+        QCOMPARE(inKeychain(kUnreadableKey), value);
+
+        saveList(shell, homeList());
+        QVERIFY(inKeychain(kProfilesKey)->contains(homeList().id));
+        QCOMPARE(inKeychain(kUnreadableKey), value);
+
+        // The copy is made once: a later run that reads the lists well leaves it alone.
+        fixture->reopenPreferences();
+        VorniNativeShellState &again = fixture->start();
+        QCOMPARE(A::profiles(again), QList<XtreamProfile>{homeList()});
+        QVERIFY(again.storageNotice().isEmpty());
+        QCOMPARE(inKeychain(kUnreadableKey), value);
     }
 
     void noPasswordReachesTheStoreTheLogOrTheStatus()

@@ -100,6 +100,18 @@ private slots:
                  (QStringList{QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("16")}));
     }
 
+    void bothListsReachTheDiskWhenTheProgramEndsRightAfterAToggle()
+    {
+        A::toggleFavoriteMovie(*shell, movie(5));
+        ShellFixture::wait(A::persistUserLists(*shell));
+        A::toggleWatchLaterMovie(*shell, movie(6));
+        // The shell and its store end before the event loop runs again, as at quitting.
+        fixture->reopenPreferences();
+        shell = nullptr;
+        QCOMPARE(stored(A::watchLaterMoviesKey(first)), QStringList{QStringLiteral("6")});
+        QCOMPARE(stored(A::favoriteMoviesKey(first)), QStringList{QStringLiteral("5")});
+    }
+
     void withoutAnActiveListNothingIsWritten()
     {
         A::activeProfile(*shell).reset();
