@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include "fixture_files.h"
 #include "xtream_client.h"
 #include "xtream_records.h"
 
@@ -28,10 +29,7 @@ XtreamAccountInfo readAccount(const QByteArray &json)
 
 QByteArray readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(path));
-    return file.readAll();
+    return providertest::fixtureBytes(path);
 }
 
 const QByteArray kProfileWritten =
@@ -241,6 +239,15 @@ private slots:
         SeriesShow show{4, QStringLiteral("Serie"), QStringLiteral("c"), QString(),
                         QStringLiteral("1"), QStringLiteral("2020")};
         QCOMPARE(read<SeriesShow>(show.toJson()), show);
+    }
+
+    // The test material travels with the sources, so a clone anywhere finds it.
+    void fixturesLiveInTheSourceTree()
+    {
+        const QString fixtures = QDir(QStringLiteral(VORNI_FIXTURES_DIR)).canonicalPath();
+        const QString source = QDir(QStringLiteral(VORNI_SOURCE_DIR)).canonicalPath();
+        QVERIFY2(!fixtures.isEmpty() && fixtures.startsWith(source + u'/'),
+                 VORNI_FIXTURES_DIR " is not a folder of the source tree");
     }
 
     // Each real provider's lists keep exactly the entries with a positive id (or a non-empty

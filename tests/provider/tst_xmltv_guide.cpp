@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "fake_provider.h"
+#include "fixture_files.h"
 #include "provider_test_support.h"
 #include "xmltv_reader.h"
 #include "xtream_client.h"
@@ -100,10 +101,7 @@ QString fixture(const QString &relative)
 
 QByteArray readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    return file.readAll();
+    return providertest::fixtureBytes(path);
 }
 
 } // namespace
