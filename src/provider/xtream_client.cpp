@@ -128,9 +128,14 @@ QString XtreamClient::httpStatusMessage(const QString &label, int status, const 
         .arg(address.host(), address.path());
 }
 
-QString XtreamClient::invalidJsonMessage(const QString &label, const QString &body)
+QString XtreamClient::invalidJsonMessage(const QString &label, const QString &body,
+                                         const QString &password)
 {
-    return label + QStringLiteral(" invalid JSON: ") + (body.size() > 120 ? body.left(120) : body);
+    // An error page may echo the request address. Masked before the cut, so a cut through the
+    // password cannot leave a piece of it showing.
+    const QString masked = maskPassword(body, password);
+    return label + QStringLiteral(" invalid JSON: ") +
+           (masked.size() > 120 ? masked.left(120) : masked);
 }
 
 QCoro::Task<XtreamClient::RawBody> XtreamClient::getBytes(QString label, QUrl address,
@@ -213,7 +218,7 @@ QCoro::Task<XtreamClient::RawChunks> XtreamClient::getChunks(QString label, QUrl
                         reply->header(QNetworkRequest::ContentTypeHeader).toString().toLatin1()};
 }
 
-JsonDocument parseJsonAnswer(const QString &label, QByteArray utf8)
+JsonDocument parseJsonAnswer(const QString &label, QByteArray utf8, const QString &password)
 {
     auto parser = std::make_unique<simdjson::dom::parser>();
     simdjson::dom::element root;
@@ -222,11 +227,13 @@ JsonDocument parseJsonAnswer(const QString &label, QByteArray utf8)
     if (utf8.capacity() < utf8.size() + qsizetype(simdjson::SIMDJSON_PADDING))
         utf8.reserve(utf8.size() + qsizetype(simdjson::SIMDJSON_PADDING));
     const auto error = parser->parse(utf8.constData(), length, false).get(root);
-    if (error != simdjson::SUCCESS)
-        throw XtreamException(
-            XtreamClient::invalidJsonMessage(label, QString::fromUtf8(utf8.constData(),
-                                                                      qMin<qsizetype>(utf8.size(),
-                                                                                      1024))));
+    if (error != simdjson::SUCCESS) {
+        // Enough of the body for the 120 characters quoted and every spelling of a password
+        // that begins among them.
+        const qsizetype quoted = qMin<qsizetype>(utf8.size(), 1024 + 16 * password.size());
+        throw XtreamException(XtreamClient::invalidJsonMessage(
+            label, QString::fromUtf8(utf8.constData(), quoted), password));
+    }
     return JsonDocument(std::move(parser), root);
 }
 
@@ -238,7 +245,7 @@ QCoro::Task<JsonDocument> XtreamClient::getJson(QString label, QUrl address,
     if (!body.valid)
         throw XtreamException(invalidJsonMessage(
             label, QStringLiteral("body is not valid ") + body.charsetName));
-    co_return parseJsonAnswer(label, std::move(body.utf8));
+    co_return parseJsonAnswer(label, std::move(body.utf8), m_profile.password);
 }
 
 QCoro::Task<QString> XtreamClient::getText(QUrl address)

@@ -144,7 +144,9 @@ public:
                                   const QUrl &address);
     QString networkErrorMessage(const QString &label, const QString &error) const;
     static QString httpStatusMessage(const QString &label, int status, const QUrl &address);
-    static QString invalidJsonMessage(const QString &label, const QString &body);
+    // `body` is the start of the answer; the password is masked in it before it is cut.
+    static QString invalidJsonMessage(const QString &label, const QString &body,
+                                      const QString &password = QString());
 
     // Reads a list answer into records; exposed so the benchmarks measure the same path.
     template <typename Record>
@@ -164,5 +166,6 @@ private:
 };
 
 // Parses a JSON answer already decoded to UTF-8; throws XtreamException with the
-// invalid-JSON form on failure.
-JsonDocument parseJsonAnswer(const QString &label, QByteArray utf8);
+// invalid-JSON form on failure, the profile's `password` masked in the body it quotes.
+JsonDocument parseJsonAnswer(const QString &label, QByteArray utf8,
+                             const QString &password = QString());

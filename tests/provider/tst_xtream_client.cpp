@@ -253,6 +253,49 @@ private slots:
         QVERIFY(masked.contains(QStringLiteral("username=u&password=***")));
     }
 
+    // An error page that echoes the request must not carry the password into the message,
+    // whatever spelling it echoes and wherever the first 120 characters end.
+    void invalidJsonMasksThePassword_data()
+    {
+        // %Q: the query as sent; %D: the password decoded; %H: the same, HTML-escaped.
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<int>("lead"); // filler characters before the page
+        const QByteArray page = "<html><body><h1>Not Found</h1><p>/player_api.php?%Q</p></body>";
+        QTest::newRow("query as sent") << page << 0;
+        QTest::newRow("value decoded, HTML-escaped")
+            << QByteArray("<html><body>Utente mario rossi, password %H errata</body>") << 0;
+        QTest::newRow("value decoded") << QByteArray("Unknown password: %D") << 0;
+        // The password begins three characters before the cut.
+        QTest::newRow("password across the cut") << QByteArray("password=%Q") << 108;
+    }
+    void invalidJsonMasksThePassword()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(int, lead);
+        m_provider->setHandler([page, lead](const RecordedRequest &request) {
+            FakeResponse response;
+            response.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+            QByteArray body = QByteArray(lead, '.') + page;
+            const QByteArray sent = request.rawQuery.mid(request.rawQuery.indexOf("password="));
+            body.replace("%Q", lead ? sent.mid(9) : request.rawQuery);
+            const QString password = request.queryValue(QStringLiteral("password"));
+            body.replace("%D", password.toUtf8());
+            body.replace("%H", password.toHtmlEscaped().toUtf8());
+            response.body = body;
+            return std::optional<FakeResponse>(response);
+        });
+        XtreamClient c = client();
+        const QString error = run(c.vodStreams()).second;
+        const QString prefix = QStringLiteral("get_vod_streams invalid JSON: ");
+        QVERIFY2(error.startsWith(prefix), qPrintable(error));
+        QVERIFY2(error.size() <= prefix.size() + 120, qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("***")), qPrintable(error));
+        for (const QString &spelling :
+             {QStringLiteral("p w"), QStringLiteral("p+w"), QStringLiteral("p%20w"),
+              QStringLiteral("w&x"), QStringLiteral("w&amp;x"), QStringLiteral("w%26x")})
+            QVERIFY2(!error.contains(spelling), qPrintable(error));
+    }
+
     // How bytes become text, by Content-Type.
     void charsets_data()
     {
