@@ -7,6 +7,7 @@
 #include <QCoro/QCoroSignal>
 
 #include "body_decoding.h"
+#include "json_out_of_range.h"
 #include "password_mask.h"
 
 using namespace std::chrono_literals;
@@ -226,7 +227,17 @@ JsonDocument parseJsonAnswer(const QString &label, QByteArray utf8, const QStrin
     // simdjson reads a little past the end of the text.
     if (utf8.capacity() < utf8.size() + qsizetype(simdjson::SIMDJSON_PADDING))
         utf8.reserve(utf8.size() + qsizetype(simdjson::SIMDJSON_PADDING));
-    const auto error = parser->parse(utf8.constData(), length, false).get(root);
+    auto error = parser->parse(utf8.constData(), length, false).get(root);
+    if (error == simdjson::NUMBER_ERROR || error == simdjson::STRING_ERROR) {
+        // Perhaps valid JSON the parser refuses as it stands (a number out of range, a lone
+        // surrogate): read it again with those values replaced. Rare, so only then is the text
+        // scanned and copied. The parsed document holds its own copy of every string.
+        if (std::optional<QByteArray> rewritten = rewriteOutOfRangeJson(utf8)) {
+            rewritten->reserve(rewritten->size() + qsizetype(simdjson::SIMDJSON_PADDING));
+            error =
+                parser->parse(rewritten->constData(), size_t(rewritten->size()), false).get(root);
+        }
+    }
     if (error != simdjson::SUCCESS) {
         // Enough of the body for the 120 characters quoted and every spelling of a password
         // that begins among them.

@@ -372,6 +372,10 @@ private slots:
                           "{\"stream_id\":-4},{\"name\":\"no id\"},{\"stream_id\":\" 9 \"},"
                           "{\"stream_id\":8}]")
             << QList<qint64>{9, 8};
+        QTest::newRow("values out of range")
+            << QByteArray("[{\"stream_id\":1,\"rating\":1e400,\"name\":\"\\ud800\"},"
+                          "{\"stream_id\":99999999999999999999},{\"stream_id\":\"2\"}]")
+            << QList<qint64>{1, 2};
     }
     void listShapes()
     {
