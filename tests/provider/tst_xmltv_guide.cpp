@@ -931,6 +931,45 @@ private slots:
         QCOMPARE(titles(result.value->value(1)), QStringList{"Perché"});
     }
 
+    // The guide has a limit of its own, apart from that of the other answers; a guide over it
+    // ends the transfer as soon as the bytes received pass it.
+    void guideSizeLimit()
+    {
+        FakeProvider provider;
+        QVERIFY(provider.listen());
+        XtreamClientEnvironment limits = environment(nullptr);
+        limits.timeoutScale = 0.02; // a stalled guide ends in a time-out after 2.4 s
+        limits.maxAnswerBytes = 1024;
+        limits.maxGuideBytes = 64 * 1024;
+        XtreamClient client(profileFor(provider), limits);
+
+        QList<Programme> programmes;
+        for (int i = 0; i < 40; ++i)
+            programmes.append({"a.it", kNow.addSecs(i * 600), kNow.addSecs(i * 600 + 600)});
+        FakeResponse small;
+        small.body = guide({{"a.it", "A"}}, programmes);
+        QVERIFY(small.body.size() > 1024 && small.body.size() < 64 * 1024);
+        provider.setResponse(QStringLiteral("/xmltv.php"), small);
+        const auto read = providertest::run(client.xmlTvEpgForChannels({channel(1, "a.it")}, 48));
+        QVERIFY2(read.value, qPrintable(read.error.value_or(QString())));
+        QCOMPARE(read.value->value(1).size(), 40);
+
+        for (int i = 40; i < 4000; ++i)
+            programmes.append({"a.it", kNow.addSecs(i * 600), kNow.addSecs(i * 600 + 600)});
+        FakeResponse large;
+        large.body = guide({{"a.it", "A"}}, programmes);
+        large.chunked = true;
+        large.stallAfterBytes = 4 * 64 * 1024;
+        QVERIFY(large.body.size() > large.stallAfterBytes);
+        provider.setResponse(QStringLiteral("/xmltv.php"), large);
+        const auto refused =
+            providertest::run(client.xmlTvEpgForChannels({channel(1, "a.it")}, 48));
+        QCOMPARE(
+            refused.error.value_or(QString()),
+            QStringLiteral("xmltv risposta troppo grande (oltre 64 KiB): 127.0.0.1/xmltv.php"));
+        QTRY_COMPARE(provider.connectionCount(), 0);
+    }
+
 private:
     static inline const QString kPassword = QStringLiteral("s3cr3t&pw");
 

@@ -1,5 +1,6 @@
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
@@ -10,6 +11,11 @@
 namespace {
 
 const QString kPassword = QStringLiteral("p w&x");
+
+// The answer size limit of the limit tests, and its message.
+constexpr qint64 kLimit = 64 * 1024;
+const QString kTooLarge = QStringLiteral(
+    "get_vod_streams risposta troppo grande (oltre 64 KiB): 127.0.0.1/player_api.php");
 
 // Runs one client operation to its end and keeps either the value or the error text.
 // (waitFor itself would never return from a task that throws.)
@@ -294,6 +300,73 @@ private slots:
              {QStringLiteral("p w"), QStringLiteral("p+w"), QStringLiteral("p%20w"),
               QStringLiteral("w&x"), QStringLiteral("w&amp;x"), QStringLiteral("w%26x")})
             QVERIFY2(!error.contains(spelling), qPrintable(error));
+    }
+
+    // A broken or hostile server cannot fill the memory: an answer larger than the limit ends
+    // the transfer as soon as that shows, by its announced length or by the bytes received.
+    void answerSizeLimit_data()
+    {
+        QTest::addColumn<FakeResponse>("response");
+        QTest::addColumn<QString>("error"); // "" when the answer is read
+        // Announced too large; only a few bytes ever come.
+        FakeResponse announced = FakeProvider::json("[" + QByteArray(kLimit, ' ') + "]");
+        announced.stallAfterBytes = 10;
+        QTest::newRow("announced length") << announced << kTooLarge;
+        // Nothing announced; the bytes run past the limit, then nothing more comes.
+        FakeResponse streamed = FakeProvider::json("[" + QByteArray(8 * kLimit, ' ') + "]");
+        streamed.chunked = true;
+        streamed.stallAfterBytes = 4 * kLimit;
+        QTest::newRow("bytes received") << streamed << kTooLarge;
+        FakeResponse exact = FakeProvider::json("[" + QByteArray(kLimit - 2, ' ') + "]");
+        exact.chunked = true;
+        QTest::newRow("exactly the limit") << exact << "";
+        FakeResponse failed = announced;
+        failed.status = 500;
+        QTest::newRow("a failure status says more")
+            << failed << "get_vod_streams HTTP 500: 127.0.0.1/player_api.php";
+    }
+    void answerSizeLimit()
+    {
+        QFETCH(FakeResponse, response);
+        QFETCH(QString, error);
+        m_provider->setAction(QStringLiteral("get_vod_streams"), response);
+        XtreamClientEnvironment environment;
+        environment.timeoutScale = 0.02; // a stalled answer ends in a time-out after 3 s
+        environment.maxAnswerBytes = kLimit;
+        XtreamClient c(profileFor(m_provider->baseUrl()), environment);
+        const auto [movies, message] = run(c.vodStreams());
+        QCOMPARE(message, error);
+        if (!error.isEmpty())
+            QTRY_COMPARE(m_provider->connectionCount(), 0); // the client hung up
+    }
+
+    // The limits as shipped: 1 GiB for an answer, 2 GiB for the guide. Files with holes stand in
+    // for the bodies; the server announces their length and then sends almost nothing.
+    void defaultSizeLimits()
+    {
+        QTemporaryDir dir;
+        auto announcing = [&](qint64 size) {
+            QFile file(dir.filePath(QString::number(size)));
+            if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
+                qFatal("cannot make a file of %lld bytes", size);
+            FakeResponse response = FakeProvider::file(file.fileName(), "application/json");
+            response.stallAfterBytes = 10;
+            return response;
+        };
+        const qint64 gib = qint64(1) << 30;
+        XtreamClient c = client(0.02);
+        m_provider->setAction(QStringLiteral("get_vod_streams"), announcing(gib + 1));
+        QCOMPARE(run(c.vodStreams()).second,
+                 QStringLiteral("get_vod_streams risposta troppo grande (oltre 1 GiB): "
+                                "127.0.0.1/player_api.php"));
+        const QUrl guide(m_provider->baseUrl() + QStringLiteral("/xmltv.php"));
+        m_provider->setResponse(QStringLiteral("/xmltv.php"), announcing(2 * gib + 1));
+        QCOMPARE(run(c.getText(guide)).second,
+                 QStringLiteral("xmltv risposta troppo grande (oltre 2 GiB): 127.0.0.1/xmltv.php"));
+        // A guide over 1 GiB is no error by its size: only the time-out ends this one.
+        m_provider->setResponse(QStringLiteral("/xmltv.php"), announcing(gib + 1));
+        QCOMPARE(run(c.getText(guide)).second,
+                 QStringLiteral("xmltv timed out after 120s: 127.0.0.1"));
     }
 
     // How bytes become text, by Content-Type.
