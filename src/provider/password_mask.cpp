@@ -20,6 +20,8 @@ QString maskPassword(const QString &text, const QString &password)
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("p"), password);
     spellings << query.query(QUrl::FullyEncoded).mid(2) << query.query(QUrl::PrettyDecoded).mid(2);
+    // An error page may echo the value into its HTML.
+    spellings << password.toHtmlEscaped();
     // Longest first, so a spelling that contains another is replaced whole.
     std::sort(spellings.begin(), spellings.end(),
               [](const QString &a, const QString &b) { return a.size() > b.size(); });

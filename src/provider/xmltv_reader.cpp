@@ -4,6 +4,8 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
+#include <simdjson.h>
+
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -29,6 +31,7 @@ struct ReadState {
     qint64 produced = 0;
     bool expansionExceeded = false;
     QString firstError;
+    int firstErrorCode = 0; // libxml2's xmlParserErrors
 };
 
 // Hands the body to the parser piece by piece, straight from the chunks it arrived in.
@@ -131,11 +134,13 @@ void onError(void *context, xmlErrorPtr error)
     if (!parser || !parser->_private)
         return;
     ReadState &s = stateOf(parser);
-    if (s.firstError.isEmpty())
+    if (s.firstError.isEmpty()) {
         s.firstError = QStringLiteral("xmltv parse error: %1 (line %2, column %3)")
                            .arg(QString::fromUtf8(error->message).trimmed())
                            .arg(error->line)
                            .arg(error->int2);
+        s.firstErrorCode = error->code;
+    }
 }
 
 xmlSAXHandler saxHandler()
@@ -176,30 +181,90 @@ bool startsWith(const QList<QByteArray> &chunks, QByteArrayView prefix)
     return !chunks.isEmpty() && chunks.first().startsWith(prefix);
 }
 
-} // namespace
+constexpr QByteArrayView kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-QString XmlTvReader::read(const QList<QByteArray> &chunks, const QByteArray &encoding,
-                          XmlTvSink &sink, bool readChannels, QByteArray *decidedEncoding)
+bool isUtf8Name(QByteArrayView name)
+{
+    return name.compare("UTF-8", Qt::CaseInsensitive) == 0 ||
+           name.compare("UTF8", Qt::CaseInsensitive) == 0;
+}
+
+// The bytes a UTF-8 sequence has, by its first byte; 1 for a byte that cannot begin one (the
+// validator then refuses it).
+qsizetype sequenceLength(unsigned char lead)
+{
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+// Whether the body is UTF-8 throughout, in the pieces it arrived in: a sequence cut by a piece's
+// end is checked whole with the start of the next piece.
+bool isUtf8(const QList<QByteArray> &chunks)
+{
+    QByteArray pending; // the start of a sequence the last piece cut
+    for (const QByteArray &chunk : chunks) {
+        QByteArrayView rest(chunk);
+        if (!pending.isEmpty()) {
+            const qsizetype wanted = sequenceLength(uchar(pending.front())) - pending.size();
+            const qsizetype taken = qMin(wanted, rest.size());
+            pending.append(rest.first(taken));
+            rest = rest.sliced(taken);
+            if (taken < wanted)
+                continue;
+            if (!simdjson::validate_utf8(pending.constData(), size_t(pending.size())))
+                return false;
+            pending.clear();
+        }
+        // Keep back a last sequence the piece does not hold whole.
+        qsizetype cut = rest.size();
+        for (qsizetype back = 1; back <= qMin<qsizetype>(3, rest.size()); ++back) {
+            const uchar byte = uchar(rest[rest.size() - back]);
+            if ((byte & 0xC0) == 0x80)
+                continue; // a continuation byte: look further back
+            if (byte >= 0xC0 && sequenceLength(byte) > back)
+                cut = rest.size() - back;
+            break;
+        }
+        if (!simdjson::validate_utf8(rest.data(), size_t(cut)))
+            return false;
+        pending = rest.sliced(cut).toByteArray();
+    }
+    return pending.isEmpty();
+}
+
+struct ReadOutcome {
+    QString error;      // empty when the document was well-formed
+    int errorCode = 0;  // libxml2's code of the first fatal error
+    QByteArray decided; // the charset the text was read in
+};
+
+// One pass, from byte `skip` of the body on.
+ReadOutcome readDocument(const QList<QByteArray> &chunks, const QByteArray &encoding,
+                         XmlTvSink &sink, bool readChannels, qsizetype skip)
 {
     static std::once_flag initialised;
     std::call_once(initialised, [] { xmlInitParser(); });
 
     xmlSAXHandler handler = saxHandler();
     ReadState state(XmlTvElementRouter(sink, readChannels));
-    Source source{&chunks, 0, 0, &state};
+    Source source{&chunks, 0, skip, &state};
     // No user data: libxml2's own subset handlers need the parser as their context.
     std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(xmlCreateIOParserCtxt(
         &handler, nullptr, readPiece, closeSource, &source, XML_CHAR_ENCODING_NONE));
-    if (!parser)
-        return QStringLiteral("xmltv parse error: out of memory");
+    ReadOutcome outcome;
+    if (!parser) {
+        outcome.error = QStringLiteral("xmltv parse error: out of memory");
+        return outcome;
+    }
     parser->_private = &state;
     int options = XML_PARSE_NONET | XML_PARSE_NOCDATA;
     if (!encoding.isEmpty()) {
         // The answer's charset wins over the document's declaration.
         xmlCharEncodingHandlerPtr converter = xmlFindCharEncodingHandler(encoding.constData());
-        if (!converter)
-            return QStringLiteral("xmltv parse error: unsupported encoding %1")
-                .arg(QString::fromLatin1(encoding));
+        if (!converter) {
+            outcome.error = QStringLiteral("xmltv parse error: unsupported encoding %1")
+                                .arg(QString::fromLatin1(encoding));
+            return outcome;
+        }
         xmlSwitchToEncoding(parser.get(), converter);
         options |= XML_PARSE_IGNORE_ENC;
     }
@@ -211,23 +276,48 @@ QString XmlTvReader::read(const QList<QByteArray> &chunks, const QByteArray &enc
     const int status = xmlParseDocument(parser.get());
     const bool ok = status == 0 && parser->wellFormed && !state.expansionExceeded;
 
-    if (decidedEncoding) {
-        if (!encoding.isEmpty())
-            *decidedEncoding = encoding;
-        else if (parser->encoding)
-            *decidedEncoding = QByteArray(reinterpret_cast<const char *>(parser->encoding));
-        else if (parser->input && parser->input->buf && parser->input->buf->encoder)
-            *decidedEncoding = QByteArray(parser->input->buf->encoder->name);
-        else
-            *decidedEncoding = QByteArrayLiteral("UTF-8");
-    }
+    if (!encoding.isEmpty())
+        outcome.decided = encoding;
+    else if (parser->encoding)
+        outcome.decided = QByteArray(reinterpret_cast<const char *>(parser->encoding));
+    else if (parser->input && parser->input->buf && parser->input->buf->encoder)
+        outcome.decided = QByteArray(parser->input->buf->encoder->name);
+    else
+        outcome.decided = QByteArrayLiteral("UTF-8");
     if (ok)
-        return QString();
+        return outcome;
+    outcome.errorCode = state.firstErrorCode;
     if (state.expansionExceeded)
-        return QStringLiteral("xmltv parse error: entities expand far beyond the document's size");
-    if (!state.firstError.isEmpty())
-        return state.firstError;
-    return QStringLiteral("xmltv parse error: the document is not well-formed");
+        outcome.error =
+            QStringLiteral("xmltv parse error: entities expand far beyond the document's size");
+    else if (!state.firstError.isEmpty())
+        outcome.error = state.firstError;
+    else
+        outcome.error = QStringLiteral("xmltv parse error: the document is not well-formed");
+    return outcome;
+}
+
+// Whether a failed reading is the one of bytes that are not UTF-8 where UTF-8 was only assumed
+// or declared by the document: the answer named no charset.
+bool isStrayByteFailure(const ReadOutcome &outcome, const QByteArray &encoding,
+                        const QList<QByteArray> &chunks)
+{
+    if (outcome.error.isEmpty() || !encoding.isEmpty() || !isUtf8Name(outcome.decided))
+        return false;
+    if (outcome.errorCode != XML_ERR_INVALID_CHAR && outcome.errorCode != XML_ERR_INVALID_ENCODING)
+        return false;
+    return !isUtf8(chunks); // not a character XML forbids in valid UTF-8
+}
+
+} // namespace
+
+QString XmlTvReader::read(const QList<QByteArray> &chunks, const QByteArray &encoding,
+                          XmlTvSink &sink, bool readChannels, QByteArray *decidedEncoding)
+{
+    ReadOutcome outcome = readDocument(chunks, encoding, sink, readChannels, 0);
+    if (decidedEncoding)
+        *decidedEncoding = outcome.decided;
+    return outcome.error;
 }
 
 qsizetype XmlTvReader::utf16Length(const QList<QByteArray> &utf8Chunks)
@@ -264,15 +354,25 @@ XmlTvLoadResult XmlTvReader::load(const QList<QByteArray> &chunks, const QByteAr
                                   const QDateTime &now)
 {
     XmlTvLoadResult result;
-    XmlTvGuideSelector selector(std::move(channels), limit, now);
-    QByteArray decided;
-    result.error = read(chunks, encoding, selector, true, &decided);
+    auto selector = std::make_unique<XmlTvGuideSelector>(channels, limit, now);
+    QByteArray used = encoding;
+    qsizetype skip = 0;
+    ReadOutcome outcome = readDocument(chunks, used, *selector, true, skip);
+    if (isStrayByteFailure(outcome, encoding, chunks)) {
+        // Read as Latin-1, as the JSON answers are: one stray byte would otherwise lose the whole
+        // guide. Checked only after a failure, so a guide that is UTF-8 is read once, as before.
+        used = QByteArrayLiteral("ISO-8859-1");
+        skip = startsWith(chunks, kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
+        selector = std::make_unique<XmlTvGuideSelector>(std::move(channels), limit, now);
+        outcome = readDocument(chunks, used, *selector, true, skip);
+    }
+    result.error = outcome.error;
 
     // The length of the text in characters, by the charset it was read in.
-    qsizetype bytes = 0;
+    qsizetype bytes = -skip;
     for (const QByteArray &chunk : chunks)
         bytes += chunk.size();
-    decided = decided.toLower();
+    const QByteArray decided = outcome.decided.toLower();
     if (decided.startsWith("utf-16") || startsWith(chunks, "\xFE\xFF") ||
         startsWith(chunks, "\xFF\xFE"))
         result.textLength = bytes / 2;
@@ -283,12 +383,12 @@ XmlTvLoadResult XmlTvReader::load(const QList<QByteArray> &chunks, const QByteAr
     if (!result.error.isEmpty())
         return result;
 
-    if (selector.needsSecondPass()) {
-        selector.restartProgrammes();
-        result.error = read(chunks, encoding, selector, false);
+    if (selector->needsSecondPass()) {
+        selector->restartProgrammes();
+        result.error = readDocument(chunks, used, *selector, false, skip).error;
         if (!result.error.isEmpty())
             return result;
     }
-    result.selection = selector.finish();
+    result.selection = selector->finish();
     return result;
 }

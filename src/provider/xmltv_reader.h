@@ -21,7 +21,8 @@ struct XmlTvLoadResult {
 class XmlTvReader {
 public:
     // `chunks` is the body as it arrived. `encoding` is the charset the answer named ("" when it
-    // named none: then the document's own declaration decides, UTF-8 by default).
+    // named none: then the document's own declaration decides, UTF-8 by default; a document so
+    // read as UTF-8 whose bytes are not UTF-8 is read as ISO-8859-1 instead).
     // A plain synchronous function, meant to run on a worker thread.
     static XmlTvLoadResult load(const QList<QByteArray> &chunks, const QByteArray &encoding,
                                 QList<LiveChannel> channels, qsizetype limit, const QDateTime &now);

@@ -7,6 +7,7 @@
 #include <QCoro/QCoroSignal>
 
 #include "body_decoding.h"
+#include "json_out_of_range.h"
 #include "password_mask.h"
 
 using namespace std::chrono_literals;
@@ -34,6 +35,53 @@ bool isHttpStatusError(QNetworkReply::NetworkError error)
     const int code = int(error);
     return error == QNetworkReply::NoError || (code > 200 && code < 300) ||
            (code > 400 && code < 500) || error == QNetworkReply::ProtocolInvalidOperationError;
+}
+
+// Ends a transfer as soon as its answer shows to be larger than the limit, by the length it
+// announces or by the bytes received, rather than holding it all first.
+class SizeGuard {
+public:
+    SizeGuard(QNetworkReply *reply, qint64 limit) : m_reply(reply), m_limit(limit) {}
+
+    // Watches `reply` for as long as it exists.
+    static std::shared_ptr<SizeGuard> watch(QNetworkReply *reply, qint64 limit)
+    {
+        auto guard = std::make_shared<SizeGuard>(reply, limit);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, guard] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid())
+                guard->check(length.toLongLong());
+        });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [guard](qint64 received, qint64) { guard->check(received); });
+        return guard;
+    }
+
+    void check(qint64 bytes)
+    {
+        if (bytes <= m_limit || m_exceeded)
+            return;
+        m_exceeded = true;
+        m_reply->abort();
+    }
+    bool exceeded() const { return m_exceeded; }
+
+private:
+    QNetworkReply *m_reply;
+    qint64 m_limit;
+    bool m_exceeded = false;
+};
+
+// A transfer ended for its size: the status says more when it is a failure of its own.
+void throwIfTooLarge(const QString &label, const QUrl &address, const QVariant &status,
+                     bool tooLarge, qint64 limit)
+{
+    if (!tooLarge)
+        return;
+    const int code = status.toInt();
+    if (status.isValid() && (code < 200 || code > 299))
+        throw XtreamException(XtreamClient::httpStatusMessage(label, code, address));
+    throw XtreamException(XtreamClient::tooLargeMessage(label, limit, address));
 }
 
 // The body with room for the JSON parser's read-ahead, so parsing needs no second copy of a
@@ -128,18 +176,44 @@ QString XtreamClient::httpStatusMessage(const QString &label, int status, const 
         .arg(address.host(), address.path());
 }
 
-QString XtreamClient::invalidJsonMessage(const QString &label, const QString &body)
+QString XtreamClient::tooLargeMessage(const QString &label, qint64 limit, const QUrl &address)
 {
-    return label + QStringLiteral(" invalid JSON: ") + (body.size() > 120 ? body.left(120) : body);
+    QString size;
+    if (limit > 0 && limit % (qint64(1) << 30) == 0)
+        size = QStringLiteral("%1 GiB").arg(limit >> 30);
+    else if (limit > 0 && limit % (qint64(1) << 20) == 0)
+        size = QStringLiteral("%1 MiB").arg(limit >> 20);
+    else if (limit > 0 && limit % 1024 == 0)
+        size = QStringLiteral("%1 KiB").arg(limit >> 10);
+    else
+        size = QStringLiteral("%1 byte").arg(limit);
+    return QStringLiteral("%1 risposta troppo grande (oltre %2): %3%4")
+        .arg(label, size, address.host(), address.path());
+}
+
+QString XtreamClient::invalidJsonMessage(const QString &label, const QString &body,
+                                         const QString &password)
+{
+    // An error page may echo the request address. Masked before the cut, so a cut through the
+    // password cannot leave a piece of it showing.
+    const QString masked = maskPassword(body, password);
+    return label + QStringLiteral(" invalid JSON: ") +
+           (masked.size() > 120 ? masked.left(120) : masked);
 }
 
 QCoro::Task<XtreamClient::RawBody> XtreamClient::getBytes(QString label, QUrl address,
-                                                          std::chrono::seconds timeout)
+                                                          std::chrono::seconds timeout,
+                                                          std::optional<qint64> maxBytes)
 {
     QNetworkRequest request(address);
     for (const auto &[name, value] : headers())
         request.setRawHeader(name, value);
     QPointer<QNetworkReply> reply = m_network->get(request);
+    const qint64 limit = maxBytes.value_or(m_environment.maxAnswerBytes);
+    auto guard = SizeGuard::watch(reply.data(), limit);
+    // What the reply holds counts too (it may be decompressed from fewer bytes on the wire).
+    QObject::connect(reply.data(), &QIODevice::readyRead, reply.data(),
+                     [source = reply.data(), guard] { guard->check(source->bytesAvailable()); });
 
     const auto wait = std::chrono::milliseconds(
         qMax<qint64>(1, qint64(double(timeout.count()) * 1000.0 * m_environment.timeoutScale)));
@@ -158,6 +232,8 @@ QCoro::Task<XtreamClient::RawBody> XtreamClient::getBytes(QString label, QUrl ad
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.toInt();
+    const bool tooLarge = guard->exceeded() || reply->bytesAvailable() > limit;
+    throwIfTooLarge(label, address, statusAttribute, tooLarge, limit);
     // A redirect the stack could not follow still reports its own status.
     const bool unfollowedRedirect = status >= 300 && status < 400;
     if (!statusAttribute.isValid() || (!isHttpStatusError(reply->error()) && !unfollowedRedirect))
@@ -169,7 +245,8 @@ QCoro::Task<XtreamClient::RawBody> XtreamClient::getBytes(QString label, QUrl ad
 }
 
 QCoro::Task<XtreamClient::RawChunks> XtreamClient::getChunks(QString label, QUrl address,
-                                                             std::chrono::seconds timeout)
+                                                             std::chrono::seconds timeout,
+                                                             std::optional<qint64> maxBytes)
 {
     QNetworkRequest request(address);
     for (const auto &[name, value] : headers())
@@ -179,10 +256,17 @@ QCoro::Task<XtreamClient::RawChunks> XtreamClient::getChunks(QString label, QUrl
     // buffer keeps each piece small, so no single copy holds up this thread (unbounded, a fast
     // download piles up tens of MB between two events, and copying them took most of a second).
     reply->setReadBufferSize(kChunkedReadBuffer);
+    const qint64 limit = maxBytes.value_or(m_environment.maxAnswerBytes);
+    auto guard = SizeGuard::watch(reply.data(), limit);
     auto chunks = std::make_shared<QList<QByteArray>>();
+    auto taken = std::make_shared<qint64>(0);
     const QMetaObject::Connection draining =
         QObject::connect(reply.data(), &QIODevice::readyRead, reply.data(),
-                         [source = reply.data(), chunks] { chunks->append(source->readAll()); });
+                         [source = reply.data(), chunks, taken, guard] {
+                             chunks->append(source->readAll());
+                             *taken += chunks->last().size();
+                             guard->check(*taken);
+                         });
 
     const auto wait = std::chrono::milliseconds(
         qMax<qint64>(1, qint64(double(timeout.count()) * 1000.0 * m_environment.timeoutScale)));
@@ -202,6 +286,8 @@ QCoro::Task<XtreamClient::RawChunks> XtreamClient::getChunks(QString label, QUrl
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.toInt();
+    const bool tooLarge = guard->exceeded() || *taken + reply->bytesAvailable() > limit;
+    throwIfTooLarge(label, address, statusAttribute, tooLarge, limit);
     const bool unfollowedRedirect = status >= 300 && status < 400;
     if (!statusAttribute.isValid() || (!isHttpStatusError(reply->error()) && !unfollowedRedirect))
         throw XtreamException(networkErrorMessage(label, reply->errorString()));
@@ -213,7 +299,7 @@ QCoro::Task<XtreamClient::RawChunks> XtreamClient::getChunks(QString label, QUrl
                         reply->header(QNetworkRequest::ContentTypeHeader).toString().toLatin1()};
 }
 
-JsonDocument parseJsonAnswer(const QString &label, QByteArray utf8)
+JsonDocument parseJsonAnswer(const QString &label, QByteArray utf8, const QString &password)
 {
     auto parser = std::make_unique<simdjson::dom::parser>();
     simdjson::dom::element root;
@@ -221,12 +307,24 @@ JsonDocument parseJsonAnswer(const QString &label, QByteArray utf8)
     // simdjson reads a little past the end of the text.
     if (utf8.capacity() < utf8.size() + qsizetype(simdjson::SIMDJSON_PADDING))
         utf8.reserve(utf8.size() + qsizetype(simdjson::SIMDJSON_PADDING));
-    const auto error = parser->parse(utf8.constData(), length, false).get(root);
-    if (error != simdjson::SUCCESS)
-        throw XtreamException(
-            XtreamClient::invalidJsonMessage(label, QString::fromUtf8(utf8.constData(),
-                                                                      qMin<qsizetype>(utf8.size(),
-                                                                                      1024))));
+    auto error = parser->parse(utf8.constData(), length, false).get(root);
+    if (error == simdjson::NUMBER_ERROR || error == simdjson::STRING_ERROR) {
+        // Perhaps valid JSON the parser refuses as it stands (a number out of range, a lone
+        // surrogate): read it again with those values replaced. Rare, so only then is the text
+        // scanned and copied. The parsed document holds its own copy of every string.
+        if (std::optional<QByteArray> rewritten = rewriteOutOfRangeJson(utf8)) {
+            rewritten->reserve(rewritten->size() + qsizetype(simdjson::SIMDJSON_PADDING));
+            error =
+                parser->parse(rewritten->constData(), size_t(rewritten->size()), false).get(root);
+        }
+    }
+    if (error != simdjson::SUCCESS) {
+        // Enough of the body for the 120 characters quoted and every spelling of a password
+        // that begins among them.
+        const qsizetype quoted = qMin<qsizetype>(utf8.size(), 1024 + 16 * password.size());
+        throw XtreamException(XtreamClient::invalidJsonMessage(
+            label, QString::fromUtf8(utf8.constData(), quoted), password));
+    }
     return JsonDocument(std::move(parser), root);
 }
 
@@ -238,13 +336,13 @@ QCoro::Task<JsonDocument> XtreamClient::getJson(QString label, QUrl address,
     if (!body.valid)
         throw XtreamException(invalidJsonMessage(
             label, QStringLiteral("body is not valid ") + body.charsetName));
-    co_return parseJsonAnswer(label, std::move(body.utf8));
+    co_return parseJsonAnswer(label, std::move(body.utf8), m_profile.password);
 }
 
 QCoro::Task<QString> XtreamClient::getText(QUrl address)
 {
     const QString label = QStringLiteral("xmltv");
-    RawBody raw = co_await getBytes(label, address, kXmlTvTimeout);
+    RawBody raw = co_await getBytes(label, address, kXmlTvTimeout, m_environment.maxGuideBytes);
     DecodedBody body = decodeBody(std::move(raw.bytes), charsetForContentType(raw.contentType));
     if (!body.valid)
         throw XtreamException(

@@ -29,6 +29,10 @@ struct XtreamClientEnvironment {
     std::function<QDateTime()> clock;
     // Where the guide loader's "[vorni:epg] " lines go; standard output when unset.
     std::function<void(const QString &)> epgLog;
+    // The largest answer taken, in bytes: a broken or hostile server could otherwise fill the
+    // memory. The XMLTV guide has its own, larger limit.
+    qint64 maxAnswerBytes = qint64(1) << 30;
+    qint64 maxGuideBytes = qint64(2) << 30;
 };
 
 // A parsed JSON answer. The parser owns the memory the root points into.
@@ -69,12 +73,14 @@ public:
     QCoro::Task<JsonDocument> getJson(QString label, QUrl address,
                                       std::chrono::seconds timeout);
     QCoro::Task<QString> getText(QUrl address);
-    // The raw answer body with its Content-Type, for readers that decode it themselves.
+    // The raw answer body with its Content-Type, for readers that decode it themselves. A body
+    // over `maxBytes` (the environment's maxAnswerBytes when unset) is refused.
     struct RawBody {
         QByteArray bytes;
         QByteArray contentType;
     };
-    QCoro::Task<RawBody> getBytes(QString label, QUrl address, std::chrono::seconds timeout);
+    QCoro::Task<RawBody> getBytes(QString label, QUrl address, std::chrono::seconds timeout,
+                                  std::optional<qint64> maxBytes = std::nullopt);
 
     // The body as it arrived, in pieces, with its Content-Type: large answers are handed to a
     // worker thread without ever being copied into one block on the caller's thread.
@@ -82,7 +88,8 @@ public:
         QList<QByteArray> chunks;
         QByteArray contentType;
     };
-    QCoro::Task<RawChunks> getChunks(QString label, QUrl address, std::chrono::seconds timeout);
+    QCoro::Task<RawChunks> getChunks(QString label, QUrl address, std::chrono::seconds timeout,
+                                     std::optional<qint64> maxBytes = std::nullopt);
 
     static QList<simdjson::dom::object> asList(simdjson::dom::element answer,
                                                std::string_view key);
@@ -144,7 +151,10 @@ public:
                                   const QUrl &address);
     QString networkErrorMessage(const QString &label, const QString &error) const;
     static QString httpStatusMessage(const QString &label, int status, const QUrl &address);
-    static QString invalidJsonMessage(const QString &label, const QString &body);
+    static QString tooLargeMessage(const QString &label, qint64 limit, const QUrl &address);
+    // `body` is the start of the answer; the password is masked in it before it is cut.
+    static QString invalidJsonMessage(const QString &label, const QString &body,
+                                      const QString &password = QString());
 
     // Reads a list answer into records; exposed so the benchmarks measure the same path.
     template <typename Record>
@@ -164,5 +174,6 @@ private:
 };
 
 // Parses a JSON answer already decoded to UTF-8; throws XtreamException with the
-// invalid-JSON form on failure.
-JsonDocument parseJsonAnswer(const QString &label, QByteArray utf8);
+// invalid-JSON form on failure, the profile's `password` masked in the body it quotes.
+JsonDocument parseJsonAnswer(const QString &label, QByteArray utf8,
+                             const QString &password = QString());

@@ -101,7 +101,7 @@ XtreamClient::xmlTvEpgForChannels(QList<LiveChannel> channels, qsizetype limit)
         co_return {};
     const QString label = QStringLiteral("xmltv");
     const QUrl address = xmlTvUri();
-    RawChunks body = co_await getChunks(label, address, kXmlTvTimeout);
+    RawChunks body = co_await getChunks(label, address, kXmlTvTimeout, m_environment.maxGuideBytes);
 
     // The parse takes about half a second for a large guide: it runs on a worker thread, which
     // also frees the body, and only the small result comes back to this thread. (The job is

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include "fixture_files.h"
 #include "xtream_client.h"
 #include "xtream_records.h"
 
@@ -28,10 +29,19 @@ XtreamAccountInfo readAccount(const QByteArray &json)
 
 QByteArray readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(path));
-    return file.readAll();
+    return providertest::fixtureBytes(path);
+}
+
+// The movies of a get_vod_streams answer, or the client's error text.
+QList<VodMovie> readMovies(const QByteArray &answer, QString &error)
+{
+    try {
+        const JsonDocument document = parseJsonAnswer(QStringLiteral("get_vod_streams"), answer);
+        return XtreamClient::readList<VodMovie>(document.root(), "movies");
+    } catch (const XtreamException &e) {
+        error = e.message();
+        return {};
+    }
 }
 
 const QByteArray kProfileWritten =
@@ -241,6 +251,167 @@ private slots:
         SeriesShow show{4, QStringLiteral("Serie"), QStringLiteral("c"), QString(),
                         QStringLiteral("1"), QStringLiteral("2020")};
         QCOMPARE(read<SeriesShow>(show.toJson()), show);
+    }
+
+    // Valid JSON that a strict reader refuses: numbers beyond a double or a 64-bit integer, and
+    // escapes of lone UTF-16 surrogates. The list is read; only the odd value changes: a number
+    // becomes the nearest double (so an integer field reads 0), a lone surrogate U+FFFD.
+    void outOfRangeValues_data()
+    {
+        QTest::addColumn<QByteArray>("movie"); // one element of a get_vod_streams answer
+        QTest::addColumn<qint64>("id");        // 0: the movie is dropped
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("rating");
+        // Numbers.
+        QTest::newRow("integer beyond 64 bits")
+            << QByteArray("{\"stream_id\":5,\"rating\":123456789012345678901234567890}")
+            << qint64(5) << "Movie"
+            << "1.2345678901234568e+29";
+        QTest::newRow("2^64") << QByteArray("{\"stream_id\":5,\"rating\":18446744073709551616}")
+                              << qint64(5) << "Movie"
+                              << "18446744073709551616.0";
+        QTest::newRow("below the least 64-bit integer")
+            << QByteArray("{\"stream_id\":5,\"rating\":-9223372036854775809}") << qint64(5)
+            << "Movie"
+            << "-9223372036854775808.0";
+        QTest::newRow("1e400") << QByteArray("{\"stream_id\":5,\"rating\":1e400}") << qint64(5)
+                               << "Movie"
+                               << "1.7976931348623157e+308";
+        QTest::newRow("-1E+400 with fraction")
+            << QByteArray("{\"stream_id\":5,\"rating\":-1.5E+400}") << qint64(5) << "Movie"
+            << "-1.7976931348623157e+308";
+        QTest::newRow("a huge exponent")
+            << QByteArray("{\"stream_id\":5,\"rating\":1e99999999999999999999}") << qint64(5)
+            << "Movie"
+            << "1.7976931348623157e+308";
+        QTest::newRow("many digits, small value")
+            << QByteArray("{\"stream_id\":5,\"rating\":0." + QByteArray(400, '0') +
+                          "1e402,\"x\":1e400}")
+            << qint64(5) << "Movie"
+            << "10.0";
+        QTest::newRow("tiny values stay tiny")
+            << QByteArray("{\"stream_id\":5,\"rating\":1e-400,\"x\":1e400}") << qint64(5) << "Movie"
+            << "0.0";
+        QTest::newRow("id beyond 64 bits")
+            << QByteArray("{\"stream_id\":123456789012345678901234567890,\"id\":7}") << qint64(0)
+            << ""
+            << "";
+        QTest::newRow("id 1e400") << QByteArray("{\"stream_id\":1e400}") << qint64(0) << ""
+                                  << "";
+        QTest::newRow("in a list the reader skips")
+            << QByteArray("{\"stream_id\":5,\"backdrop_path\":[1e400,[-1e999]],\"name\":\"B\"}")
+            << qint64(5) << "B"
+            << "";
+        // Lone surrogates.
+        QTest::newRow("lone high surrogate")
+            << QByteArray("{\"stream_id\":5,\"name\":\"A\\ud800B\"}") << qint64(5) << "A\uFFFDB"
+            << "";
+        QTest::newRow("lone low surrogate, upper case")
+            << QByteArray("{\"stream_id\":5,\"name\":\"\\uDC00\"}") << qint64(5) << "\uFFFD"
+            << "";
+        QTest::newRow("high surrogate at the end")
+            << QByteArray("{\"stream_id\":5,\"name\":\"A\\ud83c\"}") << qint64(5) << "A\uFFFD"
+            << "";
+        QTest::newRow("high surrogate before another escape")
+            << QByteArray("{\"stream_id\":5,\"name\":\"\\ud83c\\u0041\\n\"}") << qint64(5)
+            << "\uFFFDA\n"
+            << "";
+        QTest::newRow("two high, then low")
+            << QByteArray("{\"stream_id\":5,\"name\":\"\\ud83c\\ud83c\\udfac\"}") << qint64(5)
+            << QStringLiteral("\uFFFD🎬") << "";
+        QTest::newRow("in a key") << QByteArray(
+                                         "{\"stream_id\":5,\"na\\udfffme\":\"X\",\"rating\":\"7\"}")
+                                  << qint64(5) << "Movie"
+                                  << "7";
+        // What only looks like the faults stays as it is.
+        QTest::newRow("an escaped backslash before u")
+            << QByteArray("{\"stream_id\":5,\"name\":\"C:\\\\ud800\\\\\",\"x\":\"\\udc00\"}")
+            << qint64(5) << "C:\\ud800\\"
+            << "";
+        QTest::newRow("numbers inside text")
+            << QByteArray("{\"stream_id\":5,\"name\":\"1e400 \\\"99999999999999999999\\\"\","
+                          "\"x\":1e400}")
+            << qint64(5) << "1e400 \"99999999999999999999\""
+            << "";
+        QTest::newRow("largest integers")
+            << QByteArray("{\"stream_id\":9223372036854775807,\"rating\":18446744073709551615,"
+                          "\"name\":\"-9223372036854775808\",\"x\":1e400}")
+            << std::numeric_limits<qint64>::max() << "-9223372036854775808"
+            << "18446744073709551615";
+    }
+    void outOfRangeValues()
+    {
+        QFETCH(QByteArray, movie);
+        QFETCH(qint64, id);
+        const QByteArray answer = "[" + movie + ",{\"stream_id\":2,\"name\":\"dopo\"}]";
+        QString error;
+        const QList<VodMovie> movies = readMovies(answer, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(movies.size(), id ? 2 : 1);
+        QCOMPARE(movies.last().name, QStringLiteral("dopo"));
+        if (!id)
+            return;
+        QCOMPARE(movies.first().id, id);
+        QTEST(movies.first().name, "name");
+        QTEST(movies.first().rating, "rating");
+    }
+
+    // A real provider's movie list (1,669 movies) with such values in it reads like the list
+    // without them.
+    void outOfRangeValuesInARealList()
+    {
+        const QByteArray original = readFile(
+            QStringLiteral(VORNI_FIXTURES_DIR "/xtream/real-panels-2018/tnt/get_vod_streams.json"));
+        const JsonDocument clean = parseJsonAnswer(QStringLiteral("fixture"), original);
+        QList<VodMovie> expected = XtreamClient::readList<VodMovie>(clean.root(), "movies");
+        QCOMPARE(expected.size(), 1669);
+
+        QByteArray injected = original;
+        // The first movie's name begins with a lone surrogate; every "rating_5based" is out of
+        // range; two movies join at the end, one with an id beyond 64 bits.
+        injected.replace(injected.indexOf("\"name\":\"") + 8, 0, "\\udbff");
+        injected.replace("\"rating_5based\":", "\"rating_5based\":1e400,\"was\":");
+        injected.chop(1);
+        injected += ",{\"stream_id\":123456789012345678901234567890,\"name\":\"perso\"}"
+                    ",{\"stream_id\":\"777777\",\"name\":\"ultimo\\udfff\",\"rating\":-1e400}]";
+        expected.first().name.prepend(QChar(0xFFFD));
+        VodMovie last;
+        last.id = 777777;
+        last.name = QStringLiteral("ultimo\uFFFD");
+        last.rating = QStringLiteral("-1.7976931348623157e+308");
+        expected.append(last);
+
+        QString error;
+        const QList<VodMovie> movies = readMovies(injected, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(movies, expected);
+    }
+
+    // Faults that are not valid JSON stay faults.
+    void invalidJsonStaysInvalid_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("leading zeros") << QByteArray("[{\"stream_id\":0123456789012345678901}]");
+        QTest::newRow("bare exponent") << QByteArray("[{\"rating\":1e}, 1e400]");
+        QTest::newRow("bad escape") << QByteArray("[\"\\ud800\", \"\\x\"]");
+        QTest::newRow("short unicode escape") << QByteArray("[\"\\ud80\"]");
+        QTest::newRow("unterminated") << QByteArray("[1e400, \"abc");
+    }
+    void invalidJsonStaysInvalid()
+    {
+        QFETCH(QByteArray, answer);
+        QString error;
+        readMovies(answer, error);
+        QCOMPARE(error, "get_vod_streams invalid JSON: " + QString::fromUtf8(answer));
+    }
+
+    // The test material travels with the sources, so a clone anywhere finds it.
+    void fixturesLiveInTheSourceTree()
+    {
+        const QString fixtures = QDir(QStringLiteral(VORNI_FIXTURES_DIR)).canonicalPath();
+        const QString source = QDir(QStringLiteral(VORNI_SOURCE_DIR)).canonicalPath();
+        QVERIFY2(!fixtures.isEmpty() && fixtures.startsWith(source + u'/'),
+                 VORNI_FIXTURES_DIR " is not a folder of the source tree");
     }
 
     // Each real provider's lists keep exactly the entries with a positive id (or a non-empty

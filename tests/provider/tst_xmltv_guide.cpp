@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "fake_provider.h"
+#include "fixture_files.h"
 #include "provider_test_support.h"
 #include "xmltv_reader.h"
 #include "xtream_client.h"
@@ -100,10 +101,7 @@ QString fixture(const QString &relative)
 
 QByteArray readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    return file.readAll();
+    return providertest::fixtureBytes(path);
 }
 
 } // namespace
@@ -600,13 +598,77 @@ private slots:
         QTEST(result.selection.programmes.value(1).first().title, "title");
     }
 
-    void invalidBytesAreAParseError()
+    // Bytes that are not UTF-8 in a guide whose answer names no charset: the guide is read as
+    // Latin-1 rather than lost. A charset the answer names is kept to strictly.
+    void bytesThatAreNotUtf8_data()
     {
-        const QByteArray doc =
-            "<tv><channel id=\"a\"><display-name>Perch\xE9</display-name></channel></tv>";
-        QVERIFY(!load(doc, {channel(1, "a")}).error.isEmpty());
-        QVERIFY(!load(doc, {channel(1, "a")}, 48, kNow, "UTF-8").error.isEmpty());
-        QVERIFY(load(doc, {channel(1, "a")}, 48, kNow, "ISO-8859-1").error.isEmpty());
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QByteArray>("encoding"); // what the answer named
+        QTest::addColumn<QString>("title");       // "" when the guide is an error
+        QTest::addColumn<qsizetype>("textLength");
+
+        const QByteArray head = "<tv><channel id=\"a\"><display-name>Caf\xE9</display-name>"
+                                "</channel><programme channel=\"a\" "
+                                "start=\"20240501180500 +0000\" stop=\"20240501190000 +0000\">";
+        // Once one byte is not UTF-8, the UTF-8 sequences are Latin-1 characters too.
+        const QByteArray stray = head + "<title>Perch\xE9 \xC3\xA9</title></programme></tv>";
+        const QString latin1 = QStringLiteral("Perché Ã©");
+        QTest::newRow("no declaration")
+            << QList<QByteArray>{stray} << QByteArray() << latin1 << stray.size();
+        const QByteArray declared = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + stray;
+        QTest::newRow("declared UTF-8")
+            << QList<QByteArray>{declared} << QByteArray() << latin1 << declared.size();
+        // Cut right after the stray byte and inside the two bytes of "é".
+        const qsizetype afterStray = stray.indexOf('\xE9') + 1;
+        const qsizetype insideE = stray.indexOf('\xC3') + 1;
+        QTest::newRow("in pieces")
+            << QList<QByteArray>{stray.left(afterStray),
+                                 stray.mid(afterStray, insideE - afterStray), stray.mid(insideE)}
+            << QByteArray() << latin1 << stray.size();
+        QByteArray utf8Head = head;
+        utf8Head.replace("Caf\xE9", "Caf\xC3\xA9");
+        QTest::newRow("the one stray byte ends a piece")
+            << QList<QByteArray>{utf8Head + "<title>Perch\xE9", "</title></programme></tv>"}
+            << QByteArray() << QStringLiteral("Perché")
+            << utf8Head.size() + qsizetype(sizeof "<title>Perch\xE9</title></programme></tv>") - 1;
+        const QByteArray bom = "\xEF\xBB\xBF" + stray;
+        QTest::newRow("after a byte order mark")
+            << QList<QByteArray>{bom} << QByteArray() << latin1 << bom.size() - 3;
+        // A channel after the programmes changes the matching: the programmes are read twice.
+        const QByteArray late =
+            "<tv><programme channel=\"b\" start=\"20240501180500 +0000\" "
+            "stop=\"20240501190000 +0000\"><title>Perch\xE9</title></programme>"
+            "<channel id=\"b\"><display-name>Canale</display-name></channel></tv>";
+        QTest::newRow("two passes")
+            << QList<QByteArray>{late} << QByteArray() << QStringLiteral("Perché") << late.size();
+        QTest::newRow("the answer named UTF-8")
+            << QList<QByteArray>{stray} << QByteArray("UTF-8") << QString() << qsizetype(0);
+        QTest::newRow("the answer named Latin-1")
+            << QList<QByteArray>{stray} << QByteArray("ISO-8859-1") << latin1 << stray.size();
+        // Valid UTF-8 with a character XML forbids is no encoding fault: still an error.
+        QTest::newRow("a control character")
+            << QList<QByteArray>{head + "<title>Perch\xC3\xA9 \x01</title></programme></tv>"}
+            << QByteArray() << QString() << qsizetype(0);
+    }
+    void bytesThatAreNotUtf8()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QByteArray, encoding);
+        QFETCH(QString, title);
+        // Requested by name, not by guide id, so "two passes" needs the channel listed last.
+        const XmlTvLoadResult result = XmlTvReader::load(
+            chunks, encoding,
+            {channel(1, "a", QStringLiteral("Uno")), channel(2, "", QStringLiteral("Canale"))}, 48,
+            kNow);
+        if (title.isEmpty()) {
+            QVERIFY(result.error.startsWith(QStringLiteral("xmltv parse error: ")));
+            return;
+        }
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        const QList<EpgProgramme> programmes =
+            result.selection.programmes.value(1) + result.selection.programmes.value(2);
+        QCOMPARE(titles(programmes), QStringList{title});
+        QTEST(result.textLength, "textLength");
     }
 
     void textLength()
@@ -848,6 +910,64 @@ private slots:
         const auto result = providertest::run(client.xmlTvEpgForChannels({channel(1, "a")}, 48));
         QVERIFY2(result.value, qPrintable(result.error.value_or(QString())));
         QCOMPARE(titles(result.value->value(1)), QStringList{"Perché"});
+    }
+
+    // A guide with one stray Latin-1 byte and no charset in its answer still loads.
+    void strayByteInTheAnswer()
+    {
+        FakeProvider provider;
+        QVERIFY(provider.listen());
+        FakeResponse answer;
+        answer.headers = {{"Content-Type", "text/xml"}};
+        answer.body = "<?xml version='1.0' encoding='UTF-8'?><tv><channel id='a'/>"
+                      "<programme channel='a' start='" +
+                      xmlTvTime(kNow).toLatin1() + "' stop='" +
+                      xmlTvTime(kNow.addSecs(60)).toLatin1() +
+                      "'><title>Perch\xE9</title></programme></tv>";
+        provider.setResponse(QStringLiteral("/xmltv.php"), answer);
+        XtreamClient client(profileFor(provider), environment(nullptr));
+        const auto result = providertest::run(client.xmlTvEpgForChannels({channel(1, "a")}, 48));
+        QVERIFY2(result.value, qPrintable(result.error.value_or(QString())));
+        QCOMPARE(titles(result.value->value(1)), QStringList{"Perché"});
+    }
+
+    // The guide has a limit of its own, apart from that of the other answers; a guide over it
+    // ends the transfer as soon as the bytes received pass it.
+    void guideSizeLimit()
+    {
+        FakeProvider provider;
+        QVERIFY(provider.listen());
+        XtreamClientEnvironment limits = environment(nullptr);
+        limits.timeoutScale = 0.02; // a stalled guide ends in a time-out after 2.4 s
+        limits.maxAnswerBytes = 1024;
+        limits.maxGuideBytes = 64 * 1024;
+        XtreamClient client(profileFor(provider), limits);
+
+        QList<Programme> programmes;
+        for (int i = 0; i < 40; ++i)
+            programmes.append({"a.it", kNow.addSecs(i * 600), kNow.addSecs(i * 600 + 600)});
+        FakeResponse small;
+        small.body = guide({{"a.it", "A"}}, programmes);
+        QVERIFY(small.body.size() > 1024 && small.body.size() < 64 * 1024);
+        provider.setResponse(QStringLiteral("/xmltv.php"), small);
+        const auto read = providertest::run(client.xmlTvEpgForChannels({channel(1, "a.it")}, 48));
+        QVERIFY2(read.value, qPrintable(read.error.value_or(QString())));
+        QCOMPARE(read.value->value(1).size(), 40);
+
+        for (int i = 40; i < 4000; ++i)
+            programmes.append({"a.it", kNow.addSecs(i * 600), kNow.addSecs(i * 600 + 600)});
+        FakeResponse large;
+        large.body = guide({{"a.it", "A"}}, programmes);
+        large.chunked = true;
+        large.stallAfterBytes = 4 * 64 * 1024;
+        QVERIFY(large.body.size() > large.stallAfterBytes);
+        provider.setResponse(QStringLiteral("/xmltv.php"), large);
+        const auto refused =
+            providertest::run(client.xmlTvEpgForChannels({channel(1, "a.it")}, 48));
+        QCOMPARE(
+            refused.error.value_or(QString()),
+            QStringLiteral("xmltv risposta troppo grande (oltre 64 KiB): 127.0.0.1/xmltv.php"));
+        QTRY_COMPARE(provider.connectionCount(), 0);
     }
 
 private:

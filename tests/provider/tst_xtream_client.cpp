@@ -1,5 +1,6 @@
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
@@ -10,6 +11,11 @@
 namespace {
 
 const QString kPassword = QStringLiteral("p w&x");
+
+// The answer size limit of the limit tests, and its message.
+constexpr qint64 kLimit = 64 * 1024;
+const QString kTooLarge = QStringLiteral(
+    "get_vod_streams risposta troppo grande (oltre 64 KiB): 127.0.0.1/player_api.php");
 
 // Runs one client operation to its end and keeps either the value or the error text.
 // (waitFor itself would never return from a task that throws.)
@@ -253,6 +259,116 @@ private slots:
         QVERIFY(masked.contains(QStringLiteral("username=u&password=***")));
     }
 
+    // An error page that echoes the request must not carry the password into the message,
+    // whatever spelling it echoes and wherever the first 120 characters end.
+    void invalidJsonMasksThePassword_data()
+    {
+        // %Q: the query as sent; %D: the password decoded; %H: the same, HTML-escaped.
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<int>("lead"); // filler characters before the page
+        const QByteArray page = "<html><body><h1>Not Found</h1><p>/player_api.php?%Q</p></body>";
+        QTest::newRow("query as sent") << page << 0;
+        QTest::newRow("value decoded, HTML-escaped")
+            << QByteArray("<html><body>Utente mario rossi, password %H errata</body>") << 0;
+        QTest::newRow("value decoded") << QByteArray("Unknown password: %D") << 0;
+        // The password begins three characters before the cut.
+        QTest::newRow("password across the cut") << QByteArray("password=%Q") << 108;
+    }
+    void invalidJsonMasksThePassword()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(int, lead);
+        m_provider->setHandler([page, lead](const RecordedRequest &request) {
+            FakeResponse response;
+            response.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+            QByteArray body = QByteArray(lead, '.') + page;
+            const QByteArray sent = request.rawQuery.mid(request.rawQuery.indexOf("password="));
+            body.replace("%Q", lead ? sent.mid(9) : request.rawQuery);
+            const QString password = request.queryValue(QStringLiteral("password"));
+            body.replace("%D", password.toUtf8());
+            body.replace("%H", password.toHtmlEscaped().toUtf8());
+            response.body = body;
+            return std::optional<FakeResponse>(response);
+        });
+        XtreamClient c = client();
+        const QString error = run(c.vodStreams()).second;
+        const QString prefix = QStringLiteral("get_vod_streams invalid JSON: ");
+        QVERIFY2(error.startsWith(prefix), qPrintable(error));
+        QVERIFY2(error.size() <= prefix.size() + 120, qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("***")), qPrintable(error));
+        for (const QString &spelling :
+             {QStringLiteral("p w"), QStringLiteral("p+w"), QStringLiteral("p%20w"),
+              QStringLiteral("w&x"), QStringLiteral("w&amp;x"), QStringLiteral("w%26x")})
+            QVERIFY2(!error.contains(spelling), qPrintable(error));
+    }
+
+    // A broken or hostile server cannot fill the memory: an answer larger than the limit ends
+    // the transfer as soon as that shows, by its announced length or by the bytes received.
+    void answerSizeLimit_data()
+    {
+        QTest::addColumn<FakeResponse>("response");
+        QTest::addColumn<QString>("error"); // "" when the answer is read
+        // Announced too large; only a few bytes ever come.
+        FakeResponse announced = FakeProvider::json("[" + QByteArray(kLimit, ' ') + "]");
+        announced.stallAfterBytes = 10;
+        QTest::newRow("announced length") << announced << kTooLarge;
+        // Nothing announced; the bytes run past the limit, then nothing more comes.
+        FakeResponse streamed = FakeProvider::json("[" + QByteArray(8 * kLimit, ' ') + "]");
+        streamed.chunked = true;
+        streamed.stallAfterBytes = 4 * kLimit;
+        QTest::newRow("bytes received") << streamed << kTooLarge;
+        FakeResponse exact = FakeProvider::json("[" + QByteArray(kLimit - 2, ' ') + "]");
+        exact.chunked = true;
+        QTest::newRow("exactly the limit") << exact << "";
+        FakeResponse failed = announced;
+        failed.status = 500;
+        QTest::newRow("a failure status says more")
+            << failed << "get_vod_streams HTTP 500: 127.0.0.1/player_api.php";
+    }
+    void answerSizeLimit()
+    {
+        QFETCH(FakeResponse, response);
+        QFETCH(QString, error);
+        m_provider->setAction(QStringLiteral("get_vod_streams"), response);
+        XtreamClientEnvironment environment;
+        environment.timeoutScale = 0.02; // a stalled answer ends in a time-out after 3 s
+        environment.maxAnswerBytes = kLimit;
+        XtreamClient c(profileFor(m_provider->baseUrl()), environment);
+        const auto [movies, message] = run(c.vodStreams());
+        QCOMPARE(message, error);
+        if (!error.isEmpty())
+            QTRY_COMPARE(m_provider->connectionCount(), 0); // the client hung up
+    }
+
+    // The limits as shipped: 1 GiB for an answer, 2 GiB for the guide. Files with holes stand in
+    // for the bodies; the server announces their length and then sends almost nothing.
+    void defaultSizeLimits()
+    {
+        QTemporaryDir dir;
+        auto announcing = [&](qint64 size) {
+            QFile file(dir.filePath(QString::number(size)));
+            if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
+                qFatal("cannot make a file of %lld bytes", size);
+            FakeResponse response = FakeProvider::file(file.fileName(), "application/json");
+            response.stallAfterBytes = 10;
+            return response;
+        };
+        const qint64 gib = qint64(1) << 30;
+        XtreamClient c = client(0.02);
+        m_provider->setAction(QStringLiteral("get_vod_streams"), announcing(gib + 1));
+        QCOMPARE(run(c.vodStreams()).second,
+                 QStringLiteral("get_vod_streams risposta troppo grande (oltre 1 GiB): "
+                                "127.0.0.1/player_api.php"));
+        const QUrl guide(m_provider->baseUrl() + QStringLiteral("/xmltv.php"));
+        m_provider->setResponse(QStringLiteral("/xmltv.php"), announcing(2 * gib + 1));
+        QCOMPARE(run(c.getText(guide)).second,
+                 QStringLiteral("xmltv risposta troppo grande (oltre 2 GiB): 127.0.0.1/xmltv.php"));
+        // A guide over 1 GiB is no error by its size: only the time-out ends this one.
+        m_provider->setResponse(QStringLiteral("/xmltv.php"), announcing(gib + 1));
+        QCOMPARE(run(c.getText(guide)).second,
+                 QStringLiteral("xmltv timed out after 120s: 127.0.0.1"));
+    }
+
     // How bytes become text, by Content-Type.
     void charsets_data()
     {
@@ -329,6 +445,10 @@ private slots:
                           "{\"stream_id\":-4},{\"name\":\"no id\"},{\"stream_id\":\" 9 \"},"
                           "{\"stream_id\":8}]")
             << QList<qint64>{9, 8};
+        QTest::newRow("values out of range")
+            << QByteArray("[{\"stream_id\":1,\"rating\":1e400,\"name\":\"\\ud800\"},"
+                          "{\"stream_id\":99999999999999999999},{\"stream_id\":\"2\"}]")
+            << QList<qint64>{1, 2};
     }
     void listShapes()
     {
