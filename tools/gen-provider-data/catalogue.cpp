@@ -68,8 +68,10 @@ std::vector<Category> makeCategories(RandomSource &random, std::string_view kind
     for (int i = 0; i < count; ++i) {
         std::string name = std::string(kCountries[std::size_t(i) % kCountries.size()]) + " | " +
                            upper(random.pick(kGenreWords)) + ' ' + std::string(kind);
-        if (random.chance(0.05))
-            name += " " + std::string(random.pick(kForeignWords));
+        if (random.chance(0.05)) {
+            name += ' ';
+            name += random.pick(kForeignWords);
+        }
         categories.push_back({firstId + i, std::move(name)});
     }
     return categories;
@@ -161,8 +163,10 @@ std::vector<LiveRow> writeLiveStreams(const AnswerFiles &files, RandomSource &ra
                 name += "24/7 ";
             name += upper(makeTitle(random, 2));
             const std::string_view quality = random.pick(kQualities);
-            if (!quality.empty())
-                name += " " + std::string(quality);
+            if (!quality.empty()) {
+                name += ' ';
+                name += quality;
+            }
 
             LiveRow row;
             row.streamId = sometimesText(random, id, 0.05);

@@ -80,7 +80,7 @@ gen::Options parseOptions(int argc, char **argv)
         if (flag == "--out")
             options.out = value;
         else if (flag == "--seed")
-            options.seed = parseNumber<std::uint64_t>(flag, value, 0);
+            options.seed = std::uint64_t(parseNumber<std::int64_t>(flag, value, 0));
         else if (flag == "--channels")
             options.channels = parseNumber<int>(flag, value, 0);
         else if (flag == "--days")
