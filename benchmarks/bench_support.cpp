@@ -1,8 +1,10 @@
 #include "bench_support.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
 
@@ -24,27 +26,45 @@ double peakRssMb()
     return -1;
 }
 
+namespace {
+
+// A data set is reused unless the generator was rebuilt after it was written (or it came from
+// another generator): the figures must describe what the current generator makes.
+bool upToDate(const QString &folder)
+{
+    QFile manifest(folder + QStringLiteral("/MANIFEST.json"));
+    if (!manifest.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonObject fields = QJsonDocument::fromJson(manifest.readAll()).object();
+    return fields.value(QStringLiteral("generator")).toString() ==
+               QStringLiteral("gen-provider-data") &&
+           QFileInfo(manifest).lastModified() >=
+               QFileInfo(QStringLiteral(VORNI_GEN_PROVIDER_DATA)).lastModified();
+}
+
+} // namespace
+
 QString generatedData(const QStringList &generatorArguments)
 {
-    const QString name =
-        generatorArguments.isEmpty() ? QStringLiteral("default")
-                                     : generatorArguments.join(u'_').remove(QStringLiteral("--"));
-    const QString root = qEnvironmentVariable("VORNI_BENCH_DATA",
-                                              QDir::tempPath() + QStringLiteral("/vorni-bench-data"));
+    const QString name = generatorArguments.isEmpty()
+                             ? QStringLiteral("default")
+                             : generatorArguments.join(u'_').remove(QStringLiteral("--"));
+    const QString root = qEnvironmentVariable(
+        "VORNI_BENCH_DATA", QDir::tempPath() + QStringLiteral("/vorni-bench-data"));
     const QString target = root + u'/' + name;
-    if (QFileInfo::exists(target + QStringLiteral("/MANIFEST.json")))
+    if (upToDate(target))
         return target;
     QDir().mkpath(root);
     const QString partial = target + QStringLiteral(".tmp");
     QDir(partial).removeRecursively();
-    QStringList arguments{QStringLiteral(VORNI_TOOLS_DIR "/gen_provider_data.py"),
-                          QStringLiteral("--out"), partial};
+    QStringList arguments{QStringLiteral("--out"), partial};
     arguments << generatorArguments;
     std::fprintf(stderr, "generating benchmark data in %s ...\n", qPrintable(target));
-    // Debian's python3 by its full path: the first one on PATH may be a shim.
-    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), arguments) != 0)
+    if (QProcess::execute(QStringLiteral(VORNI_GEN_PROVIDER_DATA), arguments) != 0)
         qFatal("the data generator failed");
-    QDir().rename(partial, target);
+    QDir(target).removeRecursively();
+    if (!QDir().rename(partial, target))
+        qFatal("cannot move the generated data to %s", qPrintable(target));
     return target;
 }
 

@@ -10,8 +10,9 @@ namespace bench {
 // Peak resident memory of this process in MB (VmHWM).
 double peakRssMb();
 
-// Makes (or reuses) the generated provider data set in a cache folder and returns its path.
-// Extra arguments select a smaller set; the default is the full-size one.
+// Makes (or reuses) the provider data set of tools/gen-provider-data in a cache folder
+// ($VORNI_BENCH_DATA, by default a temporary one) and returns its path. Extra arguments are
+// the generator's and select a smaller set; the default is the full-size one.
 QString generatedData(const QStringList &generatorArguments = {});
 
 void print(const char *figure, double value, const char *unit);

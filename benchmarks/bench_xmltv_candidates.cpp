@@ -6,8 +6,10 @@
 //   libxml2-reader  libxml2's xmlTextReader over the whole body
 //   pugixml         pugixml's DOM, parsed in place, then walked
 // For each it prints, on the 135 MB generated guide (40 channels, limit 48), wall and CPU time,
-// peak memory over the document, and a digest of the selection; and how many of the real
-// guides in the fixtures give exactly the channels and programmes libxml2-sax gives.
+// peak memory over the document, and a digest of the selection; and on how many guides it
+// gives exactly the channels and programmes libxml2-sax gives: a small generated guide with
+// every fault the generator writes, and each guide under $VORNI_XMLTV_FIXTURES when that names
+// a folder (real providers' guides, for instance).
 // Without arguments it runs every candidate in a fresh process of its own.
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -272,6 +274,24 @@ public:
     }
 };
 
+const QStringList kSmallSet{"--channels", "50",    "--days", "2",        "--live",
+                            "500",        "--vod", "2000",   "--series", "300"};
+
+QStringList agreementGuides()
+{
+    QStringList guides;
+    const QString folder = qEnvironmentVariable("VORNI_XMLTV_FIXTURES");
+    if (!folder.isEmpty()) {
+        QDirIterator it(folder, {QStringLiteral("*.xml")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            guides << it.next();
+        guides.sort();
+    }
+    guides.prepend(bench::generatedData(kSmallSet) + QStringLiteral("/xmltv.xml"));
+    return guides;
+}
+
 QString fixtureRecord(const Candidate &candidate, const QString &path)
 {
     RecordingSink sink;
@@ -284,13 +304,10 @@ int runOne(const QString &name)
     const Candidate candidate = candidates().at(name);
     const QByteArray prefix = "xmltv_" + name.toUtf8().replace('-', '_');
 
-    // Agreement with the loader's parser on every real guide.
+    // Agreement with the loader's parser.
     int files = 0;
     int agree = 0;
-    QDirIterator it(QStringLiteral(VORNI_SOURCE_DIR "/../shared/fixtures/xmltv"), {"*.xml"},
-                    QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
+    for (const QString &path : agreementGuides()) {
         ++files;
         const QString mine = fixtureRecord(candidate, path);
         const QString reference = fixtureRecord(viaLibxml2Sax, path);
@@ -333,7 +350,9 @@ int main(int argc, char **argv)
     const QStringList arguments = app.arguments();
     if (arguments.size() > 1)
         return runOne(arguments.at(1));
-    bench::generatedData(); // made once, before any candidate is timed
+    // Made once, before any candidate is timed.
+    bench::generatedData();
+    bench::generatedData(kSmallSet);
     int failures = 0;
     for (const auto &[name, candidate] : candidates()) {
         QProcess child;
