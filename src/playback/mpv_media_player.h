@@ -23,11 +23,14 @@ class MpvMediaPlayer : public MediaPlayer {
     Q_OBJECT
 public:
     struct Options {
-        // "libmpv": the picture goes to a video item, and opens wait until its renderer is
-        // ready. "null": no picture at all (headless use).
+        // "libmpv": the picture goes to a video item; while one is shown, opens wait until its
+        // renderer is ready. "null": no picture at all (headless use).
         QString videoOutput = QStringLiteral("libmpv");
         // Empty: libmpv's own choice. "null" in tests.
         QString audioOutput;
+        // More libmpv options, set after the player's own (diagnostics, tests). One that libmpv
+        // refuses keeps the player from starting.
+        QList<QPair<QByteArray, QString>> extraOptions;
     };
 
     explicit MpvMediaPlayer(QObject *parent = nullptr);
@@ -45,7 +48,9 @@ public:
     QCoro::Task<> setSubtitleTrack(MediaTrack track) override;
     void dispose() override;
 
+    // Also true when libmpv could not be started; startError() then says why.
     bool isDisposed() const { return !m_core; }
+    QString startError() const { return m_startError; }
     double rate() const { return m_rate; }
     // A media waiting for the video renderer.
     bool hasPendingOpen() const { return m_pending.has_value(); }
@@ -55,6 +60,10 @@ public:
     std::shared_ptr<MpvCore> core() const { return m_core; }
     // Told by the video item, on this thread, when its render context exists or is gone.
     void setRendererReady(bool ready);
+    // Told by each video item of this player whether it is on screen. Opens wait for the
+    // renderer only while one is: with none, the media plays at once without a picture, and
+    // the item that comes later takes the picture over.
+    void setVideoItemShown(const QObject *item, bool shown);
 
     // Hides the known secrets; what every error text passes through before it is reported.
     QString maskSecrets(QString text) const;
@@ -69,6 +78,10 @@ private:
     QCoro::Task<int> setMpvProperty(const char *name, const QVariant &value);
     QCoro::Task<int> awaitReply(quint64 id, std::shared_ptr<PendingReply> reply);
     QCoro::Task<> load(PlayerMedia media, qint64 startMs = 0, bool keepPause = false);
+    // A load nobody waits for: a refusal is reported as a failure of the media.
+    void loadDetached(PlayerMedia media, qint64 startMs = 0, bool keepPause = false);
+    bool waitsForRenderer() const;
+    void loadPending();
     void reload();
     void handleEvent(const mpv_event &event);
     void handlePropertyChange(quint64 id, const mpv_node *value, int format);
@@ -90,11 +103,18 @@ private:
     // Counts opens, so a stop that finishes after a newer open leaves that open's state alone.
     quint64 m_generation = 0;
     QSet<QString> m_secrets;
-    bool m_errorReportedForFile = false;
+    QSet<const QObject *> m_shownVideoItems;
+    QString m_startError;
+    // libmpv's latest error line (masked): the cause given when a file fails.
+    QString m_lastErrorLine;
+    // A file ended in failure; reported once its log lines are read (libmpv hands out events
+    // before the log lines written ahead of them).
+    std::optional<int> m_failedEnd;
 
     // Observed engine state.
     bool m_paused = false;
     bool m_idle = true;
+    bool m_seekable = false;
     // Set when a stop completes, cleared by the next open.
     bool m_stopped = false;
     double m_rate = 1.0;

@@ -139,7 +139,12 @@ MpvVideoItem::MpvVideoItem(QQuickItem *parent)
             &MpvVideoItem::displayKeptAwakeChanged);
 }
 
-MpvVideoItem::~MpvVideoItem() { m_relay->forgetItem(); }
+MpvVideoItem::~MpvVideoItem()
+{
+    m_relay->forgetItem();
+    if (m_shownTo)
+        m_shownTo->setVideoItemShown(this, false);
+}
 
 QQuickFramebufferObject::Renderer *MpvVideoItem::createRenderer() const
 {
@@ -164,6 +169,28 @@ void MpvVideoItem::bindPlayer()
         m_playingConnection = connect(m_player, &MediaPlayer::playingChanged, this,
                                       &MpvVideoItem::updateInhibition);
     updateInhibition();
+    updateShown();
+}
+
+void MpvVideoItem::updateShown()
+{
+    auto *player = qobject_cast<MpvMediaPlayer *>(m_player.data());
+    if (!window())
+        player = nullptr;
+    if (m_shownTo == player)
+        return;
+    if (m_shownTo)
+        m_shownTo->setVideoItemShown(this, false);
+    m_shownTo = player;
+    if (player)
+        player->setVideoItemShown(this, true);
+}
+
+void MpvVideoItem::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickFramebufferObject::itemChange(change, value);
+    if (change == ItemSceneChange)
+        updateShown();
 }
 
 void MpvVideoItem::updateInhibition()

@@ -54,13 +54,19 @@ signals:
     void controllerChanged();
     void displayKeptAwakeChanged();
 
+protected:
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
 private:
     void bindPlayer();
     void updateInhibition();
+    // Tells the player whether this item is in a window, so opens wait for its renderer.
+    void updateShown();
 
     QPointer<VideoOutputController> m_controller;
     QPointer<MediaPlayer> m_player;
     QMetaObject::Connection m_playingConnection;
+    QPointer<MpvMediaPlayer> m_shownTo;
     std::shared_ptr<MpvUpdateRelay> m_relay;
     ScreenSaverInhibitor *m_inhibitor;
 };
