@@ -26,6 +26,8 @@ enum Observed : quint64 {
     ObservedAid,
     ObservedSid,
     ObservedSeekable,
+    ObservedDisplayWidth,
+    ObservedDisplayHeight,
 };
 
 struct ObservedProperty {
@@ -43,6 +45,8 @@ constexpr ObservedProperty kObserved[] = {
     {ObservedAid, "aid"},
     {ObservedSid, "sid"},
     {ObservedSeekable, "seekable"},
+    {ObservedDisplayWidth, "dwidth"},
+    {ObservedDisplayHeight, "dheight"},
 };
 
 QString startFailure(const QString &cause)
@@ -553,6 +557,19 @@ void MpvMediaPlayer::handlePropertyChange(quint64 id, const mpv_node *node, int 
     case ObservedSeekable:
         m_seekable = value.toBool();
         return;
+    case ObservedDisplayWidth:
+    case ObservedDisplayHeight: {
+        QSizeF size = m_videoSize;
+        if (id == ObservedDisplayWidth)
+            size.setWidth(value.toDouble());
+        else
+            size.setHeight(value.toDouble());
+        if (size != m_videoSize) {
+            m_videoSize = size;
+            emit videoSizeChanged();
+        }
+        return;
+    }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <QObject>
 #include <QSet>
+#include <QSizeF>
 #include <QString>
 
 #include <memory>
@@ -21,6 +22,8 @@ struct mpv_node;
 // and disposal; events are read on libmpv's wake-up and handled on this object's thread.
 class MpvMediaPlayer : public MediaPlayer {
     Q_OBJECT
+    // The picture's display size (aspect applied); empty while no picture is decoded.
+    Q_PROPERTY(QSizeF videoSize READ videoSize NOTIFY videoSizeChanged)
 public:
     struct Options {
         // "libmpv": the picture goes to a video item; while one is shown, opens wait until its
@@ -52,6 +55,7 @@ public:
     bool isDisposed() const { return !m_core; }
     QString startError() const { return m_startError; }
     double rate() const { return m_rate; }
+    QSizeF videoSize() const { return m_videoSize; }
     // A media waiting for the video renderer.
     bool hasPendingOpen() const { return m_pending.has_value(); }
     bool rendererReady() const { return m_rendererReady; }
@@ -69,6 +73,9 @@ public:
     QString maskSecrets(QString text) const;
 
     Q_INVOKABLE void drainEvents();
+
+signals:
+    void videoSizeChanged();
 
 private:
     class PendingReply;
@@ -115,6 +122,7 @@ private:
     bool m_paused = false;
     bool m_idle = true;
     bool m_seekable = false;
+    QSizeF m_videoSize;
     // Set when a stop completes, cleared by the next open.
     bool m_stopped = false;
     double m_rate = 1.0;
