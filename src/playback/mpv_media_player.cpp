@@ -25,6 +25,9 @@ enum Observed : quint64 {
     ObservedTrackList,
     ObservedAid,
     ObservedSid,
+    ObservedSeekable,
+    ObservedDisplayWidth,
+    ObservedDisplayHeight,
 };
 
 struct ObservedProperty {
@@ -33,11 +36,23 @@ struct ObservedProperty {
 };
 
 constexpr ObservedProperty kObserved[] = {
-    {ObservedPause, "pause"},       {ObservedIdle, "idle-active"},
-    {ObservedTimePos, "time-pos"},  {ObservedDuration, "duration"},
-    {ObservedVolume, "volume"},     {ObservedTrackList, "track-list"},
-    {ObservedAid, "aid"},           {ObservedSid, "sid"},
+    {ObservedPause, "pause"},
+    {ObservedIdle, "idle-active"},
+    {ObservedTimePos, "time-pos"},
+    {ObservedDuration, "duration"},
+    {ObservedVolume, "volume"},
+    {ObservedTrackList, "track-list"},
+    {ObservedAid, "aid"},
+    {ObservedSid, "sid"},
+    {ObservedSeekable, "seekable"},
+    {ObservedDisplayWidth, "dwidth"},
+    {ObservedDisplayHeight, "dheight"},
 };
+
+QString startFailure(const QString &cause)
+{
+    return QStringLiteral("Impossibile avviare libmpv: ") + cause;
+}
 
 qint64 secondsToMs(const QVariant &seconds)
 {
@@ -87,7 +102,8 @@ MpvMediaPlayer::MpvMediaPlayer(Options options, QObject *parent)
     std::setlocale(LC_NUMERIC, "C");
     mpv_handle *handle = mpv_create();
     if (!handle) {
-        qCWarning(lcPlayback) << "libmpv could not be created";
+        m_startError = startFailure(QStringLiteral("creazione non riuscita"));
+        qCWarning(lcPlayback).noquote() << m_startError;
         return;
     }
     auto set = [handle](const char *name, const QString &value) {
@@ -125,12 +141,28 @@ MpvMediaPlayer::MpvMediaPlayer(Options options, QObject *parent)
     set("sub-margin-x", QStringLiteral("16"));
     set("sub-margin-y", QStringLiteral("24"));
     set("sub-scale-by-window", QStringLiteral("no"));
-    if (mpv_initialize(handle) < 0) {
-        qCWarning(lcPlayback) << "libmpv could not be initialised";
+    for (const auto &[name, value] : std::as_const(m_options.extraOptions)) {
+        const int error =
+            mpv_set_option_string(handle, name.constData(), value.toUtf8().constData());
+        if (error < 0) {
+            m_startError = startFailure(QStringLiteral("opzione %1=%2 rifiutata (%3)")
+                                            .arg(QString::fromUtf8(name), value,
+                                                 QString::fromUtf8(mpv_error_string(error))));
+            break;
+        }
+    }
+    if (m_startError.isEmpty()) {
+        const int error = mpv_initialize(handle);
+        if (error < 0)
+            m_startError = startFailure(QString::fromUtf8(mpv_error_string(error)));
+    }
+    if (!m_startError.isEmpty()) {
+        qCWarning(lcPlayback).noquote() << m_startError;
         mpv_terminate_destroy(handle);
         return;
     }
-    // Set VORNI_MPV_LOG (for example to "v") to see more of libmpv in the debug log.
+    // Error lines give the cause of a failed file. Set VORNI_MPV_LOG (for example to "v") to
+    // see more of libmpv in the debug log.
     const QByteArray level = qgetenv("VORNI_MPV_LOG");
     mpv_request_log_messages(handle, level.isEmpty() ? "error" : level.constData());
     for (const ObservedProperty &property : kObserved)
@@ -206,6 +238,11 @@ QCoro::Task<int> MpvMediaPlayer::setMpvProperty(const char *name, const QVariant
 
 QCoro::Task<> MpvMediaPlayer::open(PlayerMedia media)
 {
+    if (!m_startError.isEmpty()) {
+        // Told like any failure of a media, and refused, so no caller takes it for playing.
+        reportError(m_startError);
+        throw MediaPlayerException(m_startError);
+    }
     if (!m_core)
         co_return;
     if (!media.secret.isEmpty())
@@ -213,7 +250,7 @@ QCoro::Task<> MpvMediaPlayer::open(PlayerMedia media)
     ++m_generation;
     m_stopped = false;
     setLoadedMediaState({media.address});
-    if (m_options.videoOutput == QLatin1String("libmpv") && !m_rendererReady) {
+    if (waitsForRenderer()) {
         // Loaded before the picture exists, the file would play without one.
         m_pending = std::move(media);
         co_return;
@@ -222,17 +259,41 @@ QCoro::Task<> MpvMediaPlayer::open(PlayerMedia media)
     co_await load(std::move(media));
 }
 
-void MpvMediaPlayer::reload()
+bool MpvMediaPlayer::waitsForRenderer() const
 {
-    [](MpvMediaPlayer *self, PlayerMedia media, qint64 positionMs) -> QCoro::Task<> {
+    return m_options.videoOutput == QLatin1String("libmpv") && !m_rendererReady &&
+           !m_shownVideoItems.isEmpty();
+}
+
+void MpvMediaPlayer::loadDetached(PlayerMedia media, qint64 startMs, bool keepPause)
+{
+    [](MpvMediaPlayer *self, PlayerMedia media, qint64 startMs, bool keepPause) -> QCoro::Task<> {
         QPointer<MpvMediaPlayer> guard(self);
         try {
-            co_await self->load(std::move(media), positionMs, true);
+            co_await self->load(std::move(media), startMs, keepPause);
         } catch (const MediaPlayerException &error) {
             if (guard)
                 guard->reportError(error.message());
         }
-    }(this, *m_current, duration() > 0 ? position() : 0);
+    }(this, std::move(media), startMs, keepPause);
+}
+
+void MpvMediaPlayer::loadPending()
+{
+    if (!m_pending)
+        return;
+    PlayerMedia media = std::move(*m_pending);
+    m_pending.reset();
+    // The open that queued this media has completed already.
+    loadDetached(std::move(media));
+}
+
+void MpvMediaPlayer::reload()
+{
+    // Only a stream that can seek is taken back to where it was: a live one starts again from
+    // what is on the air, and libmpv refuses the jump.
+    const qint64 positionMs = m_seekable && duration() > 0 ? position() : 0;
+    loadDetached(*m_current, positionMs, true);
 }
 
 QCoro::Task<> MpvMediaPlayer::load(PlayerMedia media, qint64 startMs, bool keepPause)
@@ -258,6 +319,10 @@ QCoro::Task<> MpvMediaPlayer::load(PlayerMedia media, qint64 startMs, bool keepP
         options.insert(QStringLiteral("http-header-fields"), fields.join(u','));
     if (startMs > 0)
         options.insert(QStringLiteral("start"), QString::number(double(startMs) / 1000.0, 'f', 3));
+    // With nowhere to draw, libmpv fails the picture's output before the sound has started and
+    // gives the file up: the sound plays alone until a renderer comes and the file is reloaded.
+    if (m_options.videoOutput == QLatin1String("libmpv") && !m_rendererReady)
+        options.insert(QStringLiteral("vid"), QStringLiteral("no"));
     if (!keepPause)
         setMpvProperty("pause", false);
     const QVariantList arguments{QStringLiteral("loadfile"), media.address,
@@ -280,24 +345,24 @@ void MpvMediaPlayer::setRendererReady(bool ready)
         return;
     if (!m_pending) {
         // libmpv drops the picture of the playing file when its renderer goes, and does not take
-        // it up again with a new one: the file is opened afresh where it was.
+        // it up again with a new one (nor start one for a file that began without): the file is
+        // opened afresh.
         if (m_fileSent && m_current)
             reload();
         return;
     }
-    PlayerMedia media = std::move(*m_pending);
-    m_pending.reset();
-    // The open that queued this media has completed already; a refusal now is reported the
-    // way any later failure of the media is.
-    [](MpvMediaPlayer *self, PlayerMedia media) -> QCoro::Task<> {
-        QPointer<MpvMediaPlayer> guard(self);
-        try {
-            co_await self->load(std::move(media));
-        } catch (const MediaPlayerException &error) {
-            if (guard)
-                guard->reportError(error.message());
-        }
-    }(this, std::move(media));
+    loadPending();
+}
+
+void MpvMediaPlayer::setVideoItemShown(const QObject *item, bool shown)
+{
+    if (shown)
+        m_shownVideoItems.insert(item);
+    else
+        m_shownVideoItems.remove(item);
+    // The last card went before it ever drew: nothing is left to wait for.
+    if (m_pending && !waitsForRenderer())
+        loadPending();
 }
 
 QCoro::Task<> MpvMediaPlayer::stop()
@@ -372,7 +437,6 @@ QString MpvMediaPlayer::maskSecrets(QString text) const
 
 void MpvMediaPlayer::reportError(const QString &text)
 {
-    m_errorReportedForFile = true;
     emit errorOccurred(maskSecrets(text.trimmed()));
 }
 
@@ -383,8 +447,13 @@ void MpvMediaPlayer::drainEvents()
         const std::shared_ptr<MpvCore> core = m_core;
         mpv_event *event = mpv_wait_event(core->handle(), 0);
         if (!event || event->event_id == MPV_EVENT_NONE)
-            return;
+            break;
         handleEvent(*event);
+    }
+    if (m_failedEnd) {
+        const int error = *std::exchange(m_failedEnd, std::nullopt);
+        reportError(m_lastErrorLine.isEmpty() ? QString::fromUtf8(mpv_error_string(error))
+                                              : std::exchange(m_lastErrorLine, {}));
     }
 }
 
@@ -407,24 +476,27 @@ void MpvMediaPlayer::handleEvent(const mpv_event &event)
     case MPV_EVENT_LOG_MESSAGE: {
         const auto *message = static_cast<const mpv_event_log_message *>(event.data);
         // libmpv's own chatter, for diagnosing playback; addresses in it carry the password.
-        if (message->log_level > MPV_LOG_LEVEL_ERROR)
-            qCDebug(lcPlayback).noquote()
-                << message->prefix << maskSecrets(QString::fromUtf8(message->text).trimmed());
-        if (message->log_level <= MPV_LOG_LEVEL_ERROR)
-            reportError(QString::fromUtf8(message->text));
+        // Even its error lines are no failure by themselves (a refused jump, a missing picture
+        // output): only a file that fails is, and its latest error line says why.
+        const QString text = maskSecrets(QString::fromUtf8(message->text).trimmed());
+        if (message->log_level <= MPV_LOG_LEVEL_ERROR) {
+            m_lastErrorLine = text;
+            qCInfo(lcPlayback).noquote() << message->prefix << text;
+        } else {
+            qCDebug(lcPlayback).noquote() << message->prefix << text;
+        }
         return;
     }
     case MPV_EVENT_START_FILE:
-        m_errorReportedForFile = false;
+        m_lastErrorLine.clear();
         return;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
         // A file that ended by itself is not brought back for a new renderer.
         if (end->reason == MPV_END_FILE_REASON_EOF || end->reason == MPV_END_FILE_REASON_ERROR)
             m_current.reset();
-        // Most failures were already logged with their cause; this covers the silent ones.
-        if (end->reason == MPV_END_FILE_REASON_ERROR && !m_errorReportedForFile)
-            reportError(QString::fromUtf8(mpv_error_string(end->error)));
+        if (end->reason == MPV_END_FILE_REASON_ERROR)
+            m_failedEnd = end->error;
         return;
     }
     case MPV_EVENT_SHUTDOWN:
@@ -482,6 +554,22 @@ void MpvMediaPlayer::handlePropertyChange(quint64 id, const mpv_node *node, int 
         m_sid = trackId(value);
         updateTracks();
         return;
+    case ObservedSeekable:
+        m_seekable = value.toBool();
+        return;
+    case ObservedDisplayWidth:
+    case ObservedDisplayHeight: {
+        QSizeF size = m_videoSize;
+        if (id == ObservedDisplayWidth)
+            size.setWidth(value.toDouble());
+        else
+            size.setHeight(value.toDouble());
+        if (size != m_videoSize) {
+            m_videoSize = size;
+            emit videoSizeChanged();
+        }
+        return;
+    }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <QObject>
 #include <QSet>
+#include <QSizeF>
 #include <QString>
 
 #include <memory>
@@ -21,13 +22,18 @@ struct mpv_node;
 // and disposal; events are read on libmpv's wake-up and handled on this object's thread.
 class MpvMediaPlayer : public MediaPlayer {
     Q_OBJECT
+    // The picture's display size (aspect applied); empty while no picture is decoded.
+    Q_PROPERTY(QSizeF videoSize READ videoSize NOTIFY videoSizeChanged)
 public:
     struct Options {
-        // "libmpv": the picture goes to a video item, and opens wait until its renderer is
-        // ready. "null": no picture at all (headless use).
+        // "libmpv": the picture goes to a video item; while one is shown, opens wait until its
+        // renderer is ready. "null": no picture at all (headless use).
         QString videoOutput = QStringLiteral("libmpv");
         // Empty: libmpv's own choice. "null" in tests.
         QString audioOutput;
+        // More libmpv options, set after the player's own (diagnostics, tests). One that libmpv
+        // refuses keeps the player from starting.
+        QList<QPair<QByteArray, QString>> extraOptions;
     };
 
     explicit MpvMediaPlayer(QObject *parent = nullptr);
@@ -45,8 +51,11 @@ public:
     QCoro::Task<> setSubtitleTrack(MediaTrack track) override;
     void dispose() override;
 
+    // Also true when libmpv could not be started; startError() then says why.
     bool isDisposed() const { return !m_core; }
+    QString startError() const { return m_startError; }
     double rate() const { return m_rate; }
+    QSizeF videoSize() const { return m_videoSize; }
     // A media waiting for the video renderer.
     bool hasPendingOpen() const { return m_pending.has_value(); }
     bool rendererReady() const { return m_rendererReady; }
@@ -55,11 +64,18 @@ public:
     std::shared_ptr<MpvCore> core() const { return m_core; }
     // Told by the video item, on this thread, when its render context exists or is gone.
     void setRendererReady(bool ready);
+    // Told by each video item of this player whether it is on screen. Opens wait for the
+    // renderer only while one is: with none, the media plays at once without a picture, and
+    // the item that comes later takes the picture over.
+    void setVideoItemShown(const QObject *item, bool shown);
 
     // Hides the known secrets; what every error text passes through before it is reported.
     QString maskSecrets(QString text) const;
 
     Q_INVOKABLE void drainEvents();
+
+signals:
+    void videoSizeChanged();
 
 private:
     class PendingReply;
@@ -69,6 +85,10 @@ private:
     QCoro::Task<int> setMpvProperty(const char *name, const QVariant &value);
     QCoro::Task<int> awaitReply(quint64 id, std::shared_ptr<PendingReply> reply);
     QCoro::Task<> load(PlayerMedia media, qint64 startMs = 0, bool keepPause = false);
+    // A load nobody waits for: a refusal is reported as a failure of the media.
+    void loadDetached(PlayerMedia media, qint64 startMs = 0, bool keepPause = false);
+    bool waitsForRenderer() const;
+    void loadPending();
     void reload();
     void handleEvent(const mpv_event &event);
     void handlePropertyChange(quint64 id, const mpv_node *value, int format);
@@ -90,11 +110,19 @@ private:
     // Counts opens, so a stop that finishes after a newer open leaves that open's state alone.
     quint64 m_generation = 0;
     QSet<QString> m_secrets;
-    bool m_errorReportedForFile = false;
+    QSet<const QObject *> m_shownVideoItems;
+    QString m_startError;
+    // libmpv's latest error line (masked): the cause given when a file fails.
+    QString m_lastErrorLine;
+    // A file ended in failure; reported once its log lines are read (libmpv hands out events
+    // before the log lines written ahead of them).
+    std::optional<int> m_failedEnd;
 
     // Observed engine state.
     bool m_paused = false;
     bool m_idle = true;
+    bool m_seekable = false;
+    QSizeF m_videoSize;
     // Set when a stop completes, cleared by the next open.
     bool m_stopped = false;
     double m_rate = 1.0;

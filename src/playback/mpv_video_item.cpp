@@ -139,7 +139,12 @@ MpvVideoItem::MpvVideoItem(QQuickItem *parent)
             &MpvVideoItem::displayKeptAwakeChanged);
 }
 
-MpvVideoItem::~MpvVideoItem() { m_relay->forgetItem(); }
+MpvVideoItem::~MpvVideoItem()
+{
+    m_relay->forgetItem();
+    if (m_shownTo)
+        m_shownTo->setVideoItemShown(this, false);
+}
 
 QQuickFramebufferObject::Renderer *MpvVideoItem::createRenderer() const
 {
@@ -159,11 +164,59 @@ void MpvVideoItem::setController(VideoOutputController *controller)
 void MpvVideoItem::bindPlayer()
 {
     disconnect(m_playingConnection);
+    disconnect(m_videoSizeConnection);
     m_player = m_controller ? m_controller->player() : nullptr;
     if (m_player)
         m_playingConnection = connect(m_player, &MediaPlayer::playingChanged, this,
                                       &MpvVideoItem::updateInhibition);
+    if (auto *player = qobject_cast<MpvMediaPlayer *>(m_player.data()))
+        m_videoSizeConnection = connect(player, &MpvMediaPlayer::videoSizeChanged, this,
+                                        &MpvVideoItem::pictureRectChanged);
     updateInhibition();
+    updateShown();
+    emit pictureRectChanged();
+}
+
+void MpvVideoItem::updateShown()
+{
+    auto *player = qobject_cast<MpvMediaPlayer *>(m_player.data());
+    if (!window())
+        player = nullptr;
+    if (m_shownTo == player)
+        return;
+    if (m_shownTo)
+        m_shownTo->setVideoItemShown(this, false);
+    m_shownTo = player;
+    if (player)
+        player->setVideoItemShown(this, true);
+}
+
+void MpvVideoItem::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickFramebufferObject::itemChange(change, value);
+    if (change == ItemSceneChange)
+        updateShown();
+}
+
+void MpvVideoItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickFramebufferObject::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        emit pictureRectChanged();
+}
+
+QRectF MpvVideoItem::pictureRect() const
+{
+    const QRectF whole(0, 0, width(), height());
+    auto *player = qobject_cast<MpvMediaPlayer *>(m_player.data());
+    const QSizeF picture = player ? player->videoSize() : QSizeF();
+    if (picture.isEmpty() || whole.isEmpty())
+        return whole;
+    // The same fit libmpv draws with: the aspect kept, centred on black.
+    const QSizeF fitted = picture.scaled(whole.size(), Qt::KeepAspectRatio);
+    return QRectF(
+        QPointF((whole.width() - fitted.width()) / 2, (whole.height() - fitted.height()) / 2),
+        fitted);
 }
 
 void MpvVideoItem::updateInhibition()

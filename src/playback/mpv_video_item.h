@@ -35,6 +35,8 @@ class MpvVideoItem : public QQuickFramebufferObject {
     Q_PROPERTY(VideoOutputController *controller READ controller WRITE setController NOTIFY
                    controllerChanged)
     Q_PROPERTY(bool displayKeptAwake READ displayKeptAwake NOTIFY displayKeptAwakeChanged)
+    // Where the fitted picture lies within the item; the whole item while there is none.
+    Q_PROPERTY(QRectF pictureRect READ pictureRect NOTIFY pictureRectChanged)
 public:
     explicit MpvVideoItem(QQuickItem *parent = nullptr);
     ~MpvVideoItem() override;
@@ -45,6 +47,7 @@ public:
     void setController(VideoOutputController *controller);
     // True while the display is held awake for this item.
     bool displayKeptAwake() const;
+    QRectF pictureRect() const;
 
     // For the renderer, read while the user-interface thread waits for it.
     std::shared_ptr<MpvCore> core() const;
@@ -53,14 +56,23 @@ public:
 signals:
     void controllerChanged();
     void displayKeptAwakeChanged();
+    void pictureRectChanged();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
     void bindPlayer();
     void updateInhibition();
+    // Tells the player whether this item is in a window, so opens wait for its renderer.
+    void updateShown();
 
     QPointer<VideoOutputController> m_controller;
     QPointer<MediaPlayer> m_player;
     QMetaObject::Connection m_playingConnection;
+    QMetaObject::Connection m_videoSizeConnection;
+    QPointer<MpvMediaPlayer> m_shownTo;
     std::shared_ptr<MpvUpdateRelay> m_relay;
     ScreenSaverInhibitor *m_inhibitor;
 };

@@ -1,4 +1,5 @@
 // The libmpv player, headless (no picture, no sound device), against the loopback provider.
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -6,6 +7,7 @@
 
 #include "fake_provider.h"
 #include "mpv_media_player.h"
+#include "refusal.h"
 #include "test_media.h"
 
 namespace {
@@ -56,6 +58,16 @@ private slots:
         m_media.serve(m_provider, {{QStringLiteral("7.m3u8"), QStringLiteral("live.m3u8")},
                                    {QStringLiteral("7.ts"), QStringLiteral("stream.ts")}});
         m_provider.setRequiredHeaders(m_headers);
+        // A live channel as many providers send it: chunked, with no length and no ranges, and
+        // the connection held open after the last bytes, so it can be neither sized nor sought.
+        QFile ts(m_media.transportStream());
+        QVERIFY(ts.open(QIODevice::ReadOnly));
+        FakeResponse live;
+        live.headers = {{"Content-Type", "video/mp2t"}};
+        live.body = ts.readAll();
+        live.chunked = true;
+        live.stallAfterBytes = live.body.size();
+        m_provider.setResponse(QStringLiteral("/live/user/pw/9.ts"), live);
     }
 
     void init() { m_provider.clearRequests(); }
@@ -244,12 +256,30 @@ private slots:
         QTRY_VERIFY(player.currentAudioTrack().id != QLatin1String("no"));
     }
 
+    void opensAtOnceWithNoVideoItem()
+    {
+        // A compact live screen has no player card: the stream plays without a picture.
+        MpvMediaPlayer::Options options = headless();
+        options.videoOutput = QStringLiteral("libmpv");
+        MpvMediaPlayer player(options);
+        QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
+        QCoro::waitFor(player.open(media(QStringLiteral("/live/user/pw/7.ts"))));
+        QVERIFY(!player.hasPendingOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_provider.requests().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 500, 10000);
+        // Having nowhere to draw is no failure of the stream.
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
+    }
+
     void opensWaitForTheRenderer()
     {
         MpvMediaPlayer::Options options = headless();
         options.videoOutput = QStringLiteral("libmpv");
         MpvMediaPlayer player(options);
         QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
+        // A card is on screen and its renderer is on the way.
+        QObject item;
+        player.setVideoItemShown(&item, true);
         QCoro::waitFor(player.open(media(QStringLiteral("/movie/user/pw/movie.mp4"))));
         QVERIFY(player.hasPendingOpen());
         QCOMPARE(player.loadedMedia().size(), 1);
@@ -264,6 +294,94 @@ private slots:
         player.setRendererReady(true);
         QVERIFY(!player.hasPendingOpen());
         QTRY_VERIFY_WITH_TIMEOUT(!m_provider.requests().isEmpty(), 10000);
+    }
+
+    void aCardThatGoesBeforeItsRendererLetsTheMediaPlay()
+    {
+        MpvMediaPlayer::Options options = headless();
+        options.videoOutput = QStringLiteral("libmpv");
+        MpvMediaPlayer player(options);
+        auto item = std::make_unique<QObject>();
+        player.setVideoItemShown(item.get(), true);
+        QCoro::waitFor(player.open(media(QStringLiteral("/live/user/pw/7.ts"))));
+        QVERIFY(player.hasPendingOpen());
+        // The card is hidden (or goes) before it ever drew: nothing is left to wait for.
+        player.setVideoItemShown(item.get(), false);
+        QVERIFY(!player.hasPendingOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 500, 10000);
+        // A card that shows up again does not hold back what already plays.
+        player.setVideoItemShown(item.get(), true);
+        item.reset();
+        QVERIFY(!player.hasPendingOpen());
+        QVERIFY(player.playing());
+    }
+
+    void aPlayerThatCouldNotStartSaysSo_data()
+    {
+        QTest::addColumn<QByteArray>("option");
+        QTest::addColumn<QString>("value");
+        // Accepted when set; libmpv then fails to start (an output file of no known format).
+        QTest::newRow("initialisation") << QByteArray("o") << QStringLiteral("out.no-such-format");
+        // Refused when set.
+        QTest::newRow("option") << QByteArray("ad") << QStringLiteral("help");
+    }
+    void aPlayerThatCouldNotStartSaysSo()
+    {
+        QFETCH(QByteArray, option);
+        QFETCH(QString, value);
+        MpvMediaPlayer::Options options = headless();
+        options.extraOptions = {{option, value}};
+        MpvMediaPlayer player(options);
+        QVERIFY(player.isDisposed());
+        QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
+        QSignalSpy playing(&player, &MediaPlayer::playingChanged);
+        // Refused, so no caller takes it for playing, and told as any failure of a media is.
+        const std::optional<QString> refusal =
+            refusalOf(player.open(media(QStringLiteral("/live/user/pw/7.ts"))));
+        QVERIFY(refusal);
+        QVERIFY2(refusal->startsWith(QLatin1String("Impossibile avviare libmpv: ")),
+                 qPrintable(*refusal));
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(0).toString(), *refusal);
+        QVERIFY(player.loadedMedia().isEmpty());
+        QTest::qWait(200);
+        QVERIFY(playing.isEmpty());
+        QVERIFY(m_provider.requests().isEmpty());
+    }
+
+    void reopensAnUnseekableStreamWhereItIs()
+    {
+        MpvMediaPlayer player(headless());
+        QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
+        QCoro::waitFor(player.open(media(QStringLiteral("/live/user/pw/9.ts"))));
+        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 1500, 10000);
+        // A new video item takes the picture over: the stream is opened afresh.
+        player.setRendererReady(false);
+        player.setRendererReady(true);
+        QTRY_COMPARE_WITH_TIMEOUT(m_provider.requests().size(), 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 500, 10000);
+        QTest::qWait(500);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
+        QVERIFY(player.playing());
+    }
+
+    void onlyRealFailuresAreReported()
+    {
+        MpvMediaPlayer player(headless());
+        QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
+        QCoro::waitFor(player.open(media(QStringLiteral("/live/user/pw/9.ts"))));
+        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 500, 10000);
+        // libmpv complains about a jump on a stream that cannot jump; the stream plays on.
+        QCoro::waitFor(player.seek(4500));
+        QCoro::waitFor(player.seek(0));
+        QTest::qWait(500);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
+        QVERIFY(player.playing());
+        // A file that does not load is one, once.
+        QCoro::waitFor(player.open(media(QStringLiteral("/live/user/pw/missing.ts"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
+        QTest::qWait(300);
+        QCOMPARE(errors.count(), 1);
     }
 
     void disposeEndsEverything()

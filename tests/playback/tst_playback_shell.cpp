@@ -6,6 +6,7 @@
 
 #include "fake_provider.h"
 #include "mpv_media_player.h"
+#include "refusal.h"
 #include "test_media.h"
 #include "trace.h"
 #include "vorni_native_shell_state.h"
@@ -84,12 +85,23 @@ private:
         return p;
     }
 
-    std::unique_ptr<VorniNativeShellState> makeShell(bool withPlayer = true)
+    std::unique_ptr<VorniNativeShellState> makeShell(bool withPlayer = true,
+                                                     MpvMediaPlayer::Options options = headless())
     {
         ShellEnvironment environment;
         if (withPlayer)
-            environment.playerFactory = [] { return std::make_unique<MpvMediaPlayer>(headless()); };
+            environment.playerFactory = [options] {
+                return std::make_unique<MpvMediaPlayer>(options);
+            };
         return std::make_unique<VorniNativeShellState>(std::move(environment));
+    }
+
+    static LiveChannel channelSeven()
+    {
+        LiveChannel channel;
+        channel.id = 7;
+        channel.name = QStringLiteral("Canale Sette");
+        return channel;
     }
 
 private slots:
@@ -150,6 +162,42 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(log.texts, (QStringList{QStringLiteral("In pausa"),
                                          QStringLiteral("In riproduzione")}));
+    }
+
+    void playsLiveWithNoPlayerCardOnScreen()
+    {
+        // The application's player, with its picture output, and no card to draw into (a
+        // compact live screen): the channel still plays.
+        MpvMediaPlayer::Options options;
+        options.audioOutput = QStringLiteral("null");
+        auto shell = makeShell(true, options);
+        PlaybackTestAccess::setActiveProfile(*shell, profile(QStringLiteral("ts")));
+        m_provider.clearRequests();
+        QCoro::waitFor(shell->playLive(channelSeven()));
+        QCOMPARE(shell->status(), QStringLiteral("In riproduzione: Canale Sette (TS)"));
+        QTRY_VERIFY_WITH_TIMEOUT(shell->player()->playing() && shell->player()->position() > 500,
+                                 10000);
+        const QList<RecordedRequest> requests = m_provider.requests();
+        QVERIFY(std::any_of(requests.begin(), requests.end(), [](const RecordedRequest &r) {
+            return r.path.endsWith(QLatin1String("/7.ts"));
+        }));
+        QVERIFY(!shell->status().startsWith(QLatin1String("Player error")));
+    }
+
+    void aPlayerThatCouldNotStartIsNoSuccess()
+    {
+        MpvMediaPlayer::Options options = headless();
+        options.extraOptions = {{"o", QStringLiteral("out.no-such-format")}};
+        auto shell = makeShell(true, options);
+        PlaybackTestAccess::setActiveProfile(*shell, profile(QStringLiteral("ts")));
+        StatusLog log(*shell);
+        // The refusal ends the play method, as any refused open does.
+        QVERIFY(refusalOf(shell->playLive(channelSeven())));
+        QTest::qWait(200);
+        QVERIFY2(shell->status().startsWith(QLatin1String("Player error: ")),
+                 qPrintable(shell->status()));
+        const QString all = log.texts.join(u'|');
+        QVERIFY2(!all.contains(QLatin1String("In riproduzione")), qPrintable(all));
     }
 
     void missingStreamShowsAMaskedError()

@@ -122,9 +122,11 @@ private slots:
         options.audioOutput = QStringLiteral("null");
         MpvMediaPlayer player(options);
         VideoOutputController controller(&player);
-        // Opened before any picture exists: held back until the renderer is ready.
+        // Opened before any card exists (a compact live screen): it plays at once, without a
+        // picture, and the card that comes later takes the picture over.
         QCoro::waitFor(player.open(media(QStringLiteral("/live/u/p/3.m3u8"))));
-        QVERIFY(player.hasPendingOpen());
+        QVERIFY(!player.hasPendingOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 1000, 15000);
 
         auto view = makeView(&controller, QSize(320, 320));
         QVERIFY(view);

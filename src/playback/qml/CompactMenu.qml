@@ -21,6 +21,7 @@ Item {
     readonly property var entries: PlayerControls.uniqueEntries(tracks)
     readonly property int currentIndex: PlayerControls.currentEntryIndex(entries, current)
     readonly property alias popup: popup
+    readonly property alias toolTip: tip
 
     implicitWidth: button.implicitWidth
     implicitHeight: button.implicitHeight
@@ -45,7 +46,9 @@ Item {
         onClicked: popup.open()
 
         VorniToolTip {
-            visible: button.hovered && !popup.opened
+            id: tip
+            // Not while the overlay is hidden (disabled), where the chip no longer shows.
+            visible: button.hovered && button.enabled && !popup.opened
             text: compactMenu.tooltip
         }
     }

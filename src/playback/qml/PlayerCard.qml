@@ -76,7 +76,13 @@ Item {
                 color: Theme.secondaryText
             }
 
+            // Where the picture is drawn: the whole area until a picture's size is known.
+            readonly property rect videoRect: videoLoader.item
+                                              ? videoLoader.item.pictureRect
+                                              : Qt.rect(0, 0, width, height)
+
             Loader {
+                id: videoLoader
                 anchors.fill: parent
                 active: !!card.videoController
                 sourceComponent: MpvVideo {
@@ -97,9 +103,10 @@ Item {
                 id: timeline
                 objectName: "timeline"
                 visible: !!card.player
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
+                // Along the picture's bottom edge, not across the black bands around it.
+                x: picture.videoRect.x
+                width: picture.videoRect.width
+                y: Math.max(0, picture.videoRect.y + picture.videoRect.height - height)
                 opacity: cardState.overlayShown ? 1 : 0
                 // A hidden overlay lets the pointer through to the picture.
                 enabled: cardState.overlayShown

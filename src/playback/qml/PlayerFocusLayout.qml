@@ -43,9 +43,13 @@ Rectangle {
         iconName: "close"
         tooltip: "Chiudi player"
         pressAction: function () { Shell.closePlayer() }
+        // The button lies partly over the black around the picture: a faint ring keeps the
+        // whole round visible there.
         background: Rectangle {
             radius: width / 2
             color: Qt.rgba(0, 0, 0, 0.72)
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.24)
         }
     }
 }

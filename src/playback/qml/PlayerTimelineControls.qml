@@ -124,12 +124,14 @@ Rectangle {
             Item { width: 8; height: 1 }
             SeekIconButton {
                 objectName: "fullscreenButton"
+                anchors.verticalCenter: parent.verticalCenter
                 iconName: controls.focusMode ? "fullscreen_exit" : "fullscreen"
                 tooltip: controls.focusMode ? "Esci fullscreen" : "Fullscreen"
                 pressAction: function () { controls.toggleFocusRequested() }
             }
             SeekIconButton {
                 objectName: "pipButton"
+                anchors.verticalCenter: parent.verticalCenter
                 iconName: "picture_in_picture_alt"
                 tooltip: "Picture-in-Picture non disponibile"
                 pressAction: function () { controls.pictureInPictureRequested() }

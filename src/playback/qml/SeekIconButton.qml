@@ -9,6 +9,7 @@ AbstractButton {
     property string tooltip
     property string iconName
     property var pressAction: null
+    readonly property alias toolTip: tip
 
     text: tooltip
     enabled: typeof pressAction === "function"
@@ -32,8 +33,11 @@ AbstractButton {
         color: button.hovered && button.enabled ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
     }
 
+    // A control that stops taking the pointer (the overlay hid) keeps its hovered state: the
+    // tooltip, a popup of the window, would stay behind on its own.
     VorniToolTip {
-        visible: button.hovered && button.tooltip.length > 0
+        id: tip
+        visible: button.hovered && button.enabled && button.tooltip.length > 0
         text: button.tooltip
     }
 }

@@ -34,6 +34,11 @@ Item {
         id: spyComponent
         SignalSpy {}
     }
+    // A window-sized area for the focus-mode layout.
+    Component {
+        id: areaComponent
+        Item {}
+    }
 
     function find(item, name) {
         if (!item)
@@ -57,6 +62,14 @@ Item {
     TestCase {
         name: "PlayerCard"
         when: windowShown
+
+        // Whatever a test played is closed, so the next one starts with nothing loaded.
+        function cleanup() {
+            if (Shell.player.loadedMedia.length > 0) {
+                Shell.closePlayer()
+                tryVerify(() => Shell.player.loadedMedia.length === 0)
+            }
+        }
 
         function test_formatDuration_data() {
             return [
@@ -214,6 +227,99 @@ Item {
             const wideAudio = find(wide, "audioMenu").mapToItem(wide, 0, 0)
             verify(Math.abs(wideFull.y - wideAudio.y) < 20, "one row")
             compare(find(wide, "fullscreenButton").text, "Fullscreen")
+        }
+
+        function test_tooltipsGoWithTheControls_data() {
+            return [
+                { tag: "play", name: "playPauseButton", text: "Play" },
+                { tag: "audio", name: "audioMenu", text: "Cambia traccia audio" },
+            ]
+        }
+        function test_tooltipsGoWithTheControls(data) {
+            const card = createTemporaryObject(cardComponent, root, { player: Shell.player })
+            const control = find(card, data.name)
+            verify(control)
+            waitForRendering(card) // the controls are laid out
+            const at = control.mapToItem(card, control.width / 2, control.height / 2)
+            mouseMove(card, at.x, at.y)
+            verify(card.cardState.overlayShown)
+            // The first movement only reveals the controls; the next one, once they have faded
+            // in, reaches the control.
+            wait(250)
+            mouseMove(card, at.x + 1, at.y + 1)
+            tryVerify(() => control.toolTip.visible && control.toolTip.opened, 3000)
+            compare(control.toolTip.text, data.text)
+            // The pointer rests on the control until the controls hide: its tooltip goes too.
+            tryVerify(() => !card.cardState.overlayShown, 2000)
+            tryVerify(() => !control.toolTip.visible, 500)
+            // Moving again brings both back.
+            mouseMove(card, at.x + 1, at.y)
+            verify(card.cardState.overlayShown)
+            wait(250)
+            mouseMove(card, at.x, at.y)
+            tryVerify(() => control.toolTip.visible, 3000)
+            card.cardState.hideControls()
+            verify(!control.toolTip.visible)
+        }
+
+        function test_focusLayoutKeepsItsControlsInside_data() {
+            return [
+                { tag: "1000x650", width: 1000, height: 650 },
+                { tag: "1280x800", width: 1280, height: 800 },
+            ]
+        }
+        function test_focusLayoutKeepsItsControlsInside(data) {
+            // A 16:9 movie in a window of another shape: black bands around the picture.
+            verify(testHelper.openMovie())
+            tryVerify(() => Shell.player.videoSize.width > 0 && Shell.player.videoSize.height > 0,
+                      10000)
+            // The window's right edge inside the test's window, for the picture of it below.
+            const area = createTemporaryObject(areaComponent, root,
+                                               { x: root.width - data.width,
+                                                 width: data.width, height: data.height })
+            const layout = createTemporaryObject(focusComponent, area)
+            const card = layout.card
+            verify(card.cardState.overlayShown)
+            const video = find(card, "video")
+            verify(video)
+            const fitted = video.pictureRect
+            verify(fitted.height < video.height - 20, "the picture has bands above and below")
+            const shown = video.mapToItem(card, fitted.x, fitted.y, fitted.width, fitted.height)
+            for (const name of ["timeline", "optionsRow", "playPauseButton", "seekSlider",
+                                "audioMenu", "speedMenu", "volumeSlider", "fullscreenButton",
+                                "pipButton"]) {
+                const item = find(card, name)
+                verify(item, name)
+                const r = item.mapToItem(card, 0, 0, item.width, item.height)
+                verify(r.x >= shown.x - 0.5 && r.y >= shown.y - 0.5
+                       && r.x + r.width <= shown.x + shown.width + 0.5
+                       && r.y + r.height <= shown.y + shown.height + 0.5,
+                       name + " lies over the picture")
+            }
+            const timeline = find(card, "timeline")
+            const row = find(card, "optionsRow")
+            const rowRect = row.mapToItem(timeline, 0, 0, row.width, row.height)
+            verify(rowRect.y + rowRect.height <= timeline.height, "the row stays in its panel")
+
+            // The close button: whole, inside the window and the card, its round visible even
+            // where it lies over the black band.
+            const close = find(layout, "closePlayerButton")
+            const closeRect = close.mapToItem(card, 0, 0, close.width, close.height)
+            verify(closeRect.x >= 0 && closeRect.y >= 0
+                   && closeRect.x + closeRect.width <= card.width
+                   && closeRect.y + closeRect.height <= card.height)
+            compare(close.background.width, close.background.height)
+            compare(close.background.radius, close.background.width / 2)
+            verify(closeRect.y < shown.y, "the button's top lies over the band")
+            waitForRendering(layout)
+            const image = grabImage(root)
+            const top = close.mapToItem(root, close.width / 2, 0)
+            let brightest = 0
+            for (let dy = 0; dy < 4; ++dy) {
+                const pixel = image.pixel(Math.round(top.x), Math.round(top.y) + dy)
+                brightest = Math.max(brightest, pixel.r, pixel.g, pixel.b)
+            }
+            verify(brightest > 0.08, "the top of the round shows on black: " + brightest)
         }
 
         function test_focusLayoutCloseButtonEndsPlayback() {
