@@ -15,12 +15,50 @@
 #include "vorni_native_shell_state.h"
 #include "window_manager.h"
 
-// Sets the shell's active list, which only the profile code changes otherwise.
+// Sets the shell's lists and catalogue, which only the profile and catalogue code change
+// otherwise.
 struct NavigationTestAccess {
     static void setActiveProfile(VorniNativeShellState &shell, std::optional<XtreamProfile> profile)
     {
         shell.m_activeProfile = std::move(profile);
         shell.update([] {});
+    }
+    // One saved list, the active one.
+    static void setOneList(VorniNativeShellState &shell, const XtreamProfile &profile)
+    {
+        shell.update([&] {
+            shell.m_profiles = {profile};
+            shell.m_activeProfile = profile;
+        });
+    }
+    // Categories "1" Sport and "2" News; channels "Canale 1".."Canale n" in them by turn.
+    static void setLiveCatalogue(VorniNativeShellState &shell, int channelCount)
+    {
+        QList<LiveChannel> channels;
+        for (int i = 1; i <= channelCount; ++i) {
+            LiveChannel channel;
+            channel.id = i;
+            channel.name = QStringLiteral("Canale %1").arg(i);
+            channel.categoryId = QString::number(2 - i % 2);
+            channels.append(channel);
+        }
+        shell.update([&] {
+            shell.m_liveCategories = {{QStringLiteral("1"), QStringLiteral("Sport")},
+                                      {QStringLiteral("2"), QStringLiteral("News")}};
+            shell.m_liveChannels = channels;
+        });
+    }
+};
+
+// The selected channel and its programmes, which only the guide loading sets otherwise.
+struct GuideTestAccess {
+    static void setGuide(VorniNativeShellState &shell, const LiveChannel &channel,
+                         QList<EpgProgramme> programmes)
+    {
+        shell.update([&] {
+            shell.m_selectedChannel = channel;
+            shell.m_channelProgrammes = std::move(programmes);
+        });
     }
 };
 
@@ -78,6 +116,21 @@ struct Application {
         };
         return find(window->contentItem());
     }
+    // The visible item with this object name, searched through the item tree (Repeater and
+    // ListView rows are not reachable through the object tree).
+    QQuickItem *visibleItem(const QString &name) const
+    {
+        std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
+            if (item->objectName() == name && item->isVisible())
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = find(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return find(window->contentItem());
+    }
     void click(QQuickItem *item) const
     {
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
@@ -90,6 +143,64 @@ struct Application {
         return title ? title->property("text").toString() : QString();
     }
 };
+
+// Records the key presses that reach an item (the shell's key listener).
+class KeyRecorder : public QObject {
+public:
+    explicit KeyRecorder(QObject *target) { target->installEventFilter(this); }
+    QList<int> keys;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            keys << static_cast<QKeyEvent *>(event)->key();
+        return false;
+    }
+};
+
+// The first control the content area gave keyboard focus to after a section change.
+QQuickItem *firstContentFocus(const Application &a)
+{
+    QQuickItem *area = a.item("contentArea");
+    if (!QTest::qWaitFor([&] {
+            QQuickItem *focused = a.window->activeFocusItem();
+            return focused && focused != area && area->isAncestorOf(focused);
+        }))
+        return nullptr;
+    return a.window->activeFocusItem();
+}
+
+// Asks the window for a frame and waits until it is drawn: what changed is laid out by then.
+bool frameDrawn(QQuickWindow *window)
+{
+    bool drawn = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&drawn] { drawn = true; });
+    window->update();
+    const bool ok = QTest::qWaitFor([&drawn] { return drawn; }, 2000);
+    QObject::disconnect(connection);
+    return ok;
+}
+
+// The compact live page has placed its header (the panels above the rows) right above its first
+// row and shows it from its top.
+bool pageSettled(const QQuickItem *page)
+{
+    const auto *header = page->property("headerItem").value<QQuickItem *>();
+    const qreal originY = page->property("originY").toReal();
+    return header && qAbs(originY + header->height()) < 1 &&
+           page->property("contentY").toReal() <= originY + 1;
+}
+
+// The item's nearest ancestor (or itself) with this object name.
+bool isInside(QQuickItem *item, const QString &name)
+{
+    for (; item; item = item->parentItem())
+        if (item->objectName() == name)
+            return true;
+    return false;
+}
 
 QByteArray pngBytes()
 {
@@ -150,7 +261,8 @@ private slots:
         QTRY_VERIFY(drawer->property("opened").toBool());
 
         // Choosing a section in the drawer closes it and shows the section.
-        a.shell->requestChangeSection(int(AppSection::settings)); // as the side bar would after closing
+        a.shell->requestChangeSection(
+            int(AppSection::settings)); // as the side bar would after closing
         QVERIFY(QMetaObject::invokeMethod(drawer, "close"));
         QTRY_COMPARE(a.pageTitle(), QStringLiteral("Impostazioni"));
         QTRY_VERIFY(!drawer->property("visible").toBool());
@@ -174,11 +286,16 @@ private slots:
         Application a;
         QVERIFY(a.run());
         const QList<std::pair<AppSection, QString>> sections{
-            {AppSection::live, "Live TV"},        {AppSection::movies, "Film"},
-            {AppSection::series, "Serie"},        {AppSection::favorites, "Preferiti"},
-            {AppSection::watchLater, "Da vedere"}, {AppSection::recentlyAdded, "Aggiunti di recente"},
-            {AppSection::epg, "Guida TV"},        {AppSection::downloads, "Download"},
-            {AppSection::settings, "Impostazioni"}, {AppSection::home, "Dezav EZIV"}};
+            {AppSection::live, "Live TV"},
+            {AppSection::movies, "Film"},
+            {AppSection::series, "Serie"},
+            {AppSection::favorites, "Preferiti"},
+            {AppSection::watchLater, "Da vedere"},
+            {AppSection::recentlyAdded, "Aggiunti di recente"},
+            {AppSection::epg, "Guida TV"},
+            {AppSection::downloads, "Download"},
+            {AppSection::settings, "Impostazioni"},
+            {AppSection::home, "Dezav EZIV"}};
         for (const auto &[section, title] : sections) {
             a.shell->requestChangeSection(int(section));
             QTRY_COMPARE(a.pageTitle(), title);
@@ -200,7 +317,8 @@ private slots:
         QQuickItem *focused = a.window->activeFocusItem();
         QVERIFY(focused);
         QQuickItem *titleField = a.item("titleField");
-        QVERIFY(titleField && titleField->isAncestorOf(focused)); // the first control in reading order
+        QVERIFY(titleField &&
+                titleField->isAncestorOf(focused)); // the first control in reading order
         QVERIFY(a.shell->contentFocusScopeNode()->hasFocus());
 
         a.shell->requestShellKeyboardFocus();
@@ -360,6 +478,199 @@ private slots:
         QTRY_VERIFY(!a.windowManager.isFullScreen());
     }
 
+    // Whatever control takes keyboard focus on arriving in Settings, the remote's keys pass it
+    // to the shell's listener, and none of them removes the one saved list: its remove button
+    // never holds focus.
+    void settingsArrivalKeysKeepTheList_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Down") << int(Qt::Key_Down);
+        QTest::newRow("Select") << int(Qt::Key_Select);
+    }
+    void settingsArrivalKeysKeepTheList()
+    {
+        QFETCH(int, key);
+        Application a;
+        QVERIFY(a.run());
+        XtreamProfile profile;
+        profile.id = QStringLiteral("casa");
+        profile.title = QStringLiteral("Casa");
+        profile.serverUrl = QStringLiteral("http://127.0.0.1:9");
+        profile.username = QStringLiteral("u");
+        profile.password = QStringLiteral("p");
+        NavigationTestAccess::setOneList(*a.shell, profile);
+
+        a.shell->requestChangeSection(int(AppSection::settings));
+        QQuickItem *first = firstContentFocus(a);
+        QVERIFY(first);
+        QVERIFY2(!isInside(first, QStringLiteral("removeButton")), "focus on the remove button");
+        QQuickItem *remove = a.visibleItem(QStringLiteral("removeButton"));
+        QVERIFY(remove);
+        QSignalSpy removed(remove, SIGNAL(clicked()));
+
+        KeyRecorder shellKeys(a.item("shellFrame"));
+        QTest::keyClick(a.window, Qt::Key(key));
+        QCOMPARE(shellKeys.keys, QList<int>{key});
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(a.shell->profiles().size(), 1);
+        QCOMPARE(a.shell->section(), AppSection::settings);
+        // A click on the remove button still removes the list, and leaves focus where it was.
+        a.click(remove);
+        QCOMPARE(removed.count(), 1);
+        QVERIFY(a.window->activeFocusItem() != remove);
+        QTRY_VERIFY(a.shell->profiles().isEmpty());
+    }
+
+    // On arriving in Live TV focus lands on the closed category select: the arrows and OK keys
+    // pass it to the shell's listener and the category stays. Opened (a click, F4), the select
+    // still takes the arrows, Return and Escape.
+    void liveArrivalKeysLeaveTheCategory_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1280, 800);
+        QTest::newRow("compact") << QSize(1000, 650);
+    }
+    void liveArrivalKeysLeaveTheCategory()
+    {
+        QFETCH(QSize, size);
+        Application a;
+        QVERIFY(a.run());
+        a.window->resize(size);
+        NavigationTestAccess::setLiveCatalogue(*a.shell, 4);
+        a.shell->requestChangeSection(int(AppSection::live));
+        QQuickItem *first = firstContentFocus(a);
+        QVERIFY(first);
+        QQuickItem *select = a.visibleItem(QStringLiteral("categorySelect"));
+        QVERIFY(select);
+        auto *popup = select->property("popup").value<QObject *>();
+        QVERIFY(popup);
+
+        KeyRecorder shellKeys(a.item("shellFrame"));
+        const QList<int> keys{Qt::Key_Up,    Qt::Key_Down,   Qt::Key_Down, Qt::Key_Return,
+                              Qt::Key_Space, Qt::Key_Select, Qt::Key_Enter};
+        for (const int key : keys)
+            QTest::keyClick(a.window, Qt::Key(key));
+        QCOMPARE(shellKeys.keys, keys);
+        QCOMPARE(a.shell->liveCategoryId(), QString());
+        QCOMPARE(select->property("displayText").toString(), QStringLiteral("Tutte le categorie"));
+        QVERIFY(!popup->property("visible").toBool());
+
+        a.click(select);
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QTest::keyClick(a.window, Qt::Key_Down);
+        QTest::keyClick(a.window, Qt::Key_Return);
+        QTRY_COMPARE(a.shell->liveCategoryId(), QStringLiteral("1"));
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        // From the keyboard, F4 opens it.
+        select->forceActiveFocus();
+        QTest::keyClick(a.window, Qt::Key_F4);
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QTest::keyClick(a.window, Qt::Key_Escape);
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        QCOMPARE(a.shell->liveCategoryId(), QStringLiteral("1"));
+    }
+
+    // The compact live screen has no player of its own: opening one from it shows the player
+    // alone, with its picture, from "Apri player", a row's play button and a programme of the
+    // rail that plays.
+    void compactLiveOpensThePlayerAlone_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("Apri player") << QStringLiteral("openPlayerButton");
+        QTest::newRow("row play button") << QStringLiteral("playButton");
+        QTest::newRow("rail programme") << QStringLiteral("programmeCard0");
+    }
+    void compactLiveOpensThePlayerAlone()
+    {
+        QFETCH(QString, control);
+        FakeProvider provider;
+        QVERIFY(provider.listen());
+        provider.setAction(QStringLiteral("get_short_epg"),
+                           FakeProvider::json("{\"epg_listings\": []}"));
+        provider.setResponse(QStringLiteral("/xmltv.php"),
+                             {200, {}, {{"Content-Type", "application/xml"}}, "<tv></tv>"});
+        FakePlayer *player = nullptr;
+        Application a([&player] {
+            auto made = std::make_unique<FakePlayer>();
+            player = made.get();
+            return made;
+        });
+        QVERIFY(a.run());
+        a.window->resize(1000, 650);
+        QTRY_VERIFY(a.item("topBar")->isVisible());
+        XtreamProfile profile;
+        profile.serverUrl = provider.baseUrl();
+        profile.username = QStringLiteral("u");
+        profile.password = QStringLiteral("p");
+        NavigationTestAccess::setActiveProfile(*a.shell, profile);
+        NavigationTestAccess::setLiveCatalogue(*a.shell, 4);
+        a.shell->requestChangeSection(int(AppSection::live));
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Live TV"));
+        const QDateTime now = QDateTime::currentDateTime();
+        GuideTestAccess::setGuide(
+            *a.shell, a.shell->liveChannels().at(1),
+            {{QStringLiteral("In onda"), QString(), now.addSecs(-1800), now.addSecs(1800)}});
+
+        // Tapped where it shows, once the page has laid out the channel's card above the rows
+        // and drawn it.
+        const QQuickItem *area = a.item("contentArea");
+        QQuickItem *page = nullptr;
+        QQuickItem *item = nullptr;
+        QTRY_VERIFY(frameDrawn(a.window) && (page = a.visibleItem(QStringLiteral("channelList"))) &&
+                    pageSettled(page) && (item = a.visibleItem(control)) &&
+                    area->mapRectToScene(area->boundingRect())
+                        .contains(item->mapRectToScene(item->boundingRect())));
+        a.click(item);
+        QTRY_VERIFY(a.shell->playerFocusMode());
+        QTRY_COMPARE(player->loadedMedia().size(), 1);
+        QVERIFY(player->loadedMedia().constFirst().contains(QStringLiteral("/live/u/p/")));
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = a.visibleItem(QStringLiteral("focusPlayerCard"))));
+        QVERIFY(card->findChild<QQuickItem *>(QStringLiteral("video")));
+        QVERIFY(!a.item("contentArea")->isVisible());
+    }
+
+    // At 1000×650 with a channel selected, the compact live screen scrolls as one page: the
+    // channel rows are not squeezed into a strip of their own under the channel's card. The
+    // page shows at least three rows' height, and scrolled to its end, the last row whole.
+    void compactLiveChannelRowsStayUsable()
+    {
+        Application a;
+        QVERIFY(a.run());
+        a.window->resize(1000, 650);
+        QTRY_VERIFY(a.item("topBar")->isVisible());
+        NavigationTestAccess::setLiveCatalogue(*a.shell, 12);
+        a.shell->requestChangeSection(int(AppSection::live));
+        GuideTestAccess::setGuide(*a.shell, a.shell->liveChannels().at(0), {});
+
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = a.visibleItem(QStringLiteral("selectedChannelCard"))));
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = a.visibleItem(QStringLiteral("channelTile0"))));
+        QQuickItem *scroller = row->parentItem();
+        while (scroller && !scroller->inherits("QQuickFlickable"))
+            scroller = scroller->parentItem();
+        QVERIFY(scroller);
+        QVERIFY2(scroller->isAncestorOf(card), "the rows scroll on their own, under the card");
+
+        const QQuickItem *area = a.item("contentArea");
+        const QRectF shown =
+            scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()))
+                .intersected(area->mapRectToScene(area->boundingRect()));
+        QVERIFY2(shown.height() >= 3 * 72 + 2 * 8, qPrintable(QString::number(shown.height())));
+
+        const qreal end = scroller->property("contentHeight").toReal() - scroller->height() +
+                          scroller->property("originY").toReal();
+        QVERIFY(end > scroller->property("contentY").toReal());
+        scroller->setProperty("contentY", end);
+        QQuickItem *last = nullptr;
+        QTRY_VERIFY((last = a.visibleItem(QStringLiteral("channelTile11"))));
+        const QRectF lastRect = last->mapRectToScene(last->boundingRect());
+        QVERIFY2(shown.contains(lastRect), "the last row is cut");
+    }
+
     void fullScreenWithoutWindowFails()
     {
         WindowManager manager;
@@ -382,7 +693,8 @@ private slots:
     {
         FakeProvider provider;
         QVERIFY(provider.listen());
-        provider.setResponse("/art/logo.png", {200, {}, {{"Content-Type", "image/png"}}, pngBytes()});
+        provider.setResponse("/art/logo.png",
+                             {200, {}, {{"Content-Type", "image/png"}}, pngBytes()});
         provider.setRequiredHeaders({{"User-Agent", "VLC/3.0.20 LibVLC/3.0.20"},
                                      {"Referer", (provider.baseUrl() + "/").toUtf8()}});
 
@@ -393,7 +705,9 @@ private slots:
             component.setData("import QtQuick\nImage { asynchronous: true; cache: false }", QUrl());
             std::unique_ptr<QObject> image(component.create());
             image->setProperty("source", QUrl(provider.baseUrl() + "/art/logo.png?" + name));
-            if (!QTest::qWaitFor([&] { return image->property("status").toInt() != 2; /* Loading */ }))
+            if (!QTest::qWaitFor([&] {
+                    return image->property("status").toInt() != 2; /* Loading */
+                }))
                 return -1;
             return image->property("status").toInt();
         };

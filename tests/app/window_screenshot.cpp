@@ -2,10 +2,11 @@
 // screenshots. Not a test. Run under xvfb-run, with the demo provider started first
 // (build/dev/tools/demo-provider/demo-provider) when --demo is given:
 //   window_screenshot <width> <height> <section index, -1 for none> <out.png> [--demo] [--drawer]
-//                     [--focus]
+//                     [--focus] [--search <text>] [--channel <index>]
 // --demo types DEMO as the list name and saves it, then waits for the catalogue; --drawer opens
-// the compact layout's drawer before the picture; --focus shows the player focus mode. Nothing is stored: the shell keeps its lists
-// in memory.
+// the compact layout's drawer before the picture; --focus shows the player focus mode;
+// --search types the text into the side bar's search; --channel selects that live channel (as
+// a compact row tap does). Nothing is stored: the shell keeps its lists in memory.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -31,6 +32,12 @@ int main(int argc, char *argv[])
     const bool demo = args.contains(QStringLiteral("--demo"));
     const bool drawer = args.contains(QStringLiteral("--drawer"));
     const bool focus = args.contains(QStringLiteral("--focus"));
+    auto option = [&args](const char *name) {
+        const qsizetype at = args.indexOf(QLatin1String(name));
+        return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
+    };
+    const QString search = option("--search");
+    const QString channel = option("--channel");
 
     DezavEzivNativeApp::prepareTheme();
     WindowManager windowManager;
@@ -52,6 +59,14 @@ int main(int argc, char *argv[])
     window->resize(width, height);
 
     auto grab = [&] {
+        if (!search.isEmpty()) {
+            shell.searchController()->setText(search);
+            shell.changeSearchQuery(search);
+        }
+        if (!channel.isEmpty() && !shell.liveChannels().isEmpty()) {
+            const int index = qBound(0, channel.toInt(), int(shell.liveChannels().size()) - 1);
+            shell.requestSelectLiveChannel(shell.liveChannels().at(index).id);
+        }
         if (focus)
             QMetaObject::invokeMethod(&shell, "togglePlayerFocusMode");
         if (drawer) {
@@ -80,7 +95,8 @@ int main(int argc, char *argv[])
         auto *clock = new QElapsedTimer;
         clock->start();
         QObject::connect(poll, &QTimer::timeout, [&, poll, clock] {
-            if (shell.status().startsWith(QStringLiteral("Caricati ")) || clock->elapsed() > 60000) {
+            if (shell.status().startsWith(QStringLiteral("Caricati ")) ||
+                clock->elapsed() > 60000) {
                 poll->stop();
                 delete clock;
                 // The load returns the window to Home; the section is chosen afterwards.

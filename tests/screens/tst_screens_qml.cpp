@@ -10,9 +10,18 @@
 
 #include <memory>
 
+#include "credential_store.h"
 #include "fake_player.h"
 #include "fake_provider.h"
 #include "vorni_native_shell_state.h"
+
+// Clears what the shell noted about its stores, which only a later successful write would.
+struct NavigationTestAccess {
+    static void clearStorageNotice(VorniNativeShellState &shell)
+    {
+        shell.update([&] { shell.m_storageNotice.clear(); });
+    }
+};
 
 Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_ScreensPlugin)
@@ -23,11 +32,13 @@ public slots:
     void applicationAvailable()
     {
         Q_INIT_RESOURCE(theme_fonts);
-        QFontDatabase::addApplicationFont(
-            QStringLiteral(":/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
+        QFontDatabase::addApplicationFont(QStringLiteral(
+            ":/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
 
         ShellEnvironment environment;
         environment.playerFactory = [] { return std::make_unique<FakePlayer>(); };
+        m_credentials = CredentialStore::memoryOnly();
+        environment.credentials = m_credentials;
         m_shell = std::make_unique<VorniNativeShellState>(std::move(environment));
         qmlRegisterSingletonInstance("Vorni.Shell", 1, 0, "Shell", m_shell.get());
         qmlRegisterUncreatableType<TextController>("Vorni.Shell", 1, 0, "TextController",
@@ -45,9 +56,9 @@ public slots:
         picture.save(&buffer, "PNG");
         m_provider->setResponse(QStringLiteral("/art/poster.png"),
                                 {200, {}, {{"Content-Type", "image/png"}}, png});
-        m_provider->setResponse(QStringLiteral("/art/error-page.png"),
-                                {200, {}, {{"Content-Type", "text/html"}},
-                                 "<html><body>Accesso negato</body></html>"});
+        m_provider->setResponse(
+            QStringLiteral("/art/error-page.png"),
+            {200, {}, {{"Content-Type", "text/html"}}, "<html><body>Accesso negato</body></html>"});
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -58,16 +69,17 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("testSupport"), this);
     }
 
-    void cleanupTestCase()
-    {
-        m_shell->dispose();
-    }
+    void cleanupTestCase() { m_shell->dispose(); }
 
 public:
     // Lets a QML test count the artwork requests the provider received.
     Q_INVOKABLE int providerRequestCount() const { return int(m_provider->requests().size()); }
+    // The keychain refused a write, as the credential store reports it.
+    Q_INVOKABLE void reportKeychainFailure() { emit m_credentials->unavailable(); }
+    Q_INVOKABLE void clearStorageNotice() { NavigationTestAccess::clearStorageNotice(*m_shell); }
 
 private:
+    std::shared_ptr<CredentialStore> m_credentials;
     std::unique_ptr<VorniNativeShellState> m_shell;
     std::unique_ptr<FakeProvider> m_provider;
 };

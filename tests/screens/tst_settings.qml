@@ -92,6 +92,23 @@ Item {
                     "Il catalogo viene riusato dalla cache per 24 ore. Ricarica dal provider forza un nuovo download.")
         }
 
+        // A keychain write that failed shows in the settings until the shell drops the notice.
+        function test_storageNotice() {
+            const screen = createTemporaryObject(screenComponent, root)
+            const notice = findChild(screen, "storageNotice")
+            verify(notice)
+            verify(!notice.visible)
+            testSupport.reportKeychainFailure()
+            compare(Shell.storageNotice, "Portachiavi non disponibile: le liste non verranno salvate.")
+            verify(notice.visible)
+            compare(findChild(notice, "noticeText").text, Shell.storageNotice)
+            // Above the form, and not under what follows it.
+            const title = findChild(screen, "titleField")
+            verify(notice.mapToItem(screen, 0, notice.height).y <= title.mapToItem(screen, 0, 0).y)
+            testSupport.clearStorageNotice()
+            verify(!notice.visible)
+        }
+
         function test_passwordIsHidden() {
             const screen = createTemporaryObject(screenComponent, root)
             const password = field(screen, "passwordField")

@@ -200,6 +200,103 @@ Item {
             verify(!field.activeFocus)
         }
 
+        // The parts of the side bar as drawn, in side bar coordinates. An entry counts when the
+        // list's viewport shows any of it, and then counts whole: one cut in half against the
+        // expiry line reads as drawn over it.
+        function drawnParts() {
+            const parts = []
+            function add(name, item, clip) {
+                if (!item || !item.visible || item.width <= 0 || item.height <= 0)
+                    return
+                const r = item.mapToItem(sidebar, 0, 0, item.width, item.height)
+                if (clip && (r.y + r.height <= clip.y + 0.5 || r.y >= clip.y + clip.height - 0.5))
+                    return
+                parts.push({name: name, rect: r})
+            }
+            for (const name of ["brandMark", "resetSearchButton", "searchField", "expiryLine",
+                                "sidebarStatus", "settingsButton"])
+                add(name, findChild(sidebar, name))
+            const list = findChild(sidebar, "navigationList")
+            const viewport = list.mapToItem(sidebar, 0, 0, list.width, Math.max(0, list.height))
+            for (const button of navButtons())
+                add(labelOf(button).text, button, viewport)
+            return parts
+        }
+
+        // Search active, an account expiry and a two-line status: nothing overlaps, at the wide
+        // window's height, at the shortest wide one and in the drawer of short compact windows;
+        // the entries scroll instead, with a visible sign that they do.
+        function test_nothingOverlaps_data() {
+            return [
+                {tag: "wide 1280x800", height: 800, compact: false},
+                {tag: "wide 1280x700", height: 700, compact: false},
+                {tag: "drawer 1000x650", height: 650, compact: true},
+                {tag: "drawer 760x480", height: 480, compact: true},
+            ]
+        }
+        function test_nothingOverlaps(data) {
+            sidebar.height = data.height
+            sidebar.compact = data.compact
+            controller.text = "rai"
+            sidebar.accountExpiresAt = new Date(2027, 2, 5, 12, 0)
+            sidebar.statusText = "Film non caricati: la connessione al server è stata interrotta prima della risposta"
+            sidebar.busy = true
+            const status = findChild(sidebar, "statusText")
+            tryCompare(status, "lineCount", 2)
+            waitForRendering(sidebar)
+            const list = findChild(sidebar, "navigationList")
+            verify(list.height >= navButtons()[0].height, "no entry shows")
+
+            const parts = drawnParts()
+            verify(parts.length >= 8, parts.map(p => p.name).join(", "))
+            for (let i = 0; i < parts.length; ++i) {
+                const a = parts[i].rect
+                verify(a.y >= 0 && a.y + a.height <= sidebar.height, parts[i].name + " outside")
+                for (let j = i + 1; j < parts.length; ++j) {
+                    const b = parts[j].rect
+                    const overlap = a.x < b.x + b.width && b.x < a.x + a.width
+                                 && a.y < b.y + b.height && b.y < a.y + a.height
+                    verify(!overlap, parts[i].name + " overlaps " + parts[j].name)
+                }
+            }
+            const indicator = findChild(sidebar, "navigationScrollIndicator")
+            compare(indicator.visible, list.contentHeight > list.height)
+        }
+
+        // On a short drawer the entries scroll; the current entry, and the remote's menu cursor
+        // while it is in the menu, stay in sight, and the scroll indicator shows.
+        function test_currentEntryStaysInView_data() {
+            return [
+                {tag: "current Download", current: 8, highlighted: -1, shown: 8},
+                {tag: "current Guida TV", current: 7, highlighted: -1, shown: 7},
+                {tag: "cursor down to Download", current: 0, highlighted: 8, shown: 8},
+                {tag: "cursor back to Home", current: 8, highlighted: 0, shown: 0},
+            ]
+        }
+        function test_currentEntryStaysInView(data) {
+            sidebar.compact = true
+            sidebar.height = 650
+            sidebar.accountExpiresAt = new Date(2027, 2, 5, 12, 0)
+            const list = findChild(sidebar, "navigationList")
+            verify(list.contentHeight > list.height)
+
+            function inView(index) {
+                const entry = navButtons()[index]
+                const r = entry.mapToItem(list, 0, 0, entry.width, entry.height)
+                return r.y >= -0.5 && r.y + r.height <= list.height + 0.5
+            }
+            // The cursor going back up starts from the end of the list.
+            sidebar.currentSection = data.current
+            if (data.highlighted === 0) {
+                sidebar.highlightedSection = 8
+                tryVerify(() => inView(8) && !inView(0), 1000, "not at the end first")
+            }
+            sidebar.highlightedSection = data.highlighted
+            tryVerify(() => inView(data.shown), 1000, labelOf(navButtons()[data.shown]).text + " out of view")
+            const indicator = findChild(sidebar, "navigationScrollIndicator")
+            verify(indicator && indicator.visible, "no sign that the entries scroll")
+        }
+
         function test_brandSizes() {
             compare(findChild(sidebar, "brandMark").size, 42)
             sidebar.compact = true

@@ -6,9 +6,9 @@ import Vorni.Screens
 import Vorni.Playback
 
 // The live section. Wide: the category select and the channels on the left, the player and the
-// selected channel's programmes on the right; a row tap plays. Compact: no player; the
-// selected channel with "Apri player" and its programme rail sit above the channels, and a row
-// tap only selects the channel and loads its guide.
+// selected channel's programmes on the right; a row tap plays. Compact: no player card; the
+// selected channel with "Apri player" and its programme rail sit above the channels, a row tap
+// only selects the channel and loads its guide, and playing shows the player alone.
 PageScaffold {
     id: screen
     objectName: "liveScreen"
@@ -29,9 +29,21 @@ PageScaffold {
     function categoryLabel(categoryId) {
         return categoryId ? Shell.liveCategoryName(categoryId) : ""
     }
+    // The compact layout has no player card: what starts playing from it shows in the player
+    // focus mode, the player alone, where the picture is.
+    function showPlayerWhenCompact() {
+        if (screen.compact && !Shell.playerFocusMode)
+            Shell.togglePlayerFocusMode()
+    }
+    function playChannel(channel) {
+        screen.showPlayerWhenCompact()
+        Shell.requestPlayLive(channel.id)
+    }
     function playProgramme(channel, programme) {
-        if (channel)
-            Shell.requestPlayProgramme(channel.id, programme)
+        if (!channel)
+            return
+        screen.showPlayerWhenCompact()
+        Shell.requestPlayProgramme(channel.id, programme)
     }
 
     Loader {
@@ -51,44 +63,33 @@ PageScaffold {
         }
     }
 
-    // The channel rows, or the empty notice in their place.
+    // One channel row. Its list sets how far the rows stand in from its sides (`rowInset`).
     Component {
-        id: channelListComponent
-        Item {
-            ListView {
-                id: channelList
-                objectName: "channelList"
-                anchors.fill: parent
-                visible: count > 0
-                model: screen.channels
-                spacing: 8
-                clip: true
-                currentIndex: -1
-                boundsBehavior: Flickable.StopAtBounds
-                Basic.ScrollIndicator.vertical: Basic.ScrollIndicator {}
+        id: channelRowComponent
+        ChannelTile {
+            required property int index
+            required property var model
+            objectName: "channelTile" + index
+            readonly property real inset: ListView.view ? ListView.view.rowInset : 0
+            x: inset
+            width: ListView.view ? ListView.view.width - 2 * inset : implicitWidth
+            channel: ({id: model.id, name: model.name, streamIcon: model.streamIcon,
+                       categoryId: model.categoryId, epgChannelId: model.epgChannelId,
+                       catchup: model.catchup, archiveDays: model.archiveDays})
+            categoryLabel: screen.categoryLabel(model.categoryId)
+            selected: screen.selectedIndex === index
+            onTapped: channel => screen.compact ? Shell.requestSelectLiveChannel(channel.id)
+                                                : screen.playChannel(channel)
+            onPlayRequested: channel => screen.playChannel(channel)
+        }
+    }
 
-                delegate: ChannelTile {
-                    required property int index
-                    required property var model
-                    objectName: "channelTile" + index
-                    width: ListView.view.width
-                    channel: ({id: model.id, name: model.name, streamIcon: model.streamIcon,
-                               categoryId: model.categoryId, epgChannelId: model.epgChannelId,
-                               catchup: model.catchup, archiveDays: model.archiveDays})
-                    categoryLabel: screen.categoryLabel(model.categoryId)
-                    selected: screen.selectedIndex === index
-                    onTapped: channel => screen.compact ? Shell.requestSelectLiveChannel(channel.id)
-                                                        : Shell.requestPlayLive(channel.id)
-                    onPlayRequested: channel => Shell.requestPlayLive(channel.id)
-                }
-            }
-            EmptyState {
-                objectName: "channelsEmpty"
-                anchors.fill: parent
-                visible: channelList.count === 0
-                message: "Nessun canale caricato."
-                icon: "inbox"
-            }
+    Component {
+        id: emptyChannelsComponent
+        EmptyState {
+            objectName: "channelsEmpty"
+            message: "Nessun canale caricato."
+            icon: "inbox"
         }
     }
 
@@ -107,7 +108,7 @@ PageScaffold {
                     width: parent.width
                     sourceComponent: toolbarComponent
                 }
-                Loader {
+                Item {
                     anchors.top: wideToolbar.bottom
                     anchors.bottom: parent.bottom
                     anchors.left: parent.left
@@ -115,7 +116,28 @@ PageScaffold {
                     anchors.leftMargin: 20
                     anchors.rightMargin: 20
                     anchors.bottomMargin: 20
-                    sourceComponent: channelListComponent
+
+                    ListView {
+                        id: channelList
+                        objectName: "channelList"
+                        readonly property real rowInset: 0
+                        anchors.fill: parent
+                        visible: count > 0
+                        model: screen.channels
+                        spacing: 8
+                        clip: true
+                        currentIndex: -1
+                        // The arrows move the remote's row in the shell, not a list of its own.
+                        keyNavigationEnabled: false
+                        boundsBehavior: Flickable.StopAtBounds
+                        delegate: channelRowComponent
+                        Basic.ScrollIndicator.vertical: Basic.ScrollIndicator {}
+                    }
+                    Loader {
+                        anchors.fill: parent
+                        active: channelList.count === 0
+                        sourceComponent: emptyChannelsComponent
+                    }
                 }
             }
 
@@ -176,165 +198,212 @@ PageScaffold {
 
     Component {
         id: compactLayout
-        // The channel list fills what the panels above leave; when that is less than a few
-        // rows (a selected channel's card on a short window), the page scrolls instead.
-        Flickable {
-            id: compactPage
-            objectName: "compactLayout"
-            readonly property real minimumListHeight: 3 * 72 + 2 * 8 + 16
-            readonly property real fixedHeight: compactToolbar.height + strip.height
-                                                + selectedPanel.height + 8 + 16
-            contentWidth: width
-            contentHeight: Math.max(height, fixedHeight + minimumListHeight)
-            interactive: contentHeight > height
-            boundsBehavior: Flickable.StopAtBounds
+        // One page that scrolls whole: the toolbar, the category chips and the selected
+        // channel's panel are the header of the channel list, so the rows never shrink to a
+        // strip of their own under a tall panel on a short window.
+        ListView {
+            id: page
+            objectName: "channelList"
+            // The rows sit in a bordered panel, 16 in from the page and 8 inside the border.
+            readonly property real rowInset: 24
+            readonly property real rowHeight: 72
+            model: screen.channels
+            spacing: 8
             clip: true
-            Basic.ScrollIndicator.vertical: Basic.ScrollIndicator {}
+            currentIndex: -1
+            // The arrows move the remote's row in the shell, not a list of its own.
+            keyNavigationEnabled: false
+            boundsBehavior: Flickable.StopAtBounds
+            delegate: channelRowComponent
 
-            Loader {
-                id: compactToolbar
-                width: parent.width
-                sourceComponent: toolbarComponent
+            // The list places its header above its first row and keeps the rows where they are
+            // when the header changes height (a channel gets selected): a page shown from its
+            // top would seem scrolled down. It stays at its top instead. The list moves its
+            // content and its origin in steps, so this looks only at where things settled.
+            property bool settledAtTop: true
+            property real settledHeaderHeight: 0
+            function settle() {
+                const headerHeight = headerItem ? headerItem.height : 0
+                if (settledAtTop && headerHeight !== settledHeaderHeight)
+                    positionViewAtBeginning()
+                settledAtTop = contentY <= originY + 1
+                settledHeaderHeight = headerHeight
+            }
+            onContentYChanged: Qt.callLater(settle)
+            onOriginYChanged: Qt.callLater(settle)
+
+            ScrollTrack {
+                parent: page
+                flickable: page
+                anchors.right: parent.right
+                anchors.rightMargin: 4
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                anchors.margins: 8
             }
 
-            QuickCategoryStrip {
-                id: strip
-                objectName: "liveCategoryStrip"
-                anchors.top: compactToolbar.bottom
-                width: parent.width
-                categories: screen.categories
-                selectedCategoryId: Shell.liveCategoryId
-                onCategorySelected: id => Shell.changeLiveCategory(id)
-            }
+            header: Column {
+                width: page.width
 
-            Item {
-                id: selectedPanel
-                anchors.top: strip.bottom
-                x: 16
-                width: parent.width - 32
-                height: screen.selectedChannel ? channelCard.height : notice.implicitHeight
-
-                InlineNotice {
-                    id: notice
-                    objectName: "selectChannelNotice"
-                    visible: !screen.selectedChannel
+                Loader {
                     width: parent.width
-                    message: "Tocca un canale per aprire il player in orizzontale e vedere qui la guida estesa."
+                    sourceComponent: toolbarComponent
                 }
-
-                Rectangle {
-                    id: channelCard
-                    objectName: "selectedChannelCard"
-                    visible: !!screen.selectedChannel
+                QuickCategoryStrip {
+                    objectName: "liveCategoryStrip"
                     width: parent.width
-                    height: cardColumn.implicitHeight + 32
-                    radius: 18
-                    color: Theme.surface
-                    border.width: 1
-                    border.color: Theme.line
+                    categories: screen.categories
+                    selectedCategoryId: Shell.liveCategoryId
+                    onCategorySelected: id => Shell.changeLiveCategory(id)
+                }
+                Loader {
+                    x: 16
+                    width: parent.width - 32
+                    sourceComponent: selectedPanelComponent
+                }
+                // 8 between the panels, and the channel panel's own 8 inside its border.
+                Item { width: 1; height: 16 }
+            }
 
-                    Column {
-                        id: cardColumn
-                        x: 16
-                        y: 16
-                        width: parent.width - 32
-                        spacing: 10
-
-                        Column {
-                            width: parent.width
-                            spacing: 2
-                            Text {
-                                objectName: "selectedChannelName"
-                                width: parent.width
-                                text: screen.selectedChannel ? screen.selectedChannel.name : ""
-                                color: Theme.lightText
-                                font.family: Theme.fontFamily
-                                font.pixelSize: 20
-                                font.weight: Font.Black
-                                wrapMode: Text.Wrap
-                                elide: Text.ElideRight
-                                maximumLineCount: 2
-                            }
-                            Text {
-                                objectName: "selectedChannelCategory"
-                                width: parent.width
-                                text: screen.selectedChannel
-                                      ? Shell.liveCategoryName(screen.selectedChannel.categoryId) : ""
-                                color: Theme.secondaryText
-                                font.family: Theme.fontFamily
-                                font.pixelSize: 13
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                            }
-                        }
-
-                        Basic.Button {
-                            id: openPlayer
-                            objectName: "openPlayerButton"
-                            width: parent.width
-                            height: 48
-                            focusPolicy: Qt.StrongFocus
-                            hoverEnabled: true
-                            contentItem: Item {
-                                Row {
-                                    anchors.centerIn: parent
-                                    spacing: 8
-                                    Icon {
-                                        name: "play"
-                                        size: 22
-                                        color: Theme.background
-                                        anchors.verticalCenter: parent.verticalCenter
-                                    }
-                                    Text {
-                                        text: "Apri player"
-                                        color: Theme.background
-                                        font.family: Theme.fontFamily
-                                        font.pixelSize: 15
-                                        font.bold: true
-                                        anchors.verticalCenter: parent.verticalCenter
-                                    }
-                                }
-                            }
-                            background: Rectangle {
-                                radius: 14
-                                color: openPlayer.down ? Qt.darker(Theme.accent, 1.15)
-                                     : openPlayer.hovered ? Qt.lighter(Theme.accent, 1.08) : Theme.accent
-                            }
-                            onClicked: {
-                                if (screen.selectedChannel)
-                                    Shell.requestPlayLive(screen.selectedChannel.id)
-                            }
-                        }
-
-                        CompactEpgRail {
-                            objectName: "programmeRailView"
-                            width: parent.width
-                            height: 112
-                            programmes: Shell.channelProgrammes
-                            loading: Shell.loadingGuide
-                            channel: screen.selectedChannel
-                            onProgrammeChosen: (channel, programme) => screen.playProgramme(channel, programme)
-                        }
-                    }
+            footer: Item {
+                width: page.width
+                // The panel's inner margin and the page's own at the end; with no channels the
+                // notice takes the rest of the page.
+                height: page.count > 0 ? 24
+                                       : Math.max(160, page.height - (page.headerItem ? page.headerItem.height : 0))
+                Loader {
+                    anchors.fill: parent
+                    active: page.count === 0
+                    sourceComponent: emptyChannelsComponent
                 }
             }
 
             Rectangle {
                 objectName: "channelPanel"
-                anchors.top: selectedPanel.bottom
-                anchors.topMargin: 8
+                parent: page.contentItem
+                z: -1
+                visible: page.count > 0
                 x: 16
-                width: parent.width - 32
-                height: compactPage.contentHeight - compactPage.fixedHeight
+                y: (page.headerItem ? page.headerItem.y + page.headerItem.height : 0) - 8
+                width: page.width - 32
+                height: page.count * (page.rowHeight + page.spacing) - page.spacing + 16
                 radius: 18
                 color: "transparent"
                 border.width: 1
                 border.color: Theme.line
+            }
+        }
+    }
 
-                Loader {
-                    anchors.fill: parent
-                    anchors.margins: 8
-                    sourceComponent: channelListComponent
+    // Compact: the notice until a channel is selected, then its card with "Apri player" and
+    // its programme rail.
+    Component {
+        id: selectedPanelComponent
+        Item {
+            id: selectedPanel
+            height: screen.selectedChannel ? channelCard.height : notice.implicitHeight
+
+            InlineNotice {
+                id: notice
+                objectName: "selectChannelNotice"
+                visible: !screen.selectedChannel
+                width: parent.width
+                message: "Tocca un canale per aprire il player in orizzontale e vedere qui la guida estesa."
+            }
+
+            Rectangle {
+                id: channelCard
+                objectName: "selectedChannelCard"
+                visible: !!screen.selectedChannel
+                width: parent.width
+                height: cardColumn.implicitHeight + 32
+                radius: 18
+                color: Theme.surface
+                border.width: 1
+                border.color: Theme.line
+
+                Column {
+                    id: cardColumn
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 10
+
+                    Column {
+                        width: parent.width
+                        spacing: 2
+                        Text {
+                            objectName: "selectedChannelName"
+                            width: parent.width
+                            text: screen.selectedChannel ? screen.selectedChannel.name : ""
+                            color: Theme.lightText
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 20
+                            font.weight: Font.Black
+                            wrapMode: Text.Wrap
+                            elide: Text.ElideRight
+                            maximumLineCount: 2
+                        }
+                        Text {
+                            objectName: "selectedChannelCategory"
+                            width: parent.width
+                            text: screen.selectedChannel
+                                  ? Shell.liveCategoryName(screen.selectedChannel.categoryId) : ""
+                            color: Theme.secondaryText
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 13
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                    }
+
+                    Basic.Button {
+                        id: openPlayer
+                        objectName: "openPlayerButton"
+                        width: parent.width
+                        height: 48
+                        focusPolicy: Qt.StrongFocus
+                        hoverEnabled: true
+                        contentItem: Item {
+                            Row {
+                                anchors.centerIn: parent
+                                spacing: 8
+                                Icon {
+                                    name: "play"
+                                    size: 22
+                                    color: Theme.background
+                                    anchors.verticalCenter: parent.verticalCenter
+                                }
+                                Text {
+                                    text: "Apri player"
+                                    color: Theme.background
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: 15
+                                    font.bold: true
+                                    anchors.verticalCenter: parent.verticalCenter
+                                }
+                            }
+                        }
+                        background: Rectangle {
+                            radius: 14
+                            color: openPlayer.down ? Qt.darker(Theme.accent, 1.15)
+                                 : openPlayer.hovered ? Qt.lighter(Theme.accent, 1.08) : Theme.accent
+                        }
+                        onClicked: {
+                            if (screen.selectedChannel)
+                                screen.playChannel(screen.selectedChannel)
+                        }
+                    }
+
+                    CompactEpgRail {
+                        objectName: "programmeRailView"
+                        width: parent.width
+                        height: 112
+                        programmes: Shell.channelProgrammes
+                        loading: Shell.loadingGuide
+                        channel: screen.selectedChannel
+                        onProgrammeChosen: (channel, programme) => screen.playProgramme(channel, programme)
+                    }
                 }
             }
         }

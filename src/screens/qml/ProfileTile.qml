@@ -4,6 +4,9 @@ import Vorni.Theme
 import Vorni.Screens
 
 // One saved provider list: its name and server, "Attiva"/"Usa" and the remove button.
+// The tile itself is a focus stop that takes no key, so focus landing on a saved list (the
+// first control of the settings page) leaves the remote's keys to the shell. The remove
+// button, which acts at once, never takes keyboard focus: only a click removes a list.
 Rectangle {
     id: tile
     property string displayName
@@ -15,6 +18,8 @@ Rectangle {
     signal remove()
 
     readonly property var look: SettingsRules.profileTileLook(active, selected)
+
+    activeFocusOnTab: true
 
     implicitHeight: 72
     radius: 14
@@ -101,7 +106,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: 40
         height: 40
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.NoFocus
         hoverEnabled: true
         contentItem: Icon { name: "delete"; size: 22 }
         background: Rectangle {

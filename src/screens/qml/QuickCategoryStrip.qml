@@ -17,6 +17,8 @@ ListView {
     bottomMargin: 8
     spacing: 8
     clip: true
+    // Left and Right from a focused chip belong to the shell's remote handling.
+    keyNavigationEnabled: false
     model: CatalogToolbarRules.quickChips(categories, selectedCategoryId)
     delegate: CategoryChipButton {
         required property var modelData

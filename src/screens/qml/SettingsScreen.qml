@@ -23,6 +23,12 @@ PageScaffold {
 
     function rowSelected(row) { return SettingsRules.rowSelected(selectedIndex, profileCount, row) }
 
+    // A notice at the top of the form: its own space below it stands in for the form's gap.
+    component FormNotice: InlineNotice {
+        width: parent.width
+        height: implicitHeight - parent.spacing
+    }
+
     Flickable {
         id: scroller
         objectName: "settingsScroller"
@@ -49,11 +55,16 @@ PageScaffold {
                     width: parent.width
                     spacing: 12
 
-                    InlineNotice {
+                    // A keychain write failed: the lists are not being saved. It stays until
+                    // the shell clears it.
+                    FormNotice {
+                        objectName: "storageNotice"
+                        visible: Shell.storageNotice.length > 0
+                        message: Shell.storageNotice
+                    }
+                    FormNotice {
                         objectName: "emptyNotice"
                         visible: screen.profileCount === 0
-                        width: form.width
-                        height: visible ? implicitHeight - 12 : 0
                         message: "Nessuna lista salvata. Inserisci un profilo Xtream e premi Salva e carica."
                     }
 

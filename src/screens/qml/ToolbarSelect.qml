@@ -1,9 +1,13 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
 import Vorni.Theme
+import Vorni.Screens
 
 // A drop-down select in the filled field look, with its label floating above the current
 // value. Choosing an entry reports its value; closing the list without a choice reports nothing.
+// Closed, it leaves the remote's keys to the shell (focus lands on it when a section opens):
+// the arrows do not change its value and OK does not open it. A click or F4 opens it, and open
+// it takes the arrows, Return and Escape as usual.
 Basic.ComboBox {
     id: select
     property string label
@@ -25,6 +29,20 @@ Basic.ComboBox {
     bottomPadding: 8
 
     onActivated: index => select.chosen(select.values[index])
+
+    KeyPassThrough {
+        target: select
+        enabled: !select.popup.visible
+        // Home, End, the page keys and typed letters would choose another entry as well.
+        keys: remoteKeys.concat([Qt.Key_Home, Qt.Key_End, Qt.Key_PageUp, Qt.Key_PageDown])
+        text: true
+    }
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_F4 && !select.popup.visible) {
+            select.popup.open()
+            event.accepted = true
+        }
+    }
 
     background: Rectangle {
         radius: Theme.fieldRadius

@@ -135,22 +135,70 @@ Rectangle {
         Item { width: 1; height: 18 }
     }
 
+    // The entries take the height between the search field and the foot in whole rows: none is
+    // ever drawn cut in half against the foot. When not all fit, the list scrolls by rows, a
+    // track beside it shows that it does, and the current entry (the menu cursor's while the
+    // remote is in the menu) is kept in sight.
+    readonly property var navigationItems: ScreenRules.navigationItems()
+    readonly property real rowHeight: navigationItems.length > 0
+                                      ? navColumn.implicitHeight / navigationItems.length : 0
+    readonly property real freeHeight: Math.max(0, foot.y - navigation.y)
+    readonly property int shownRows: rowHeight > 0 ? Math.floor(freeHeight / rowHeight + 0.001) : 0
+    readonly property int keptEntry: highlightedSection >= 0 && highlightedSection < navigationItems.length
+                                     ? highlightedSection
+                                     : (currentSection < navigationItems.length ? currentSection : -1)
+
+    function scrollNavigationTo(target) {
+        const end = Math.max(0, navigation.contentHeight - navigation.height)
+        const to = Math.max(0, Math.min(end, target))
+        if (Math.abs(to - navigation.contentY) < 0.5)
+            return
+        navigationScroll.to = to
+        navigationScroll.restart()
+    }
+    // Brings the kept entry into sight by whole rows, in either direction.
+    function revealKeptEntry() {
+        if (sidebar.keptEntry < 0 || sidebar.rowHeight <= 0 || navigation.moving)
+            return
+        const top = sidebar.keptEntry * sidebar.rowHeight
+        const bottom = top + sidebar.rowHeight
+        if (top < navigation.contentY)
+            sidebar.scrollNavigationTo(top)
+        else if (bottom > navigation.contentY + navigation.height)
+            sidebar.scrollNavigationTo(bottom - navigation.height)
+        else
+            sidebar.scrollNavigationTo(Math.round(navigation.contentY / sidebar.rowHeight) * sidebar.rowHeight)
+    }
+    onKeptEntryChanged: Qt.callLater(revealKeptEntry)
+    onShownRowsChanged: Qt.callLater(revealKeptEntry)
+
     Flickable {
         id: navigation
         objectName: "navigationList"
         x: 18
+        y: top.y + top.height
         width: sidebar.width - 36
-        anchors.top: top.bottom
-        anchors.bottom: foot.top
+        height: Math.min(navColumn.implicitHeight, sidebar.shownRows * sidebar.rowHeight)
         contentHeight: navColumn.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        // A flick or the wheel settles on a whole row.
+        onMovementEnded: sidebar.scrollNavigationTo(Math.round(contentY / sidebar.rowHeight)
+                                                    * sidebar.rowHeight)
+
+        NumberAnimation {
+            id: navigationScroll
+            target: navigation
+            property: "contentY"
+            duration: 160
+            easing.type: Easing.OutCubic
+        }
 
         Column {
             id: navColumn
             width: navigation.width
             Repeater {
-                model: ScreenRules.navigationItems()
+                model: sidebar.navigationItems
                 NavItem {
                     required property var modelData
                     width: navColumn.width
@@ -163,6 +211,14 @@ Rectangle {
                 }
             }
         }
+    }
+    ScrollTrack {
+        objectName: "navigationScrollIndicator"
+        flickable: navigation
+        anchors.left: navigation.right
+        anchors.leftMargin: 7
+        anchors.top: navigation.top
+        anchors.bottom: navigation.bottom
     }
 
     Column {

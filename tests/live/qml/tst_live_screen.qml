@@ -125,17 +125,23 @@ Item {
             tryCompare(Shell, "status", "In riproduzione: Canale 1 (M3U8)")
         }
 
+        // Compact: the list is the whole page, with the panels above the rows; the notice
+        // takes the rows' place in it.
         function test_emptyChannelList_data() {
-            return [{tag: "wide", size: wide}, {tag: "compact", size: compact}]
+            return [{tag: "wide", size: wide, listShown: false}, {tag: "compact", size: compact, listShown: true}]
         }
         function test_emptyChannelList(data) {
             testSupport.setCatalogue(0)
             const screen = makeScreen(data.size)
-            const empty = findChild(screen, "channelsEmpty")
+            let empty = null
+            tryVerify(() => (empty = findChild(screen, "channelsEmpty")) !== null)
             verify(empty.visible)
+            verify(empty.height >= 160)
             compare(findChild(empty, "emptyText").text, "Nessun canale caricato.")
             compare(findChild(empty, "emptyText").lineCount, 1)
-            verify(!findChild(screen, "channelList").visible)
+            const list = findChild(screen, "channelList")
+            compare(list.count, 0)
+            compare(list.visible, data.listShown)
             compare(findChild(screen, "pageCaption").text, "0 DI 0 CANALI")
         }
 
@@ -158,8 +164,13 @@ Item {
             const button = findChild(screen, "openPlayerButton")
             compare(button.height, 48)
             compare(Shell.player.loadedMedia.length, 0)
+            // The page stays at its top as the card appears.
+            const page = findChild(screen, "channelList")
+            tryVerify(() => page.contentY <= page.originY + 1)
             mouseClick(button)
             tryCompare(Shell, "status", "In riproduzione: Canale 2 (M3U8)")
+            // There is no player on the compact screen: the player shows alone.
+            verify(Shell.playerFocusMode)
         }
 
         // The remote's row is drawn selected; in menu mode (-1) none is.
