@@ -19,7 +19,10 @@
 struct NavigationTestAccess {
     static void clearStorageNotice(VorniNativeShellState &shell)
     {
-        shell.update([&] { shell.m_storageNotice.clear(); });
+        shell.update([&] {
+            shell.m_keychainNotice.clear();
+            shell.m_storeNotices.clear();
+        });
     }
 };
 
