@@ -166,7 +166,11 @@ Item {
             compare(Shell.player.loadedMedia.length, 0)
             // The page stays at its top as the card appears.
             const page = findChild(screen, "channelList")
-            tryVerify(() => page.contentY <= page.originY + 1)
+            // Settled: the list has laid out the taller header and come back to its top.
+            tryVerify(() => page.headerItem.height === page.settledHeaderHeight
+                      && page.contentY <= page.originY + 1)
+            const at = button.mapToItem(page, 0, 0)
+            verify(at.y >= 0 && at.y + button.height <= page.height)
             mouseClick(button)
             tryCompare(Shell, "status", "In riproduzione: Canale 2 (M3U8)")
             // There is no player on the compact screen: the player shows alone.
