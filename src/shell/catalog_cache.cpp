@@ -260,18 +260,21 @@ struct FastReader {
     }
 };
 
+// The text as simdjson reads it: in place when its buffer has the padding spare, else copied.
+padded_string_view paddedView(const QByteArray &utf8, padded_string &copy)
+{
+    if (utf8.capacity() - utf8.size() >= qsizetype(SIMDJSON_PADDING))
+        return padded_string_view(utf8.constData(), size_t(utf8.size()), size_t(utf8.capacity()));
+    copy = padded_string(utf8.constData(), size_t(utf8.size()));
+    return copy;
+}
+
 // nullopt: the fast reader gave up. Otherwise the decode's answer.
 std::optional<std::optional<CatalogSnapshot>> decodeFast(const QByteArray &utf8,
                                                          const QDateTime &now)
 {
     padded_string copy;
-    padded_string_view input;
-    if (utf8.capacity() - utf8.size() >= qsizetype(SIMDJSON_PADDING)) {
-        input = padded_string_view(utf8.constData(), size_t(utf8.size()), size_t(utf8.capacity()));
-    } else {
-        copy = padded_string(utf8.constData(), size_t(utf8.size()));
-        input = copy;
-    }
+    const padded_string_view input = paddedView(utf8, copy);
     try {
         ondemand::parser parser;
         ondemand::document document;
@@ -397,13 +400,7 @@ std::optional<QDateTime> savedAt(const QByteArray &utf8)
 {
     // The member comes first in this program's own form: nothing after it is read.
     padded_string copy;
-    padded_string_view input;
-    if (utf8.capacity() - utf8.size() >= qsizetype(SIMDJSON_PADDING)) {
-        input = padded_string_view(utf8.constData(), size_t(utf8.size()), size_t(utf8.capacity()));
-    } else {
-        copy = padded_string(utf8.constData(), size_t(utf8.size()));
-        input = copy;
-    }
+    const padded_string_view input = paddedView(utf8, copy);
     ondemand::parser parser;
     ondemand::document document;
     ondemand::object root;

@@ -894,31 +894,21 @@ private slots:
             QVERIFY(!line.contains(QStringLiteral("s3cr")));
     }
 
-    void theAnswersCharsetWins()
+    // Latin-1 bytes under a UTF-8 declaration: read as the answer's charset says, and without
+    // one, a stray byte no longer loses the whole guide.
+    void latin1BytesInTheAnswer_data()
     {
-        FakeProvider provider;
-        QVERIFY(provider.listen());
-        FakeResponse answer;
-        answer.headers = {{"Content-Type", "text/xml; charset=ISO-8859-1"}};
-        answer.body = "<?xml version='1.0' encoding='UTF-8'?><tv><channel id='a'/>"
-                      "<programme channel='a' start='" +
-                      xmlTvTime(kNow).toLatin1() + "' stop='" +
-                      xmlTvTime(kNow.addSecs(60)).toLatin1() +
-                      "'><title>Perch\xE9</title></programme></tv>";
-        provider.setResponse(QStringLiteral("/xmltv.php"), answer);
-        XtreamClient client(profileFor(provider), environment(nullptr));
-        const auto result = providertest::run(client.xmlTvEpgForChannels({channel(1, "a")}, 48));
-        QVERIFY2(result.value, qPrintable(result.error.value_or(QString())));
-        QCOMPARE(titles(result.value->value(1)), QStringList{"Perché"});
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("the answer's charset wins") << QByteArray("text/xml; charset=ISO-8859-1");
+        QTest::newRow("no charset, a stray byte") << QByteArray("text/xml");
     }
-
-    // A guide with one stray Latin-1 byte and no charset in its answer still loads.
-    void strayByteInTheAnswer()
+    void latin1BytesInTheAnswer()
     {
+        QFETCH(QByteArray, contentType);
         FakeProvider provider;
         QVERIFY(provider.listen());
         FakeResponse answer;
-        answer.headers = {{"Content-Type", "text/xml"}};
+        answer.headers = {{"Content-Type", contentType}};
         answer.body = "<?xml version='1.0' encoding='UTF-8'?><tv><channel id='a'/>"
                       "<programme channel='a' start='" +
                       xmlTvTime(kNow).toLatin1() + "' stop='" +
