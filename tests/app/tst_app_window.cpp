@@ -101,27 +101,24 @@ struct Application {
     // the drawer).
     QQuickItem *navButton(const QString &label) const
     {
-        // Repeater entries are reached through the item tree, not the object tree.
-        std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
-            if (item->objectName() == QLatin1String("navButton") && item->isVisible()) {
-                const auto *text = item->findChild<QQuickItem *>(QStringLiteral("navLabel"));
-                if (text && text->property("text").toString() == label)
-                    return item;
-            }
-            for (QQuickItem *child : item->childItems()) {
-                if (QQuickItem *found = find(child))
-                    return found;
-            }
-            return nullptr;
-        };
-        return find(window->contentItem());
+        return findVisible([&](QQuickItem *item) {
+            if (item->objectName() != QLatin1String("navButton"))
+                return false;
+            const auto *text = item->findChild<QQuickItem *>(QStringLiteral("navLabel"));
+            return text && text->property("text").toString() == label;
+        });
     }
-    // The visible item with this object name, searched through the item tree (Repeater and
-    // ListView rows are not reachable through the object tree).
+    // The visible item with this object name.
     QQuickItem *visibleItem(const QString &name) const
     {
+        return findVisible([&](QQuickItem *item) { return item->objectName() == name; });
+    }
+    // The first visible item that matches, searched through the item tree (Repeater and
+    // ListView rows are not reachable through the object tree).
+    QQuickItem *findVisible(const std::function<bool(QQuickItem *)> &matches) const
+    {
         std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
-            if (item->objectName() == name && item->isVisible())
+            if (item->isVisible() && matches(item))
                 return item;
             for (QQuickItem *child : item->childItems()) {
                 if (QQuickItem *found = find(child))

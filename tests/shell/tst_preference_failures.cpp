@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "file_permissions.h"
+#include "preference_file_lock.h"
 #include "shell_fixture.h"
 
 class TestPreferenceFailures : public QObject {
@@ -59,13 +60,7 @@ private slots:
 
         QSqlDatabase locker;
         if (problem == QLatin1String("lock")) {
-            locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock"));
-            locker.setDatabaseName(path);
-            QVERIFY(locker.open());
-            QSqlQuery query(locker);
-            QVERIFY(query.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
-            QVERIFY(query.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-            QVERIFY(query.exec(QStringLiteral("UPDATE preferences SET kind = kind")));
+            QVERIFY(holdExclusiveLock(locker, path));
         } else if (problem == QLatin1String("read-only file")) {
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
         } else if (problem == QLatin1String("damaged, read-only folder")) {

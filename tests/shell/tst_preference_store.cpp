@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 
 #include "file_permissions.h"
+#include "preference_file_lock.h"
 #include "preference_store.h"
 
 namespace {
@@ -232,13 +233,7 @@ private slots:
         QSqlDatabase locker;
         std::optional<FilePermissionsApply> permissions;
         if (obstacle == QLatin1String("lock")) {
-            locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock"));
-            locker.setDatabaseName(path);
-            QVERIFY(locker.open());
-            QSqlQuery query(locker);
-            QVERIFY(query.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
-            QVERIFY(query.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-            QVERIFY(query.exec(QStringLiteral("UPDATE preferences SET kind = kind")));
+            QVERIFY(holdExclusiveLock(locker, path));
         } else {
             const QString target =
                 obstacle == QLatin1String("read-only file") ? path : folder.path();
