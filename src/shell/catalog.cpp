@@ -162,7 +162,8 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
                 finished();
                 co_return;
             }
-            update([&] { m_status = shelltexts::liveFailed(shelltexts::failureText(e, password)); });
+            update(
+                [&] { m_status = shelltexts::liveFailed(shelltexts::failureText(e, password)); });
         }
 
         update([&] { m_status = shelltexts::loadingMovies(m_liveChannels.size()); });
@@ -183,8 +184,8 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
                 co_return;
             }
             update([&] {
-                m_status =
-                    shelltexts::moviesFailed(shelltexts::failureText(e, password), m_liveChannels.size());
+                m_status = shelltexts::moviesFailed(shelltexts::failureText(e, password),
+                                                    m_liveChannels.size());
             });
         }
 
@@ -209,7 +210,8 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
                 co_return;
             }
             update([&] {
-                m_status = shelltexts::seriesFailed(shelltexts::failureText(e, password), m_movies.size());
+                m_status =
+                    shelltexts::seriesFailed(shelltexts::failureText(e, password), m_movies.size());
             });
         }
 
@@ -223,19 +225,12 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
         if (seriesLoaded) {
             // Written even without categories: a provider that never gives them would otherwise
             // be loaded whole at every start. They are asked for again after a restore.
-            auto write = storeCatalogCache(profile);
-            try {
-                co_await write;
-            } catch (const std::exception &e) {
-                if (current())
-                    update([&] {
-                        m_status = shelltexts::cacheNotSaved(shelltexts::failureText(e, password));
-                    });
-            }
+            co_await storeCatalogCache(profile);
         }
     } catch (const std::exception &e) {
         if (current())
-            update([&] { m_status = shelltexts::catalogError(shelltexts::failureText(e, password)); });
+            update(
+                [&] { m_status = shelltexts::catalogError(shelltexts::failureText(e, password)); });
     }
     finished();
 }
@@ -334,15 +329,7 @@ QCoro::Task<> VorniNativeShellState::refreshCategories(XtreamProfile profile, qu
         m_liveCategories, m_movieCategories, m_seriesCategories, {}, {}, {}};
     if (after == before)
         co_return;
-    auto write = storeCatalogCache(profile, savedAt);
-    try {
-        co_await write;
-    } catch (const std::exception &e) {
-        if (guard.mounted() && generation == m_catalogGeneration) {
-            const QString text = shelltexts::failureText(e, profile.password);
-            update([&] { m_status = shelltexts::cacheNotSaved(text); });
-        }
-    }
+    co_await storeCatalogCache(profile, savedAt);
 }
 
 QCoro::Task<> VorniNativeShellState::storeCatalogCache(XtreamProfile profile,
@@ -360,9 +347,21 @@ QCoro::Task<> VorniNativeShellState::storeCatalogCache(XtreamProfile profile,
                       QByteArray::fromRawData(buffer.GetString(), qsizetype(buffer.GetSize())));
         return true;
     };
+    ShellGuard guard(this);
+    const quint64 generation = m_catalogGeneration;
     auto write =
         startOn(stores().preferences, [&](PreferenceStore &s) { return s.run(std::move(job)); });
-    co_await *write;
+    if (!write)
+        co_return;
+    try {
+        co_await *write;
+    } catch (const std::exception &e) {
+        // Said only while the catalogue it would have kept is still the one shown.
+        if (guard.mounted() && generation == m_catalogGeneration) {
+            const QString text = shelltexts::failureText(e, profile.password);
+            update([&] { m_status = shelltexts::cacheNotSaved(text); });
+        }
+    }
 }
 
 void VorniNativeShellState::requestReloadCatalog()

@@ -354,7 +354,8 @@ private:
 
     // Saved lists and presets.
     QCoro::Task<QList<XtreamProfile>> readProfiles(ShellStores store);
-    QCoro::Task<> persistProfiles(ShellStores store, QList<XtreamProfile> profiles, QString activeId);
+    QCoro::Task<> persistProfiles(ShellStores store, QList<XtreamProfile> profiles,
+                                  QString activeId);
     QCoro::Task<> saveAndLoadProfile();
     QCoro::Task<> selectProfile(XtreamProfile profile);
     QCoro::Task<> deleteProfile(XtreamProfile profile);
@@ -384,7 +385,7 @@ private:
                               bool forceRefresh = false);
     // The cache's time of writing when it was used.
     QCoro::Task<std::optional<QDateTime>> restoreCatalogCache(XtreamProfile profile);
-    // `savedAt`: the time the cache claims; now when not given.
+    // `savedAt`: the time the cache claims; now when not given. A failure is said in the status.
     QCoro::Task<> storeCatalogCache(XtreamProfile profile,
                                     std::optional<QDateTime> savedAt = std::nullopt);
     // Asks again for the categories a cached catalogue lacks; a change updates the cache,
