@@ -152,6 +152,11 @@ private:
         environment.client.clock = [] { return kNow; };
         environment.client.epgLog = [](const QString &) {};
         auto shell = std::make_unique<VorniNativeShellState>(std::move(environment));
+        // The shell restores its saved lists on its own; a restore still running would take up
+        // the list a test switches to and reload it under the test's feet.
+        QSignalSpy restored(shell.get(), &VorniNativeShellState::restoreFinished);
+        if (!restored.wait(20000))
+            qWarning("the shell did not finish restoring");
         XtreamProfile profile;
         profile.id = QStringLiteral("list");
         profile.title = QStringLiteral("Lista");
