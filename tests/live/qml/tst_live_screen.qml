@@ -169,6 +169,13 @@ Item {
             // Settled: the list has laid out the taller header and come back to its top.
             tryVerify(() => page.headerItem.height === page.settledHeaderHeight
                       && page.contentY <= page.originY + 1)
+            // The header's column takes its new height at its next layout pass, and the rows
+            // move below it after that; a click before then reaches the first row drawn there.
+            tryVerify(() => {
+                const first = tile(screen, 0)
+                return !first || first.mapToItem(page, 0, 0).y
+                       >= button.mapToItem(page, 0, 0).y + button.height
+            })
             const at = button.mapToItem(page, 0, 0)
             verify(at.y >= 0 && at.y + button.height <= page.height)
             mouseClick(button)
