@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
 import Vorni.Theme
+import Vorni.Screens
 
 // A rounded category chip; a tap anywhere on it reports.
 Basic.AbstractButton {

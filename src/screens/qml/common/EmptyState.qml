@@ -1,5 +1,6 @@
 import QtQuick
 import Vorni.Theme
+import Vorni.Screens
 
 // Stands in for an empty list, centred in the space it is given.
 Item {

@@ -1,4 +1,5 @@
 import QtQuick
+import Vorni.Screens
 
 // Keeps the wrapped view in sight while it is selected: after the frame, every enclosing
 // scrolling view moves forward just far enough to show the view's far edge, never backwards.

@@ -1,5 +1,6 @@
 import QtQuick
 import Vorni.Theme
+import Vorni.Screens
 
 // One icon of the embedded icon font, by name.
 Text {

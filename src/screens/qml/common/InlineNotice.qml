@@ -1,5 +1,6 @@
 import QtQuick
 import Vorni.Theme
+import Vorni.Screens
 
 // A fixed advice line: an information icon and the message, with room below it.
 Item {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
 import Vorni.Theme
+import Vorni.Screens
 
 // The themed filled input with a floating label: the label sits inside while the field is
 // empty and unfocused, and moves up, small, otherwise. The outline follows the field's focus

@@ -1,5 +1,6 @@
 import QtQuick
 import Vorni.Theme
+import Vorni.Screens
 
 // A channel or media logo, 48 by 48 with rounded corners, or the fallback icon on a raised
 // circle when there is no address or the image fails.

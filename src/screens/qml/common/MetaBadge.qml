@@ -1,5 +1,6 @@
 import QtQuick
 import Vorni.Theme
+import Vorni.Screens
 
 // A rounded tag with an icon and a short text.
 Rectangle {

@@ -1,5 +1,6 @@
 import QtQuick
 import Vorni.Theme
+import Vorni.Screens
 
 // A counter: the value over its label, taking only the space it needs.
 Rectangle {

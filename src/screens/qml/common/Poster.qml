@@ -1,5 +1,6 @@
 import QtQuick
 import Vorni.Theme
+import Vorni.Screens
 
 // A movie poster or series cover filling what its parent gives it: centred, scaled down to
 // fit, never enlarged; the film placeholder when there is no address or the image fails.

@@ -1,5 +1,6 @@
 import QtQuick
 import Vorni.Theme
+import Vorni.Screens
 
 // A spinning progress ring of the given size and stroke.
 Item {

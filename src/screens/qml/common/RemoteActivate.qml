@@ -1,4 +1,5 @@
 import QtQuick
+import Vorni.Screens
 
 // Makes the wrapped control react to the OK keys (Select, Enter, numeric-pad Enter, Space,
 // without modifiers, repeats included) while it or something inside it holds keyboard focus.

@@ -1,5 +1,6 @@
 import QtQuick
 import Vorni.Theme
+import Vorni.Screens
 
 // A thin bar beside a scrolling view that shows, for as long as its content is taller than the
 // view, that it scrolls and which part of it is in sight. Qt's own indicator shows only while

@@ -1,5 +1,6 @@
 import QtQuick
 import Vorni.Theme
+import Vorni.Screens
 
 // The status line in a box, with a spinning ring while something loads.
 Rectangle {
