@@ -125,13 +125,14 @@ void DownloadTransfer::onReadyRead()
 
 void DownloadTransfer::drain()
 {
-    QByteArray buffer(qsizetype(qMax<qint64>(m_options.readBufferSize, 64 * 1024)),
-                      Qt::Uninitialized);
+    // One buffer for the whole transfer: fresh memory for every piece costs more than the copy.
+    if (m_buffer.isEmpty())
+        m_buffer.resize(qsizetype(qMax<qint64>(m_options.readBufferSize, 64 * 1024)));
     while (!m_finished && m_reply && m_reply->bytesAvailable() > 0) {
-        const qint64 read = m_reply->read(buffer.data(), buffer.size());
+        const qint64 read = m_reply->read(m_buffer.data(), m_buffer.size());
         if (read <= 0)
             break;
-        if (m_file.write(buffer.constData(), read) != read) {
+        if (m_file.write(m_buffer.constData(), read) != read) {
             fail(downloadtexts::writeFailed(m_file.errorString()));
             return;
         }

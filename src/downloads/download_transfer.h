@@ -87,6 +87,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     QPointer<QNetworkReply> m_reply;
     QFile m_file;
+    QByteArray m_buffer;
     QTimer m_connectTimer;
     QTimer m_stallTimer;
     QTimer m_progressTimer;
