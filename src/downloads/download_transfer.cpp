@@ -132,9 +132,14 @@ void DownloadTransfer::drain()
         const qint64 read = m_reply->read(m_buffer.data(), m_buffer.size());
         if (read <= 0)
             break;
-        if (m_file.write(m_buffer.constData(), read) != read) {
-            fail(downloadtexts::writeFailed(m_file.errorString()));
-            return;
+        // A write cut short (the disk filled up) says why only when the rest is tried.
+        for (qint64 written = 0; written < read;) {
+            const qint64 step = m_file.write(m_buffer.constData() + written, read - written);
+            if (step <= 0) {
+                fail(downloadtexts::writeFailed(m_file.errorString()));
+                return;
+            }
+            written += step;
         }
         m_received += read;
     }

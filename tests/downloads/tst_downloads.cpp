@@ -347,8 +347,7 @@ private slots:
         if (failure == QLatin1String("stall"))
             QCOMPARE(plainError, QStringLiteral("Nessun dato ricevuto per 60 s: 127.0.0.1"));
         else if (failure == QLatin1String("disk"))
-            QVERIFY2(plainError.startsWith(QStringLiteral("Scrittura del file non riuscita: ")),
-                     qPrintable(plainError));
+            QCOMPARE(plainError, QStringLiteral("Scrittura del file non riuscita: File too large"));
         else if (failure == QLatin1String("404"))
             QCOMPARE(plainError, QStringLiteral("HTTP 404: ") + provider.baseUrl() +
                                      QStringLiteral("/movie/mario/***/11.mkv"));
