@@ -357,38 +357,15 @@ PageScaffold {
                         }
                     }
 
-                    Basic.Button {
+                    FilledButton {
                         id: openPlayer
                         objectName: "openPlayerButton"
                         width: parent.width
                         height: 48
-                        focusPolicy: Qt.StrongFocus
-                        hoverEnabled: true
-                        contentItem: Item {
-                            Row {
-                                anchors.centerIn: parent
-                                spacing: 8
-                                Icon {
-                                    name: "play"
-                                    size: 22
-                                    color: Theme.background
-                                    anchors.verticalCenter: parent.verticalCenter
-                                }
-                                Text {
-                                    text: "Apri player"
-                                    color: Theme.background
-                                    font.family: Theme.fontFamily
-                                    font.pixelSize: 15
-                                    font.bold: true
-                                    anchors.verticalCenter: parent.verticalCenter
-                                }
-                            }
-                        }
-                        background: Rectangle {
-                            radius: 14
-                            color: openPlayer.down ? Qt.darker(Theme.accent, 1.15)
-                                 : openPlayer.hovered ? Qt.lighter(Theme.accent, 1.08) : Theme.accent
-                        }
+                        text: "Apri player"
+                        iconName: "play"
+                        iconSize: 22
+                        spacing: 8
                         onClicked: {
                             if (screen.selectedChannel)
                                 screen.playChannel(screen.selectedChannel)
