@@ -1,5 +1,7 @@
 #include "screen_rules.h"
 
+#include "catalog_grid.h"
+
 #include <QDateTime>
 
 #include "vorni_native_shell_state.h"
@@ -170,4 +172,50 @@ QString ScreenRules::channelTileSubtitle(const QVariant &categoryLabel, qint64 c
     const QString id = QStringLiteral("#") + QString::number(channelId);
     const QString label = categoryLabel.isNull() ? QString() : categoryLabel.toString();
     return label.isEmpty() ? id : label + QStringLiteral(" · ") + id;
+}
+
+int ScreenRules::catalogGridColumns(double gridWidth, bool compact)
+{
+    return ::catalogGridColumns(gridWidth, compact);
+}
+
+QVariantMap ScreenRules::catalogGridMetrics(bool compact)
+{
+    const cataloggrid::Metrics m = cataloggrid::metrics(compact);
+    return {{QStringLiteral("maxCardWidth"), m.maxCardWidth},
+            {QStringLiteral("movieCardHeight"), m.movieCardHeight},
+            {QStringLiteral("seriesCardHeight"), m.seriesCardHeight},
+            {QStringLiteral("rowGap"), m.rowGap},
+            {QStringLiteral("columnGap"), m.columnGap},
+            {QStringLiteral("margin"), m.margin}};
+}
+
+QString ScreenRules::catalogCaption(int shown, int total)
+{
+    QString text = QString::number(shown);
+    if (total >= 0)
+        text += QStringLiteral(" di ") + QString::number(total);
+    return text + QStringLiteral(" nel catalogo");
+}
+
+QString ScreenRules::movieDetailCaption(const QString &categoryLabel, const QString &rating,
+                                        const QString &containerExtension)
+{
+    QStringList parts;
+    if (!categoryLabel.isEmpty())
+        parts << categoryLabel;
+    if (!rating.isEmpty())
+        parts << QStringLiteral("★ ") + rating;
+    parts << containerExtension.toUpper();
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString ScreenRules::seriesCardLine(const QString &year, const QString &categoryLabel)
+{
+    QStringList parts;
+    if (!year.isEmpty())
+        parts << year;
+    if (!categoryLabel.isEmpty())
+        parts << categoryLabel;
+    return parts.join(QStringLiteral(" · "));
 }

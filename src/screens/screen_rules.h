@@ -74,4 +74,19 @@ public:
     Q_INVOKABLE static QString liveScreenCaption(int shown, int total);
     // A channel row's second line: "Sport · #42", or "#42" without a category label.
     Q_INVOKABLE static QString channelTileSubtitle(const QVariant &categoryLabel, qint64 channelId);
+
+    // Poster grids: columns for the grid's width (the content area less the two margins), and
+    // the metrics of the layout (maxCardWidth, movieCardHeight, seriesCardHeight, rowGap,
+    // columnGap, margin).
+    Q_INVOKABLE static int catalogGridColumns(double gridWidth, bool compact);
+    Q_INVOKABLE static QVariantMap catalogGridMetrics(bool compact);
+    // "175 di 4000 nel catalogo", or "3 nel catalogo" when there is no total (total < 0).
+    Q_INVOKABLE static QString catalogCaption(int shown, int total);
+    // The movie detail's caption: category label, "★ " and the rating, and the upper-cased
+    // extension, the empty ones left out, joined with " · ".
+    Q_INVOKABLE static QString movieDetailCaption(const QString &categoryLabel,
+                                                  const QString &rating,
+                                                  const QString &containerExtension);
+    // A series card's second line: the year and the category label, joined with " · ".
+    Q_INVOKABLE static QString seriesCardLine(const QString &year, const QString &categoryLabel);
 };

@@ -84,6 +84,12 @@ QList<VodMovie> VorniNativeShellState::watchLaterMovies() const
     return derivedLists().watchLater.filtered(m_movies, m_watchLaterMovieIds.values());
 }
 
+QList<VodMovie> VorniNativeShellState::recentlyAddedMovies() const
+{
+    // Catalogue order, whatever the category, the search text and the sort.
+    return m_movies.size() <= kDisplayLimit ? m_movies : m_movies.first(kDisplayLimit);
+}
+
 QString VorniNativeShellState::categoryName(const QList<XtreamCategory> &categories,
                                             const QString &id)
 {
@@ -98,6 +104,26 @@ QString VorniNativeShellState::liveCategoryName(const QString &id) const
 void VorniNativeShellState::changeLiveCategory(const QString &id)
 {
     update([&] { m_liveCategoryId = id; });
+}
+
+void VorniNativeShellState::changeMovieCategory(const QString &id)
+{
+    update([&] { m_movieCategoryId = id; });
+}
+
+void VorniNativeShellState::changeMovieSort(const QString &mode)
+{
+    update([&] { m_movieSort = mode; });
+}
+
+void VorniNativeShellState::changeSeriesCategory(const QString &id)
+{
+    update([&] { m_seriesCategoryId = id; });
+}
+
+void VorniNativeShellState::changeSeriesSort(const QString &mode)
+{
+    update([&] { m_seriesSort = mode; });
 }
 
 QString VorniNativeShellState::movieCategoryName(const QString &id) const
@@ -161,6 +187,14 @@ QObject *VorniNativeShellState::watchLaterMoviesModel() const
 {
     return &listModels()->watchLaterMovies;
 }
+QObject *VorniNativeShellState::recentlyAddedMoviesModel() const
+{
+    return &listModels()->recentlyAddedMovies;
+}
+QObject *VorniNativeShellState::episodesModel() const
+{
+    return &listModels()->episodes;
+}
 
 ShellListModels::ShellListModels(VorniNativeShellState *shell) : QObject(shell), m_shell(shell) {}
 
@@ -177,9 +211,12 @@ void ShellListModels::refresh()
     epgChannels.setItems(shell.epgChannels());
     const QList<qint64> &favorites = shell.m_favoriteMovieIds.values();
     const QList<qint64> &watchLater = shell.m_watchLaterMovieIds.values();
-    for (MovieListModel *model : {&filteredMovies, &favoriteMovies, &watchLaterMovies})
+    for (MovieListModel *model :
+         {&filteredMovies, &favoriteMovies, &watchLaterMovies, &recentlyAddedMovies})
         model->setMarks(favorites, watchLater);
     filteredMovies.setItems(shell.filteredMovies());
     favoriteMovies.setItems(shell.favoriteMovies());
     watchLaterMovies.setItems(shell.watchLaterMovies());
+    recentlyAddedMovies.setItems(shell.recentlyAddedMovies());
+    episodes.setItems(shell.m_episodes);
 }

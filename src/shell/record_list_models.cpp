@@ -1,5 +1,7 @@
 #include "record_list_models.h"
 
+#include "media_labels.h"
+
 namespace {
 
 enum : int {
@@ -19,6 +21,11 @@ enum : int {
     RatingRole,
     CoverRole,
     YearRole,
+    SeasonRole,
+    EpisodeNumRole,
+    DurationRole,
+    CodeRole,
+    SubtitleRole,
 };
 
 } // namespace
@@ -192,6 +199,43 @@ QVariant RecordRoles<SeriesShow>::value(const SeriesShow &record, int role)
         return record.categoryId;
     case YearRole:
         return record.year;
+    default:
+        return QVariant();
+    }
+}
+
+QHash<int, QByteArray> RecordRoles<SeriesEpisode>::names()
+{
+    return {{IdRole, "id"},
+            {TitleRole, "title"},
+            {SeasonRole, "season"},
+            {EpisodeNumRole, "episodeNum"},
+            {DurationRole, "duration"},
+            {ContainerExtensionRole, "containerExtension"},
+            {CodeRole, "code"},
+            {SubtitleRole, "subtitle"}};
+}
+
+QVariant RecordRoles<SeriesEpisode>::value(const SeriesEpisode &record, int role)
+{
+    switch (role) {
+    case IdRole:
+        return record.id;
+    case Qt::DisplayRole:
+    case TitleRole:
+        return record.title;
+    case SeasonRole:
+        return record.season;
+    case EpisodeNumRole:
+        return record.episodeNum;
+    case DurationRole:
+        return record.duration;
+    case ContainerExtensionRole:
+        return record.containerExtension;
+    case CodeRole:
+        return medialabels::episodeCode(record.season, record.episodeNum);
+    case SubtitleRole:
+        return medialabels::episodeSubtitle(record.duration, record.containerExtension);
     default:
         return QVariant();
     }

@@ -64,6 +64,24 @@ template <> struct RecordRoles<SeriesShow> {
     static qint64 identity(const SeriesShow &record) { return record.id; }
 };
 
+template <> struct RecordRoles<SeriesEpisode> {
+    // With the tile's code and subtitle, so the view draws them as given.
+    static QHash<int, QByteArray> names();
+    static QVariant value(const SeriesEpisode &record, int role);
+    static qint64 identity(const SeriesEpisode &record) { return record.id; }
+};
+
+// One record as a map from role name to value, for views that show a record outside a list.
+template <typename Record> QVariantMap recordMap(const Record &record)
+{
+    QVariantMap map;
+    const QHash<int, QByteArray> names = RecordRoles<Record>::names();
+    for (auto role = names.cbegin(); role != names.cend(); ++role)
+        map.insert(QString::fromLatin1(role.value()),
+                   RecordRoles<Record>::value(record, role.key()));
+    return map;
+}
+
 template <typename Record> class RecordModel : public RecordListModel {
 public:
     using RecordListModel::RecordListModel;

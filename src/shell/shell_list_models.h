@@ -26,6 +26,8 @@ public:
     RecordModel<LiveChannel> epgChannels;
     MovieListModel favoriteMovies;
     MovieListModel watchLaterMovies;
+    MovieListModel recentlyAddedMovies;
+    RecordModel<SeriesEpisode> episodes;
 
 private:
     VorniNativeShellState *m_shell;

@@ -193,6 +193,10 @@ public:
     Q_PROPERTY(QObject *epgChannelsModel READ epgChannelsModel CONSTANT)
     Q_PROPERTY(QObject *favoriteMoviesModel READ favoriteMoviesModel CONSTANT)
     Q_PROPERTY(QObject *watchLaterMoviesModel READ watchLaterMoviesModel CONSTANT)
+    // The first 175 movies of the catalogue, in its order.
+    Q_PROPERTY(QObject *recentlyAddedMoviesModel READ recentlyAddedMoviesModel CONSTANT)
+    // The open series' episodes, by season and number.
+    Q_PROPERTY(QObject *episodesModel READ episodesModel CONSTANT)
     Q_PROPERTY(bool hasActiveProfile READ hasActiveProfile NOTIFY changed)
     Q_PROPERTY(QString activeProfileId READ activeProfileId NOTIFY changed)
     Q_PROPERTY(QString activeProfileDisplayName READ activeProfileDisplayName NOTIFY changed)
@@ -211,6 +215,8 @@ public:
     QObject *epgChannelsModel() const;
     QObject *favoriteMoviesModel() const;
     QObject *watchLaterMoviesModel() const;
+    QObject *recentlyAddedMoviesModel() const;
+    QObject *episodesModel() const;
     bool hasActiveProfile() const { return m_activeProfile.has_value(); }
     QString activeProfileId() const { return m_activeProfile ? m_activeProfile->id : QString(); }
     QString activeProfileDisplayName() const;
@@ -232,6 +238,34 @@ public:
     Q_INVOKABLE void changeLiveCategory(const QString &id);
     Q_INVOKABLE QString movieCategoryName(const QString &id) const;
     Q_INVOKABLE QString seriesCategoryName(const QString &id) const;
+    // The movie and series grids' toolbars ("" for all categories; "default" or "az").
+    Q_INVOKABLE void changeMovieCategory(const QString &id);
+    Q_INVOKABLE void changeMovieSort(const QString &mode);
+    Q_INVOKABLE void changeSeriesCategory(const QString &id);
+    Q_INVOKABLE void changeSeriesSort(const QString &mode);
+
+    // ---- Movie and series details (shell folder) ----
+    // The open movie or series as a map of its list's role names, or null.
+    Q_PROPERTY(QVariant selectedMovie READ selectedMovieValue NOTIFY changed)
+    Q_PROPERTY(QVariant selectedSeries READ selectedSeriesValue NOTIFY changed)
+
+public:
+    QVariant selectedMovieValue() const;
+    QVariant selectedSeriesValue() const;
+    // Opens the movie's detail in the movies section and fetches its description; a
+    // description that answers after the user went back or opened another movie is dropped.
+    QCoro::Task<> openMovie(VodMovie movie);
+    // Opens the series' detail and loads its seasons and episodes; an answer that arrives after
+    // another series was opened is dropped whole (plot, episodes, status, loading flag).
+    QCoro::Task<> openSeries(SeriesShow show);
+    // The views' actions, by id of a catalogue record or row of the episode list; each starts
+    // its operation and returns at once.
+    Q_INVOKABLE void requestOpenMovie(qint64 id);
+    Q_INVOKABLE void requestOpenSeries(qint64 id);
+    Q_INVOKABLE void requestCloseMovieDetail();
+    Q_INVOKABLE void requestCloseSeriesDetail();
+    Q_INVOKABLE void requestPlaySelectedMovie();
+    Q_INVOKABLE void requestPlayEpisode(int row);
 
     // restoreState() has finished (whatever it found).
     Q_SIGNAL void restoreFinished();
@@ -413,6 +447,7 @@ private:
     QList<LiveChannel> epgChannels() const;
     QList<VodMovie> favoriteMovies() const;
     QList<VodMovie> watchLaterMovies() const;
+    QList<VodMovie> recentlyAddedMovies() const;
     static QString categoryName(const QList<XtreamCategory> &categories, const QString &id);
 
     mutable std::shared_ptr<class PreferenceStore> m_preferences;
@@ -423,6 +458,8 @@ private:
     // Each catalogue load takes the next number; a load whose number is no longer the latest
     // drops its late answers.
     quint64 m_catalogGeneration = 0;
+    // Each series opened takes the next number; an older load's answer is dropped whole.
+    quint64 m_seriesGeneration = 0;
     QString m_keychainNotice;
     QStringList m_storeNotices;
     // A saved list value that could not be read, until a copy of it is in the keychain.

@@ -457,6 +457,110 @@ private slots:
         QFETCH(QVariant, label);
         QTEST(ScreenRules::channelTileSubtitle(label, 42), "subtitle");
     }
+
+    // The grid's width is the content area less its two margins: 980 - 2 * 28 in a wide
+    // 1280-wide window.
+    void catalogGridColumns_data()
+    {
+        QTest::addColumn<double>("gridWidth");
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("wide 1280: 924") << 924.0 << false << 5;
+        QTest::newRow("wide 800: 444") << 444.0 << false << 2;
+        QTest::newRow("wide 1024: 668") << 668.0 << false << 3;
+        QTest::newRow("wide 1600: 1244") << 1244.0 << false << 6;
+        QTest::newRow("wide, exactly four columns") << 912.0 << false << 4;
+        QTest::newRow("wide, just over four") << 912.5 << false << 5;
+        QTest::newRow("compact 1000: 968") << 968.0 << true << 6;
+        QTest::newRow("compact phone 390: 358") << 358.0 << true << 2;
+        QTest::newRow("compact, exactly one") << 182.0 << true << 1;
+        QTest::newRow("below one card") << 120.0 << false << 1;
+        QTest::newRow("no width yet") << 0.0 << false << 1;
+        QTest::newRow("negative") << -50.0 << true << 1;
+    }
+    void catalogGridColumns()
+    {
+        QFETCH(double, gridWidth);
+        QFETCH(bool, compact);
+        QTEST(ScreenRules::catalogGridColumns(gridWidth, compact), "columns");
+    }
+
+    void catalogGridMetrics()
+    {
+        const QVariantMap wide = ScreenRules::catalogGridMetrics(false);
+        const QVariantMap compact = ScreenRules::catalogGridMetrics(true);
+        QCOMPARE(wide.value("maxCardWidth").toDouble(), 210);
+        QCOMPARE(wide.value("movieCardHeight").toDouble(), 332);
+        QCOMPARE(wide.value("seriesCardHeight").toDouble(), 320);
+        QCOMPARE(wide.value("margin").toDouble(), 28);
+        QCOMPARE(compact.value("maxCardWidth").toDouble(), 170);
+        QCOMPARE(compact.value("movieCardHeight").toDouble(), 288);
+        QCOMPARE(compact.value("seriesCardHeight").toDouble(), 280);
+        QCOMPARE(compact.value("rowGap").toDouble(), 14);
+        QCOMPARE(compact.value("columnGap").toDouble(), 12);
+    }
+
+    void catalogCaption_data()
+    {
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("film") << 175 << 4000 << "175 di 4000 nel catalogo";
+        QTest::newRow("marked list, no total") << 3 << -1 << "3 nel catalogo";
+        QTest::newRow("empty catalogue") << 0 << 0 << "0 di 0 nel catalogo";
+    }
+    void catalogCaption()
+    {
+        QFETCH(int, shown);
+        QFETCH(int, total);
+        QTEST(ScreenRules::catalogCaption(shown, total), "caption");
+    }
+
+    void movieDetailCaption_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("rating");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("all three") << "Azione"
+                                   << "7.5" << QString::fromUtf8("Azione · ★ 7.5 · MKV");
+        QTest::newRow("no rating") << "Azione"
+                                   << "" << QString::fromUtf8("Azione · MKV");
+        QTest::newRow("no label") << ""
+                                  << "8" << QString::fromUtf8("★ 8 · MKV");
+        QTest::newRow("extension alone") << ""
+                                         << ""
+                                         << "MKV";
+    }
+    void movieDetailCaption()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, rating);
+        QTEST(ScreenRules::movieDetailCaption(label, rating, QStringLiteral("mkv")), "caption");
+    }
+
+    void seriesCardLine_data()
+    {
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("both") << "2019"
+                              << "Drammi" << QString::fromUtf8("2019 · Drammi");
+        QTest::newRow("year only") << "2019"
+                                   << ""
+                                   << "2019";
+        QTest::newRow("label only") << ""
+                                    << "Drammi"
+                                    << "Drammi";
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << "";
+    }
+    void seriesCardLine()
+    {
+        QFETCH(QString, year);
+        QFETCH(QString, label);
+        QTEST(ScreenRules::seriesCardLine(year, label), "line");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestScreenRules)

@@ -29,6 +29,8 @@ struct ShellTestAccess {
     static int &tvContentIndex(S &s) { return s.m_tvContentIndex; }
     static std::optional<XtreamAccountInfo> &accountInfo(S &s) { return s.m_accountInfo; }
     static std::optional<VodMovie> &selectedMovie(S &s) { return s.m_selectedMovie; }
+    static std::optional<SeriesShow> &selectedSeries(S &s) { return s.m_selectedSeries; }
+    static bool &playerFocusMode(S &s) { return s.m_playerFocusMode; }
     static OrderedIdSet &favoriteMovieIds(S &s) { return s.m_favoriteMovieIds; }
     static OrderedIdSet &watchLaterMovieIds(S &s) { return s.m_watchLaterMovieIds; }
 

@@ -1,0 +1,23 @@
+#pragma once
+
+// The poster grids' column rule, shared by the grids that draw the columns and the remote that
+// steps up and down by one row, so the two can never disagree.
+namespace cataloggrid {
+
+// Wide and compact metrics of the movie and series grids (the series cards are shorter).
+struct Metrics {
+    double maxCardWidth;
+    double movieCardHeight;
+    double seriesCardHeight;
+    double rowGap;
+    double columnGap;
+    double margin;
+};
+
+Metrics metrics(bool compact);
+
+} // namespace cataloggrid
+
+// Columns of a poster grid whose width (the content area less the two margins) is `gridWidth`:
+// the width divided by one card's maximum width plus its gap, rounded up, at least 1.
+int catalogGridColumns(double gridWidth, bool compact);

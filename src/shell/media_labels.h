@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Short texts the movie and series views show for a record, kept beside the models that give
+// them to the views.
+namespace medialabels {
+
+// "S01E03", "E07", "S12", or "EP" when neither the season nor the number is above 0; numbers of
+// three digits or more are written in full.
+QString episodeCode(qint64 season, qint64 number);
+
+// "45 min · MKV", or the upper-cased extension alone when the duration is empty.
+QString episodeSubtitle(const QString &duration, const QString &containerExtension);
+
+} // namespace medialabels
