@@ -26,6 +26,18 @@ Item {
             onFinished: destroy()
         }
     }
+    // The moves under way; a view that is no longer selected stops them, so they never fight
+    // the move to the item selected next.
+    property var moves: []
+    function stopMoves() {
+        for (const move of moves) {
+            if (move) {
+                move.stop()
+                move.destroy()
+            }
+        }
+        moves = []
+    }
 
     function reveal() {
         if (!ensure.selected || !ensure.visible || !ensure.Window.window
@@ -58,9 +70,11 @@ Item {
             target = Math.max(near - startMargin, first)
         if (Math.abs(target - position) < 0.5)
             return
-        scrollAnimation.createObject(ensure, {target: view, property: property, to: target}).start()
+        const move = scrollAnimation.createObject(ensure, {target: view, property: property, to: target})
+        moves = moves.filter(m => m && m.running).concat([move])
+        move.start()
     }
 
-    onSelectedChanged: if (selected) Qt.callLater(reveal)
+    onSelectedChanged: selected ? Qt.callLater(reveal) : stopMoves()
     Component.onCompleted: if (selected) Qt.callLater(reveal)
 }
