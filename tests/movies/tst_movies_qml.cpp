@@ -98,8 +98,8 @@ public:
     // The provider's description of a movie, answered after `delayMs`.
     Q_INVOKABLE void serveDescription(qint64 movieId, const QString &plot, int delayMs)
     {
-        FakeResponse response = FakeProvider::json(
-            QStringLiteral(R"({"info":{"plot":"%1"}})").arg(plot).toUtf8());
+        FakeResponse response =
+            FakeProvider::json(QStringLiteral(R"({"info":{"plot":"%1"}})").arg(plot).toUtf8());
         response.delayMs = delayMs;
         m_descriptions.insert(QString::number(movieId), response);
         installHandler();
@@ -119,10 +119,10 @@ public:
                                        R"("container_extension":"mkv","info":{%2}})")
                             .arg(QString::number(i), duration.chopped(duration.isEmpty() ? 0 : 1));
         }
-        FakeResponse response = FakeProvider::json(
-            QStringLiteral(R"({"info":{"plot":"%1"},"episodes":{"%2":[%3]}})")
-                .arg(plot, QString::number(season), episodes)
-                .toUtf8());
+        FakeResponse response =
+            FakeProvider::json(QStringLiteral(R"({"info":{"plot":"%1"},"episodes":{"%2":[%3]}})")
+                                   .arg(plot, QString::number(season), episodes)
+                                   .toUtf8());
         response.delayMs = delayMs;
         m_series.insert(QString::number(seriesId), response);
         installHandler();
