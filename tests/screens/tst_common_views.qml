@@ -208,6 +208,11 @@ Item {
             verify(Qt.colorEqual(findChild(filled, "buttonLabel").color, Theme.background))
             compare(findChild(filled, "buttonLabel").text, "Play")
             compare(findChild(filled, "buttonIcon").name, "play")
+            // Sized to its icon and whole label, with the padding around them.
+            const label = findChild(filled, "buttonLabel")
+            compare(label.width, label.implicitWidth)
+            fuzzyCompare(filled.width, 20 + 10 + label.implicitWidth + 40, 0.5)
+            fuzzyCompare(filled.height, Math.max(20, label.implicitHeight) + 28, 0.5)
             filled.outlineWidth = 2
             compare(filled.background.border.width, 2)
 

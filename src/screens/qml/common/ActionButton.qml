@@ -46,8 +46,9 @@ Basic.AbstractButton {
     }
 
     contentItem: Item {
-        implicitWidth: row.implicitWidth
-        implicitHeight: row.implicitHeight
+        // From the label's own width: the row's follows the room the button gives it.
+        implicitWidth: (icon.visible ? icon.width + button.spacing : 0) + label.implicitWidth
+        implicitHeight: Math.max(icon.visible ? icon.height : 0, label.implicitHeight)
         Row {
             id: row
             // The label gives up width (and elides) before the row leaves the button.
