@@ -11,7 +11,6 @@
 #include "dezav_eziv_native_app.h"
 #include "fake_player.h"
 #include "fake_provider.h"
-#include "provider_image_network.h"
 #include "vorni_native_shell_state.h"
 #include "window_manager.h"
 
@@ -806,45 +805,64 @@ private slots:
         QVERIFY(failed);
     }
 
-    // Artwork goes out with the provider's User-Agent and, while a list is active, its Referer:
-    // a provider that checks them refuses the image otherwise.
+    // Artwork goes out with the provider's User-Agent and, on the provider's own host while a
+    // list is active, its Referer: a provider that checks them refuses the image otherwise. An
+    // image on another host gets the User-Agent only, so that host does not learn which
+    // provider the user watches. The window's own engine draws the posters.
     void imagesCarryTheProviderHeaders()
     {
+        const QByteArray userAgent = "VLC/3.0.20 LibVLC/3.0.20";
         FakeProvider provider;
         QVERIFY(provider.listen());
         provider.setResponse("/art/logo.png",
                              {200, {}, {{"Content-Type", "image/png"}}, pngBytes()});
-        provider.setRequiredHeaders({{"User-Agent", "VLC/3.0.20 LibVLC/3.0.20"},
-                                     {"Referer", (provider.baseUrl() + "/").toUtf8()}});
+        provider.setRequiredHeaders(
+            {{"User-Agent", userAgent}, {"Referer", (provider.baseUrl() + "/").toUtf8()}});
+        FakeProvider elsewhere;
+        QVERIFY(elsewhere.listen(QHostAddress(QStringLiteral("127.0.0.2"))));
+        elsewhere.setResponse("/art/logo.png",
+                              {200, {}, {{"Content-Type", "image/png"}}, pngBytes()});
+        elsewhere.setRequiredHeaders({{"User-Agent", userAgent}});
+        const QString elsewhereBase = QStringLiteral("http://127.0.0.2:%1").arg(elsewhere.port());
 
         Application a;
         QVERIFY(a.run());
-        auto loadStatus = [&](const QString &name) {
+        // The poster's image status once settled: 1 shown, 3 failed.
+        auto loadStatus = [&](const QString &address) {
             QQmlComponent component(&a.app->engine());
-            component.setData("import QtQuick\nImage { asynchronous: true; cache: false }", QUrl());
-            std::unique_ptr<QObject> image(component.create());
-            image->setProperty("source", QUrl(provider.baseUrl() + "/art/logo.png?" + name));
-            if (!QTest::qWaitFor([&] {
-                    return image->property("status").toInt() != 2; /* Loading */
+            component.setData("import QtQuick\nimport Vorni.Screens\n"
+                              "Poster { width: 64; height: 64 }",
+                              QUrl());
+            std::unique_ptr<QObject> poster(component.create());
+            if (!poster)
+                return -1;
+            poster->setProperty("address", address);
+            auto *image = poster->findChild<QObject *>(QStringLiteral("posterImage"));
+            if (!image || !QTest::qWaitFor([&] {
+                    const int status = image->property("status").toInt();
+                    return status == 1 || status == 3;
                 }))
                 return -1;
             return image->property("status").toInt();
         };
-        QCOMPARE(loadStatus("without-list"), 3); // Error: no Referer yet
+        QCOMPARE(loadStatus(provider.baseUrl() + "/art/logo.png?without-list"), 3);
 
         XtreamProfile profile;
         profile.serverUrl = provider.baseUrl() + "//";
         profile.username = "u";
         profile.password = "p";
         NavigationTestAccess::setActiveProfile(*a.shell, profile);
-        QCOMPARE(a.app->imageHeaders().referer(), (provider.baseUrl() + "/").toUtf8());
-        QCOMPARE(loadStatus("with-list"), 1); // Ready
-        const RecordedRequest last = provider.requests().constLast();
-        QCOMPARE(last.header("User-Agent"), QByteArray("VLC/3.0.20 LibVLC/3.0.20"));
-        QVERIFY(last.header("Cookie").isEmpty());
+        QCOMPARE(loadStatus(provider.baseUrl() + "/art/logo.png?with-list"), 1);
+        QCOMPARE(provider.requests().constLast().header("User-Agent"), userAgent);
+        QVERIFY(provider.requests().constLast().header("Cookie").isEmpty());
+
+        QCOMPARE(loadStatus(elsewhereBase + "/art/logo.png?with-list"), 1);
+        QCOMPARE(elsewhere.requests().size(), 1);
+        QCOMPARE(elsewhere.requests().constLast().header("User-Agent"), userAgent);
+        QVERIFY(elsewhere.requests().constLast().header("Referer").isEmpty());
 
         NavigationTestAccess::setActiveProfile(*a.shell, std::nullopt);
-        QVERIFY(a.app->imageHeaders().referer().isEmpty());
+        QCOMPARE(loadStatus(provider.baseUrl() + "/art/logo.png?after-list"), 3);
     }
 };
 

@@ -70,9 +70,9 @@ Item {
         function test_posterErrorPageShowsThePlaceholder() {
             const poster = createTemporaryObject(posterComponent, root,
                                                  {address: providerUrl + "/art/error-page.png"})
-            tryCompare(findChild(poster, "posterImage"), "status", Image.Error)
-            verify(poster.showsPlaceholder)
+            tryCompare(poster, "showsPlaceholder", true)
             verify(findChild(poster, "posterPlaceholder").visible)
+            verify(!findChild(poster, "posterImage").visible)
         }
 
         function test_posterMissingImage() {
@@ -101,6 +101,62 @@ Item {
                                              {address: providerUrl + "/art/poster.png"})
             tryCompare(findChild(ok, "logoImage"), "status", Image.Ready)
             verify(!ok.showsFallback)
+        }
+
+        // A provider's 2000 x 3000 poster drawn in 210 x 240 is decoded at about that size
+        // (the area rounded up to 256 x 256), not in full.
+        function test_posterIsDecodedAtTheDrawnSize() {
+            const poster = createTemporaryObject(posterComponent, root,
+                                                 {width: 210, height: 240,
+                                                  address: providerUrl + "/art/big.png"})
+            const image = findChild(poster, "posterImage")
+            tryCompare(image, "status", Image.Ready, 10000)
+            verify(image.implicitHeight <= 256, "decoded at " + image.implicitWidth + " x "
+                   + image.implicitHeight)
+            compare(image.height, 240)
+            compare(Math.round(image.width), 160)
+            compare(Math.round(image.x), 25)
+        }
+
+        // A failing address shows the placeholder and is asked for once: a poster or logo made
+        // later with it shows the placeholder at once, without a request.
+        function test_failedAddressIsAskedOnce_data() {
+            return [
+                {tag: "404", path: "/art/missing.png"},
+                {tag: "error page", path: "/art/error-page.png"},
+                {tag: "truncated image", path: "/art/truncated.png"},
+            ]
+        }
+        function test_failedAddressIsAskedOnce(data) {
+            const target = data.path + "?askedOnce"
+            const first = createTemporaryObject(posterComponent, root,
+                                                {address: providerUrl + target})
+            tryCompare(findChild(first, "posterImage"), "status", Image.Error)
+            verify(first.showsPlaceholder)
+            compare(testSupport.requestCount(target), 1)
+
+            const again = createTemporaryObject(posterComponent, root,
+                                                {address: providerUrl + target})
+            verify(again.showsPlaceholder)
+            const logo = createTemporaryObject(logoComponent, root, {address: providerUrl + target})
+            verify(logo.showsFallback)
+            wait(100)
+            verify(again.showsPlaceholder)
+            compare(testSupport.requestCount(target), 1)
+        }
+
+        // Real channel logos are mostly wide: fitted across the square, centred, not stretched.
+        function test_wideLogoIsNotStretched() {
+            const logo = createTemporaryObject(logoComponent, root,
+                                               {address: providerUrl + "/art/wide.png"})
+            tryCompare(findChild(logo, "logoImage"), "status", Image.Ready)
+            waitForRendering(logo)
+            const shot = grabImage(logo)
+            // 300 x 100 in 48 x 48 is a band 16 high across the middle.
+            verify(Qt.colorEqual(shot.pixel(24, 24), "red"))
+            verify(Qt.colorEqual(shot.pixel(2, 24), "red"))
+            verify(!Qt.colorEqual(shot.pixel(24, 4), "red"), "stretched to the top")
+            verify(!Qt.colorEqual(shot.pixel(24, 43), "red"), "stretched to the bottom")
         }
 
         function test_pageHeader_data() {
