@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "artwork_images.h"
 #include "fake_player.h"
 #include "fake_provider.h"
 #include "shell_test_access.h"
@@ -242,6 +243,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
+        installArtwork(*engine, std::make_shared<ArtworkPipeline>());
         engine->rootContext()->setContextProperty(QStringLiteral("testSupport"), m_support.get());
     }
 
