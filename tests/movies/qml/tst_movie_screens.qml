@@ -121,6 +121,13 @@ Item {
                 verify(!findChild(c, "downloadButton").visible)
                 verify(findChild(c, "detailsButton").visible)
             }
+            // Given one, every card offers it, for its own movie.
+            let downloaded = []
+            screen.downloadAction = movie => { downloaded.push(movie.id) }
+            const c = card(screen, 1)
+            verify(findChild(c, "downloadButton").visible)
+            mouseClick(findChild(c, "downloadButton"))
+            compare(downloaded, [2])
         }
 
         function test_starAndBookmarkFlipAtOnce() {

@@ -16,6 +16,8 @@ PageScaffold {
     property int screenKind: ScreenRules.Movies
     // The remote's card; -1 while the remote is in the menu.
     property int selectedIndex: -1
+    // Download, when given (a function taking the movie), adds its button to every card.
+    property var downloadAction: null
 
     readonly property bool catalogue: screenKind === ScreenRules.Movies
     readonly property var movies: screenKind === ScreenRules.Favorites ? Shell.favoriteMoviesModel
@@ -86,6 +88,7 @@ PageScaffold {
             openAction: screen.openMovie
             favoriteAction: screen.toggleFavorite
             watchLaterAction: screen.toggleWatchLater
+            downloadAction: screen.downloadAction
         }
     }
 
