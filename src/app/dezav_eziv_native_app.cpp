@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "artwork_images.h"
 #include "vorni_native_shell_state.h"
 #include "window_manager.h"
 
@@ -20,7 +21,7 @@ Q_IMPORT_QML_PLUGIN(DezavEzivPlugin)
 DezavEzivNativeApp::DezavEzivNativeApp(VorniNativeShellState *shell, WindowManager *windowManager)
     : m_shell(shell), m_windowManager(windowManager)
 {
-    m_engine.setNetworkAccessManagerFactory(&m_imageNetworkFactory);
+    installArtwork(m_engine, m_artwork);
     followActiveProfile();
     QObject::connect(m_shell, &VorniNativeShellState::changed, &m_engine,
                      [this] { followActiveProfile(); });
@@ -29,18 +30,17 @@ DezavEzivNativeApp::DezavEzivNativeApp(VorniNativeShellState *shell, WindowManag
 void DezavEzivNativeApp::followActiveProfile()
 {
     const std::optional<XtreamProfile> &profile = m_shell->activeProfile();
-    m_imageHeaders->setReferer(profile ? (profile->baseUrl() + u'/').toUtf8() : QByteArray());
+    m_artwork->setProviderAddress(profile ? profile->baseUrl() : QString());
 }
 
 void DezavEzivNativeApp::prepareTheme()
 {
     Q_INIT_RESOURCE(theme_fonts);
-    for (const char *file : {":/fonts/opentype/inter/Inter-Regular.otf",
-                             ":/fonts/opentype/inter/Inter-Medium.otf",
-                             ":/fonts/opentype/inter/Inter-SemiBold.otf",
-                             ":/fonts/opentype/inter/Inter-Bold.otf",
-                             ":/fonts/opentype/inter/Inter-Black.otf",
-                             ":/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"})
+    for (const char *file :
+         {":/fonts/opentype/inter/Inter-Regular.otf", ":/fonts/opentype/inter/Inter-Medium.otf",
+          ":/fonts/opentype/inter/Inter-SemiBold.otf", ":/fonts/opentype/inter/Inter-Bold.otf",
+          ":/fonts/opentype/inter/Inter-Black.otf",
+          ":/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"})
         QFontDatabase::addApplicationFont(QString::fromLatin1(file));
     QGuiApplication::setFont(QFont(QStringLiteral("Inter")));
     QQuickStyle::setStyle(QStringLiteral("Material"));

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "provider_image_network.h"
+#include "artwork_pipeline.h"
 
 class VorniNativeShellState;
 class WindowManager;
@@ -22,14 +22,13 @@ public:
     // Fonts and the Material dark style; called before the first window.
     static void prepareTheme();
 
-    // The headers posters and logos are fetched with; they follow the active list.
-    const ProviderImageHeaders &imageHeaders() const { return *m_imageHeaders; }
+    // Posters and logos; the Referer they carry to the provider follows the active list.
+    ArtworkPipeline &artwork() const { return *m_artwork; }
 
 private:
     void followActiveProfile();
 
-    std::shared_ptr<ProviderImageHeaders> m_imageHeaders = std::make_shared<ProviderImageHeaders>();
-    ProviderImageNetworkFactory m_imageNetworkFactory{m_imageHeaders};
+    std::shared_ptr<ArtworkPipeline> m_artwork = std::make_shared<ArtworkPipeline>();
     QQmlApplicationEngine m_engine;
     VorniNativeShellState *m_shell;
     WindowManager *m_windowManager;

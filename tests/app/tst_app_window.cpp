@@ -11,7 +11,6 @@
 #include "dezav_eziv_native_app.h"
 #include "fake_player.h"
 #include "fake_provider.h"
-#include "provider_image_network.h"
 #include "vorni_native_shell_state.h"
 #include "window_manager.h"
 
@@ -46,6 +45,30 @@ struct NavigationTestAccess {
             shell.m_liveCategories = {{QStringLiteral("1"), QStringLiteral("Sport")},
                                       {QStringLiteral("2"), QStringLiteral("News")}};
             shell.m_liveChannels = channels;
+        });
+    }
+    // Movies "Film 1".."Film n" and series "Serie 1".."Serie n"; the first two movies marked as
+    // favourites.
+    static void setMoviesAndSeries(VorniNativeShellState &shell, int count)
+    {
+        QList<VodMovie> movies;
+        QList<SeriesShow> series;
+        for (int i = 1; i <= count; ++i) {
+            VodMovie movie;
+            movie.id = i;
+            movie.name = QStringLiteral("Film %1").arg(i);
+            movie.containerExtension = QStringLiteral("mkv");
+            movies.append(movie);
+            SeriesShow show;
+            show.id = i;
+            show.name = QStringLiteral("Serie %1").arg(i);
+            series.append(show);
+        }
+        shell.update([&] {
+            shell.m_movies = movies;
+            shell.m_series = series;
+            shell.m_favoriteMovieIds.insert(1);
+            shell.m_favoriteMovieIds.insert(2);
         });
     }
 };
@@ -668,6 +691,104 @@ private slots:
         QVERIFY2(shown.contains(lastRect), "the last row is cut");
     }
 
+    // Arriving on the movie and series screens, focus lands where the remote's keys pass on:
+    // the arrows and the OK keys reach the shell's listener and change nothing on the way (no
+    // category, no detail opened or closed, nothing played, no mark). In Preferiti focus lands
+    // on the first card, the remote's card: the arrows pass it, and OK opens that very movie.
+    void movieAndSeriesArrivalKeysReachTheShell_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QSize>("size");
+        // Where focus lands first.
+        QTest::addColumn<QString>("landing");
+        const QSize wide(1280, 800);
+        const QSize compact(1000, 650);
+        const QString select = QStringLiteral("categorySelect");
+        const QString back = QStringLiteral("backButton");
+        QTest::newRow("Film") << QStringLiteral("Film") << wide << select;
+        QTest::newRow("Film compact") << QStringLiteral("Film") << compact << select;
+        QTest::newRow("Preferiti") << QStringLiteral("Preferiti") << wide
+                                   << QStringLiteral("movieCard0");
+        QTest::newRow("Serie") << QStringLiteral("Serie") << wide << select;
+        QTest::newRow("movie detail") << QStringLiteral("movie") << wide << back;
+        QTest::newRow("movie detail compact") << QStringLiteral("movie") << compact << back;
+        QTest::newRow("series detail") << QStringLiteral("series") << wide << back;
+        QTest::newRow("series detail compact") << QStringLiteral("series") << compact << back;
+    }
+    void movieAndSeriesArrivalKeysReachTheShell()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QSize, size);
+        QFETCH(QString, landing);
+        FakeProvider provider;
+        QVERIFY(provider.listen());
+        provider.setAction(QStringLiteral("get_vod_info"), FakeProvider::json("{}"));
+        provider.setAction(
+            QStringLiteral("get_series_info"),
+            FakeProvider::json(R"({"episodes":{"1":[{"id":"5","episode_num":1,"title":"Pilota",)"
+                               R"("container_extension":"mkv"}]}})"));
+        FakePlayer *player = nullptr;
+        Application a([&player] {
+            auto made = std::make_unique<FakePlayer>();
+            player = made.get();
+            return made;
+        });
+        QVERIFY(a.run());
+        a.window->resize(size);
+        XtreamProfile profile;
+        profile.serverUrl = provider.baseUrl();
+        profile.username = QStringLiteral("u");
+        profile.password = QStringLiteral("p");
+        NavigationTestAccess::setActiveProfile(*a.shell, profile);
+        NavigationTestAccess::setMoviesAndSeries(*a.shell, 12);
+
+        QString title = screen;
+        if (screen == QLatin1String("Film") || screen == QLatin1String("movie"))
+            a.shell->requestChangeSection(int(AppSection::movies));
+        else if (screen == QLatin1String("Preferiti"))
+            a.shell->requestChangeSection(int(AppSection::favorites));
+        else
+            a.shell->requestChangeSection(int(AppSection::series));
+        if (screen == QLatin1String("movie")) {
+            QVERIFY(firstContentFocus(a));
+            a.shell->requestOpenMovie(3);
+            a.shell->requestEnterContentMode();
+            title = QStringLiteral("Film 3");
+        } else if (screen == QLatin1String("series")) {
+            QVERIFY(firstContentFocus(a));
+            a.shell->requestOpenSeries(3);
+            QTRY_VERIFY(!a.shell->loadingSeries());
+            QCOMPARE(a.shell->episodes().size(), 1);
+            a.shell->requestEnterContentMode();
+            title = QStringLiteral("Serie 3");
+        }
+        QTRY_COMPARE(a.pageTitle(), title);
+        QTRY_VERIFY(isInside(a.window->activeFocusItem(), landing));
+        const bool onCard = screen == QLatin1String("Preferiti");
+
+        KeyRecorder shellKeys(a.item("shellFrame"));
+        QList<int> keys{Qt::Key_Up, Qt::Key_Down, Qt::Key_Right, Qt::Key_Left};
+        if (!onCard)
+            keys << Qt::Key_Return << Qt::Key_Space << Qt::Key_Select << Qt::Key_Enter;
+        for (const int key : keys)
+            QTest::keyClick(a.window, Qt::Key(key));
+        QCOMPARE(shellKeys.keys, keys);
+        QCOMPARE(a.pageTitle(), title);
+        QCOMPARE(a.shell->movieCategoryId(), QString());
+        QCOMPARE(a.shell->seriesCategoryId(), QString());
+        QCOMPARE(a.shell->movieDetailOpen(), screen == QLatin1String("movie"));
+        QCOMPARE(a.shell->seriesDetailOpen(), screen == QLatin1String("series"));
+        QVERIFY(player->loadedMedia().isEmpty());
+        QCOMPARE(a.shell->favoriteMovieCount(), 2);
+        QCOMPARE(a.shell->watchLaterMovieCount(), 0);
+
+        if (onCard) {
+            QTest::keyClick(a.window, Qt::Key_Return);
+            QTRY_COMPARE(a.pageTitle(), QStringLiteral("Film 1"));
+            QCOMPARE(a.shell->section(), AppSection::movies);
+        }
+    }
+
     void fullScreenWithoutWindowFails()
     {
         WindowManager manager;
@@ -684,45 +805,64 @@ private slots:
         QVERIFY(failed);
     }
 
-    // Artwork goes out with the provider's User-Agent and, while a list is active, its Referer:
-    // a provider that checks them refuses the image otherwise.
+    // Artwork goes out with the provider's User-Agent and, on the provider's own host while a
+    // list is active, its Referer: a provider that checks them refuses the image otherwise. An
+    // image on another host gets the User-Agent only, so that host does not learn which
+    // provider the user watches. The window's own engine draws the posters.
     void imagesCarryTheProviderHeaders()
     {
+        const QByteArray userAgent = "VLC/3.0.20 LibVLC/3.0.20";
         FakeProvider provider;
         QVERIFY(provider.listen());
         provider.setResponse("/art/logo.png",
                              {200, {}, {{"Content-Type", "image/png"}}, pngBytes()});
-        provider.setRequiredHeaders({{"User-Agent", "VLC/3.0.20 LibVLC/3.0.20"},
-                                     {"Referer", (provider.baseUrl() + "/").toUtf8()}});
+        provider.setRequiredHeaders(
+            {{"User-Agent", userAgent}, {"Referer", (provider.baseUrl() + "/").toUtf8()}});
+        FakeProvider elsewhere;
+        QVERIFY(elsewhere.listen(QHostAddress(QStringLiteral("127.0.0.2"))));
+        elsewhere.setResponse("/art/logo.png",
+                              {200, {}, {{"Content-Type", "image/png"}}, pngBytes()});
+        elsewhere.setRequiredHeaders({{"User-Agent", userAgent}});
+        const QString elsewhereBase = QStringLiteral("http://127.0.0.2:%1").arg(elsewhere.port());
 
         Application a;
         QVERIFY(a.run());
-        auto loadStatus = [&](const QString &name) {
+        // The poster's image status once settled: 1 shown, 3 failed.
+        auto loadStatus = [&](const QString &address) {
             QQmlComponent component(&a.app->engine());
-            component.setData("import QtQuick\nImage { asynchronous: true; cache: false }", QUrl());
-            std::unique_ptr<QObject> image(component.create());
-            image->setProperty("source", QUrl(provider.baseUrl() + "/art/logo.png?" + name));
-            if (!QTest::qWaitFor([&] {
-                    return image->property("status").toInt() != 2; /* Loading */
+            component.setData("import QtQuick\nimport Vorni.Screens\n"
+                              "Poster { width: 64; height: 64 }",
+                              QUrl());
+            std::unique_ptr<QObject> poster(component.create());
+            if (!poster)
+                return -1;
+            poster->setProperty("address", address);
+            auto *image = poster->findChild<QObject *>(QStringLiteral("posterImage"));
+            if (!image || !QTest::qWaitFor([&] {
+                    const int status = image->property("status").toInt();
+                    return status == 1 || status == 3;
                 }))
                 return -1;
             return image->property("status").toInt();
         };
-        QCOMPARE(loadStatus("without-list"), 3); // Error: no Referer yet
+        QCOMPARE(loadStatus(provider.baseUrl() + "/art/logo.png?without-list"), 3);
 
         XtreamProfile profile;
         profile.serverUrl = provider.baseUrl() + "//";
         profile.username = "u";
         profile.password = "p";
         NavigationTestAccess::setActiveProfile(*a.shell, profile);
-        QCOMPARE(a.app->imageHeaders().referer(), (provider.baseUrl() + "/").toUtf8());
-        QCOMPARE(loadStatus("with-list"), 1); // Ready
-        const RecordedRequest last = provider.requests().constLast();
-        QCOMPARE(last.header("User-Agent"), QByteArray("VLC/3.0.20 LibVLC/3.0.20"));
-        QVERIFY(last.header("Cookie").isEmpty());
+        QCOMPARE(loadStatus(provider.baseUrl() + "/art/logo.png?with-list"), 1);
+        QCOMPARE(provider.requests().constLast().header("User-Agent"), userAgent);
+        QVERIFY(provider.requests().constLast().header("Cookie").isEmpty());
+
+        QCOMPARE(loadStatus(elsewhereBase + "/art/logo.png?with-list"), 1);
+        QCOMPARE(elsewhere.requests().size(), 1);
+        QCOMPARE(elsewhere.requests().constLast().header("User-Agent"), userAgent);
+        QVERIFY(elsewhere.requests().constLast().header("Referer").isEmpty());
 
         NavigationTestAccess::setActiveProfile(*a.shell, std::nullopt);
-        QVERIFY(a.app->imageHeaders().referer().isEmpty());
+        QCOMPARE(loadStatus(provider.baseUrl() + "/art/logo.png?after-list"), 3);
     }
 };
 

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "artwork_images.h"
 #include "fake_player.h"
 #include "fake_provider.h"
 #include "shell_test_access.h"
@@ -96,7 +97,10 @@ public:
     }
 
     // A state change that touches nothing the live screen shows.
-    Q_INVOKABLE void touchState() { m_shell->update([] {}); }
+    Q_INVOKABLE void touchState()
+    {
+        m_shell->update([] {});
+    }
 
     // No selected channel, nothing playing, no focus mode.
     Q_INVOKABLE void reset()
@@ -161,6 +165,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
+        installArtwork(*engine, std::make_shared<ArtworkPipeline>());
         engine->rootContext()->setContextProperty(QStringLiteral("testSupport"), m_support.get());
     }
 

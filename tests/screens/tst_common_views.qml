@@ -70,9 +70,9 @@ Item {
         function test_posterErrorPageShowsThePlaceholder() {
             const poster = createTemporaryObject(posterComponent, root,
                                                  {address: providerUrl + "/art/error-page.png"})
-            tryCompare(findChild(poster, "posterImage"), "status", Image.Error)
-            verify(poster.showsPlaceholder)
+            tryCompare(poster, "showsPlaceholder", true)
             verify(findChild(poster, "posterPlaceholder").visible)
+            verify(!findChild(poster, "posterImage").visible)
         }
 
         function test_posterMissingImage() {
@@ -101,6 +101,62 @@ Item {
                                              {address: providerUrl + "/art/poster.png"})
             tryCompare(findChild(ok, "logoImage"), "status", Image.Ready)
             verify(!ok.showsFallback)
+        }
+
+        // A provider's 2000 x 3000 poster drawn in 210 x 240 is decoded at about that size
+        // (the area rounded up to 256 x 256), not in full.
+        function test_posterIsDecodedAtTheDrawnSize() {
+            const poster = createTemporaryObject(posterComponent, root,
+                                                 {width: 210, height: 240,
+                                                  address: providerUrl + "/art/big.png"})
+            const image = findChild(poster, "posterImage")
+            tryCompare(image, "status", Image.Ready, 10000)
+            verify(image.implicitHeight <= 256, "decoded at " + image.implicitWidth + " x "
+                   + image.implicitHeight)
+            compare(image.height, 240)
+            compare(Math.round(image.width), 160)
+            compare(Math.round(image.x), 25)
+        }
+
+        // A failing address shows the placeholder and is asked for once: a poster or logo made
+        // later with it shows the placeholder at once, without a request.
+        function test_failedAddressIsAskedOnce_data() {
+            return [
+                {tag: "404", path: "/art/missing.png"},
+                {tag: "error page", path: "/art/error-page.png"},
+                {tag: "truncated image", path: "/art/truncated.png"},
+            ]
+        }
+        function test_failedAddressIsAskedOnce(data) {
+            const target = data.path + "?askedOnce"
+            const first = createTemporaryObject(posterComponent, root,
+                                                {address: providerUrl + target})
+            tryCompare(findChild(first, "posterImage"), "status", Image.Error)
+            verify(first.showsPlaceholder)
+            compare(testSupport.requestCount(target), 1)
+
+            const again = createTemporaryObject(posterComponent, root,
+                                                {address: providerUrl + target})
+            verify(again.showsPlaceholder)
+            const logo = createTemporaryObject(logoComponent, root, {address: providerUrl + target})
+            verify(logo.showsFallback)
+            wait(100)
+            verify(again.showsPlaceholder)
+            compare(testSupport.requestCount(target), 1)
+        }
+
+        // Real channel logos are mostly wide: fitted across the square, centred, not stretched.
+        function test_wideLogoIsNotStretched() {
+            const logo = createTemporaryObject(logoComponent, root,
+                                               {address: providerUrl + "/art/wide.png"})
+            tryCompare(findChild(logo, "logoImage"), "status", Image.Ready)
+            waitForRendering(logo)
+            const shot = grabImage(logo)
+            // 300 x 100 in 48 x 48 is a band 16 high across the middle.
+            verify(Qt.colorEqual(shot.pixel(24, 24), "red"))
+            verify(Qt.colorEqual(shot.pixel(2, 24), "red"))
+            verify(!Qt.colorEqual(shot.pixel(24, 4), "red"), "stretched to the top")
+            verify(!Qt.colorEqual(shot.pixel(24, 43), "red"), "stretched to the bottom")
         }
 
         function test_pageHeader_data() {
@@ -153,18 +209,102 @@ Item {
             compare(spy.count, 4)
         }
 
-        function test_ensureVisibleScrollsForwardOnly() {
+        // Walking down a long list and back up keeps the selected row in sight both ways,
+        // scrolling only as far as needed.
+        function test_ensureVisibleScrollsEitherWay() {
             const list = createTemporaryObject(scrollingComponent, root)
-            const row = list.rows.itemAt(4)
-            row.selected = true
+            list.rows.itemAt(4).selected = true
             // Far edge of row 4 is at 500: scrolled just far enough, 500 - 200.
             tryCompare(list, "contentY", 300)
-            row.selected = false
-            list.rows.itemAt(1).selected = true
+            list.rows.itemAt(4).selected = false
+            // Row 3 (300 to 400) is in sight already: nothing moves.
+            list.rows.itemAt(3).selected = true
             wait(250)
-            compare(list.contentY, 300) // never backwards
+            compare(list.contentY, 300)
+            list.rows.itemAt(3).selected = false
+            // Row 1 (100 to 200) is above the view: back just far enough to show its top.
+            list.rows.itemAt(1).selected = true
+            tryCompare(list, "contentY", 100)
+            list.rows.itemAt(1).selected = false
+            list.rows.itemAt(9).selected = true
+            tryCompare(list, "contentY", 800)
+        }
+
+        // The common buttons: a click presses them; focused, they leave the remote's keys to
+        // whatever holds them (the shell), so focus landing on one never acts.
+        function test_buttonsLeaveTheRemoteKeys_data() {
+            return [
+                {tag: "filled", component: filledComponent},
+                {tag: "outlined", component: outlinedComponent},
+                {tag: "text", component: textButtonComponent},
+                {tag: "icon", component: iconButtonComponent},
+            ]
+        }
+        function test_buttonsLeaveTheRemoteKeys(data) {
+            const holder = createTemporaryObject(keyHolderComponent, root)
+            const button = data.component.createObject(holder)
+            const clicks = createTemporaryObject(clickSpyComponent, root, {target: button})
+            button.focusPolicy = Qt.StrongFocus
+            button.forceActiveFocus()
+            verify(button.activeFocus)
+            const keys = [Qt.Key_Space, Qt.Key_Return, Qt.Key_Enter, Qt.Key_Select,
+                          Qt.Key_Up, Qt.Key_Down, Qt.Key_Left, Qt.Key_Right]
+            for (const key of keys)
+                keyClick(key)
+            compare(clicks.count, 0)
+            compare(holder.keys, keys)
+            mouseClick(button)
+            compare(clicks.count, 1)
+        }
+
+        function test_buttonLooks() {
+            const filled = createTemporaryObject(filledComponent, root)
+            verify(Qt.colorEqual(filled.background.color, Theme.accent))
+            compare(filled.background.border.width, 0)
+            verify(Qt.colorEqual(findChild(filled, "buttonLabel").color, Theme.background))
+            compare(findChild(filled, "buttonLabel").text, "Play")
+            compare(findChild(filled, "buttonIcon").name, "play")
+            // Sized to its icon and whole label, with the padding around them.
+            const label = findChild(filled, "buttonLabel")
+            compare(label.width, label.implicitWidth)
+            fuzzyCompare(filled.width, 20 + 10 + label.implicitWidth + 40, 0.5)
+            fuzzyCompare(filled.height, Math.max(20, label.implicitHeight) + 28, 0.5)
+            filled.outlineWidth = 2
+            compare(filled.background.border.width, 2)
+
+            const outlined = createTemporaryObject(outlinedComponent, root)
+            compare(outlined.background.border.width, 1)
+            verify(Qt.colorEqual(outlined.background.border.color, Theme.line))
+            verify(Qt.colorEqual(findChild(outlined, "buttonLabel").color, Theme.lightText))
+            verify(Qt.colorEqual(findChild(outlined, "buttonIcon").color, Theme.accent))
+
+            const icon = createTemporaryObject(iconButtonComponent, root)
+            // Small buttons take no focus from a click or Tab unless a user asks.
+            compare(icon.focusPolicy, Qt.NoFocus)
+            verify(Qt.colorEqual(icon.background.color, "transparent"))
+            icon.tonal = true
+            fuzzyCompare(icon.background.color.a, 0.16, 0.01)
+            verify(Qt.colorEqual(findChild(icon, "buttonIcon").color, Theme.accent))
         }
     }
 
     Component { id: spyComponent; SignalSpy { signalName: "activated" } }
+    Component { id: clickSpyComponent; SignalSpy { signalName: "clicked" } }
+    Component { id: filledComponent; FilledButton { text: "Play"; iconName: "play" } }
+    Component { id: outlinedComponent; OutlinedButton { text: "Film"; iconName: "arrowBack" } }
+    Component { id: textButtonComponent; TextButton { text: "Usa" } }
+    Component { id: iconButtonComponent; IconButton { iconName: "chevronRight"; toolTipText: "Apri" } }
+    // Stands for the shell's key listener: records the keys that reach it.
+    Component {
+        id: keyHolderComponent
+        Item {
+            property var keys: []
+            width: 300
+            height: 100
+            Keys.onPressed: event => {
+                keys = keys.concat([event.key])
+                event.accepted = true
+            }
+        }
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "artwork_images.h"
 #include "credential_store.h"
 #include "fake_player.h"
 #include "fake_provider.h"
@@ -28,6 +29,21 @@ struct NavigationTestAccess {
 
 Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_ScreensPlugin)
+
+namespace {
+
+QByteArray png(QSize size, QColor colour)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
 
 class ScreensTestSetup : public QObject {
     Q_OBJECT
@@ -51,22 +67,27 @@ public slots:
 
         m_provider = std::make_unique<FakeProvider>();
         m_provider->listen();
-        QImage picture(40, 60, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
+        const QByteArray poster = png({40, 60}, Qt::darkCyan);
         m_provider->setResponse(QStringLiteral("/art/poster.png"),
-                                {200, {}, {{"Content-Type", "image/png"}}, png});
+                                {200, {}, {{"Content-Type", "image/png"}}, poster});
         m_provider->setResponse(
             QStringLiteral("/art/error-page.png"),
             {200, {}, {{"Content-Type", "text/html"}}, "<html><body>Accesso negato</body></html>"});
+        m_provider->setResponse(QStringLiteral("/art/truncated.png"),
+                                {200, {}, {{"Content-Type", "image/png"}}, poster.left(60)});
+        // A provider's full-size poster, and a wide channel logo.
+        m_provider->setResponse(
+            QStringLiteral("/art/big.png"),
+            {200, {}, {{"Content-Type", "image/png"}}, png({2000, 3000}, Qt::darkCyan)});
+        m_provider->setResponse(
+            QStringLiteral("/art/wide.png"),
+            {200, {}, {{"Content-Type", "image/png"}}, png({300, 100}, Qt::red)});
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
+        installArtwork(*engine, std::make_shared<ArtworkPipeline>());
         engine->rootContext()->setContextProperty(QStringLiteral("providerUrl"),
                                                   m_provider->baseUrl());
         engine->rootContext()->setContextProperty(QStringLiteral("testSupport"), this);
@@ -77,6 +98,16 @@ public slots:
 public:
     // Lets a QML test count the artwork requests the provider received.
     Q_INVOKABLE int providerRequestCount() const { return int(m_provider->requests().size()); }
+    // The requests for one path and query ("/art/x.png?tag").
+    Q_INVOKABLE int requestCount(const QString &target) const
+    {
+        int count = 0;
+        for (const RecordedRequest &request : m_provider->requests()) {
+            const QString query = QString::fromLatin1(request.rawQuery);
+            count += request.path + (query.isEmpty() ? QString() : u'?' + query) == target;
+        }
+        return count;
+    }
     // The keychain refused a write, as the credential store reports it.
     Q_INVOKABLE void reportKeychainFailure() { emit m_credentials->unavailable(); }
     Q_INVOKABLE void clearStorageNotice() { NavigationTestAccess::clearStorageNotice(*m_shell); }

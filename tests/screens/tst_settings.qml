@@ -47,7 +47,7 @@ Item {
                 const button = findChild(tile, "useButton")
                 compare(button.text, e.button, "tile " + i)
                 // Shown as written: the style's button capitals do not apply.
-                compare(button.contentItem.font.capitalization, Font.MixedCase, "tile " + i)
+                compare(findChild(button, "buttonLabel").font.capitalization, Font.MixedCase, "tile " + i)
                 compare(button.enabled, e.enabled, "tile " + i)
                 compare(findChild(tile, "tileIcon").text, e.icon, "tile " + i)
                 verify(Qt.colorEqual(findChild(tile, "tileIcon").color, e.iconColor), "tile " + i)
@@ -149,10 +149,10 @@ Item {
                 compare(outline.border.width, selected ? 2 : 1, name)
                 verify(Qt.colorEqual(outline.border.color, selected ? Theme.accent : Theme.line), name)
             }
-            const save = findChild(screen, "saveButtonBackground")
+            const save = findChild(screen, "saveButton").background
             compare(save.border.width, data.save)
             verify(Qt.colorEqual(save.border.color, Theme.lightText))
-            const reload = findChild(screen, "reloadButtonBackground")
+            const reload = findChild(screen, "reloadButton").background
             compare(reload.border.width, data.reload)
             verify(Qt.colorEqual(reload.border.color, data.reload === 2 ? Theme.accent : Theme.line))
         }
@@ -189,6 +189,22 @@ Item {
             walk(band)
             compare(labels, ["Live TV", "Film", "Serie", "Preferiti", "Da vedere", "Cache", "Player"])
             compare(values.slice(5), ["24h", "mpv"])
+        }
+
+        // Focus on "Salva e carica" or "Ricarica dal provider" (reached by Tab) leaves Space and
+        // Return to the shell, which runs the remote's selection: neither starts on its own.
+        function test_formButtonsLeaveTheOkKeys_data() {
+            return [{tag: "save", name: "saveButton"}, {tag: "reload", name: "reloadButton"}]
+        }
+        function test_formButtonsLeaveTheOkKeys(data) {
+            const screen = createTemporaryObject(screenComponent, root)
+            const button = findChild(screen, data.name)
+            const clicks = createTemporaryObject(spyComponent, root, {target: button, signalName: "clicked"})
+            button.forceActiveFocus()
+            verify(button.activeFocus)
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_Return)
+            compare(clicks.count, 0)
         }
     }
 

@@ -127,11 +127,11 @@ Item {
         }
         function test_settingsButtonLabels(data) {
             sidebar.activeProfileTitle = data.title
-            compare(findChild(sidebar, "settingsLabel").text, data.label)
+            compare(findChild(findChild(sidebar, "settingsButton"), "buttonLabel").text, data.label)
         }
 
         function test_settingsButton() {
-            const background = findChild(sidebar, "settingsButtonBackground")
+            const background = findChild(sidebar, "settingsButton").background
             verify(Qt.colorEqual(background.border.color, Theme.line))
             sidebar.highlightedSection = 9
             verify(Qt.colorEqual(background.border.color, Theme.accent))

@@ -135,6 +135,10 @@ Item {
             const chip = createTemporaryObject(chipComponent, root, {label: "Sport"})
             const background = chip.background
             verify(chip.height >= 40)
+            // The label stands 16 in from either side, once.
+            const label = findChild(chip, "chipText")
+            fuzzyCompare(chip.implicitWidth, label.contentWidth + 32, 1)
+            fuzzyCompare(label.mapToItem(chip, 0, 0).x + (label.width - label.contentWidth) / 2, 16, 1)
             verify(Qt.colorEqual(background.color, Theme.surface))
             compare(background.border.width, 1)
             verify(Qt.colorEqual(findChild(chip, "chipText").color, Theme.secondaryText))

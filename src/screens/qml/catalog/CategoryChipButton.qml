@@ -3,15 +3,25 @@ import QtQuick.Controls.Basic as Basic
 import Vorni.Theme
 import Vorni.Screens
 
-// A rounded category chip; a tap anywhere on it reports.
+// A rounded category chip; a tap anywhere on it reports. Like the other buttons it leaves the
+// remote's keys to the shell when it holds focus (a click gives it focus).
 Basic.AbstractButton {
     id: chip
     property string label
     property bool selected: false
 
-    implicitWidth: Math.min(text.implicitWidth, 260) + 32
-    implicitHeight: Math.max(40, text.implicitHeight + 20)
+    // The margin is the button's padding alone: 16 across and 10 down.
+    leftPadding: 16
+    rightPadding: 16
+    topPadding: 10
+    bottomPadding: 10
+    implicitWidth: Math.min(text.implicitWidth, 260) + leftPadding + rightPadding
+    implicitHeight: Math.max(40, text.implicitHeight + topPadding + bottomPadding)
     focusPolicy: Qt.StrongFocus
+
+    KeyPassThrough {
+        target: chip
+    }
 
     contentItem: Text {
         id: text
@@ -25,8 +35,6 @@ Basic.AbstractButton {
         maximumLineCount: 1
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        leftPadding: 16
-        rightPadding: 16
     }
     background: Rectangle {
         objectName: "chipBackground"

@@ -2,7 +2,9 @@ import QtQuick
 import Vorni.Screens
 
 // Keeps the wrapped view in sight while it is selected: after the frame, every enclosing
-// scrolling view moves forward just far enough to show the view's far edge, never backwards.
+// scrolling view moves just far enough to show it, whichever way that is: forward until its far
+// edge shows, back until its near edge does (a remote walking back up a long list keeps its row
+// in sight).
 Item {
     id: ensure
     property bool selected: false
@@ -24,6 +26,18 @@ Item {
             onFinished: destroy()
         }
     }
+    // The moves under way; a view that is no longer selected stops them, so they never fight
+    // the move to the item selected next.
+    property var moves: []
+    function stopMoves() {
+        for (const move of moves) {
+            if (move) {
+                move.stop()
+                move.destroy()
+            }
+        }
+        moves = []
+    }
 
     function reveal() {
         if (!ensure.selected || !ensure.visible || !ensure.Window.window
@@ -32,26 +46,35 @@ Item {
         for (let p = ensure.parent; p; p = p.parent) {
             if (p.contentY === undefined || p.contentItem === undefined || p.flickableDirection === undefined)
                 continue
+            const near = ensure.mapToItem(p.contentItem, 0, 0)
             const far = ensure.mapToItem(p.contentItem, ensure.width, ensure.height)
-            const vertical = p.contentHeight > p.height
-            const horizontal = p.contentWidth > p.width
-            if (vertical) {
-                const target = Math.min(far.y - p.height + p.bottomMargin,
-                                        p.contentHeight - p.height + p.originY + p.bottomMargin)
-                if (target > p.contentY)
-                    scrollAnimation.createObject(ensure, {target: p, property: "contentY",
-                                                          to: target}).start()
-            }
-            if (horizontal) {
-                const target = Math.min(far.x - p.width + p.rightMargin,
-                                        p.contentWidth - p.width + p.originX + p.rightMargin)
-                if (target > p.contentX)
-                    scrollAnimation.createObject(ensure, {target: p, property: "contentX",
-                                                          to: target}).start()
-            }
+            if (p.contentHeight > p.height)
+                ensure.scroll(p, "contentY", near.y, far.y, p.height, p.contentHeight, p.originY,
+                              p.topMargin, p.bottomMargin)
+            if (p.contentWidth > p.width)
+                ensure.scroll(p, "contentX", near.x, far.x, p.width, p.contentWidth, p.originX,
+                              p.leftMargin, p.rightMargin)
         }
     }
 
-    onSelectedChanged: if (selected) Qt.callLater(reveal)
+    // One axis of one view: the least move that shows [near, far] inside the view and its
+    // margins, kept within the content's bounds; none when it shows already.
+    function scroll(view, property, near, far, size, contentSize, origin, startMargin, endMargin) {
+        const position = view[property]
+        const first = origin - startMargin
+        const last = contentSize - size + origin + endMargin
+        let target = position
+        if (far > position + size - endMargin)
+            target = Math.min(far - size + endMargin, last)
+        if (near < target + startMargin)
+            target = Math.max(near - startMargin, first)
+        if (Math.abs(target - position) < 0.5)
+            return
+        const move = scrollAnimation.createObject(ensure, {target: view, property: property, to: target})
+        moves = moves.filter(m => m && m.running).concat([move])
+        move.start()
+    }
+
+    onSelectedChanged: selected ? Qt.callLater(reveal) : stopMoves()
     Component.onCompleted: if (selected) Qt.callLater(reveal)
 }

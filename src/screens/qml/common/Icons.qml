@@ -28,7 +28,12 @@ QtObject {
         "dropDown": "\ue5c5",
         "tv": "\ue333",
         "play": "\ue037",
-        "calendar": "\ue935"
+        "calendar": "\ue935",
+        "star": "\ue838",
+        "bookmark": "\ue866",
+        "chevronRight": "\ue5cc",
+        "arrowBack": "\ue5c4",
+        "videoFile": "\ueb87"
     })
 
     function glyph(name) {

@@ -1,45 +1,36 @@
 import QtQuick
 import Vorni.Theme
 import Vorni.Screens
+import Vorni.Artwork
 
-// A channel or media logo, 48 by 48 with rounded corners, or the fallback icon on a raised
-// circle when there is no address or the image fails.
+// A channel or media logo, fitted inside a 48 by 48 square with rounded corners and never
+// stretched, or the fallback icon on a raised circle when there is no address or the image fails.
 Item {
     id: logo
     property string address
     property string fallbackIcon: "tv"
 
-    readonly property bool showsFallback: address.length === 0 || image.status === Image.Error
+    // Empty when there is nothing to load (see Poster).
+    readonly property url source: Artwork.logo(address)
+    readonly property bool showsFallback: source.toString().length === 0
+                                          || image.status === Image.Error
 
     implicitWidth: 48
     implicitHeight: 48
 
-    // Loads the picture; the canvas draws it clipped to the rounded square.
+    // The artwork pipeline delivers the finished square: the logo fitted and centred in it, the
+    // corners rounded, the rest transparent.
     Image {
         id: image
         objectName: "logoImage"
-        source: logo.address
-        asynchronous: true
-        cache: true
-        visible: false
-        onStatusChanged: clipped.requestPaint()
-    }
-
-    Canvas {
-        id: clipped
         anchors.fill: parent
-        visible: image.status === Image.Ready
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            if (image.status !== Image.Ready)
-                return
-            const r = 10
-            ctx.beginPath()
-            ctx.roundedRect(0, 0, width, height, r, r)
-            ctx.clip()
-            ctx.drawImage(image, 0, 0, width, height)
-        }
+        source: logo.source
+        sourceSize: Qt.size(48, 48)
+        asynchronous: true
+        cache: false
+        fillMode: Image.PreserveAspectFit
+        smooth: true
+        visible: status === Image.Ready
     }
 
     Rectangle {

@@ -1,6 +1,7 @@
 import QtQuick
 import Vorni.Theme
 import Vorni.Screens
+import Vorni.Artwork
 
 // A movie poster or series cover filling what its parent gives it: centred, scaled down to
 // fit, never enlarged; the film placeholder when there is no address or the image fails.
@@ -8,14 +9,23 @@ Item {
     id: poster
     property string address
 
-    readonly property bool showsPlaceholder: address.length === 0 || image.status === Image.Error
+    // Empty when there is nothing to load: no address, not a web address, or one that already
+    // failed in this run (shown as the placeholder at once, without asking again).
+    readonly property url source: Artwork.poster(address)
+    readonly property bool showsPlaceholder: source.toString().length === 0
+                                             || image.status === Image.Error
 
     Image {
         id: image
         objectName: "posterImage"
-        source: poster.address
+        // Asked for once laid out, decoded at about the drawn size (the engine multiplies the
+        // source size by the screen's pixel ratio). The size is rounded up to steps of 64 so a
+        // window being resized does not reload every poster on each pixel.
+        source: poster.width > 0 && poster.height > 0 ? poster.source : ""
+        sourceSize: Qt.size(Math.ceil(poster.width / 64) * 64, Math.ceil(poster.height / 64) * 64)
         asynchronous: true
-        cache: true
+        // The artwork pipeline keeps decoded images within its own byte budget.
+        cache: false
         visible: status === Image.Ready
         readonly property real fit: implicitWidth > 0 && implicitHeight > 0
             ? Math.min(1, poster.width / implicitWidth, poster.height / implicitHeight) : 0

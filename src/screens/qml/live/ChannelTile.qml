@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import Vorni.Theme
 import Vorni.Screens
 
@@ -84,7 +83,7 @@ EnsureVisibleWhenSelected {
                 }
             }
 
-            Basic.AbstractButton {
+            IconButton {
                 id: playButton
                 objectName: "playButton"
                 width: 44
@@ -92,18 +91,9 @@ EnsureVisibleWhenSelected {
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
-                focusPolicy: Qt.NoFocus
-                hoverEnabled: true
-                contentItem: Icon {
-                    name: "play"
-                    size: 24
-                    color: Theme.accent
-                }
-                background: Rectangle {
-                    radius: width / 2
-                    color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b,
-                                   playButton.down ? 0.32 : playButton.hovered ? 0.24 : 0.16)
-                }
+                tonal: true
+                iconName: "play"
+                iconSize: 24
                 onClicked: tile.playRequested(tile.channel)
             }
         }

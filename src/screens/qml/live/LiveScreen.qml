@@ -3,7 +3,6 @@ import QtQuick.Controls.Basic as Basic
 import Vorni.Theme
 import Vorni.Shell
 import Vorni.Screens
-import Vorni.Playback
 
 // The live section. Wide: the category select and the channels on the left, the player and the
 // selected channel's programmes on the right; a row tap plays. Compact: no player card; the
@@ -159,25 +158,11 @@ PageScaffold {
                 anchors.topMargin: 8
                 readonly property real share: (height - 14) / 8
 
-                PlayerCard {
+                ShellPlayerCard {
                     id: card
                     objectName: "livePlayerCard"
                     width: parent.width
                     height: playerColumn.share * 5
-                    title: Shell.nowPlayingTitle
-                    // One picture at a time: in focus mode the window's own card shows it.
-                    videoController: Shell.playerFocusMode ? null : Shell.videoController
-                    player: Shell.player
-                    playbackRate: Shell.playbackRate
-                    trackLabel: track => Shell.trackLabel(track)
-                    onAudioTrackSelected: track => Shell.selectAudioTrack(track)
-                    onSubtitleTrackSelected: track => Shell.selectSubtitleTrack(track)
-                    onRateSelected: rate => Shell.setRate(rate)
-                    onPictureInPictureRequested: Shell.showPictureInPictureUnavailable()
-                    onToggleFocusRequested: {
-                        if (typeof Shell.togglePlayerFocusMode === "function")
-                            Shell.togglePlayerFocusMode()
-                    }
                 }
 
                 EpgProgrammeList {
@@ -201,46 +186,14 @@ PageScaffold {
         // One page that scrolls whole: the toolbar, the category chips and the selected
         // channel's panel are the header of the channel list, so the rows never shrink to a
         // strip of their own under a tall panel on a short window.
-        ListView {
+        PageList {
             id: page
             objectName: "channelList"
             // The rows sit in a bordered panel, 16 in from the page and 8 inside the border.
-            readonly property real rowInset: 24
+            rowInset: 24
             readonly property real rowHeight: 72
             model: screen.channels
-            spacing: 8
-            clip: true
-            currentIndex: -1
-            // The arrows move the remote's row in the shell, not a list of its own.
-            keyNavigationEnabled: false
-            boundsBehavior: Flickable.StopAtBounds
             delegate: channelRowComponent
-
-            // The list places its header above its first row and keeps the rows where they are
-            // when the header changes height (a channel gets selected): a page shown from its
-            // top would seem scrolled down. It stays at its top instead. The list moves its
-            // content and its origin in steps, so this looks only at where things settled.
-            property bool settledAtTop: true
-            property real settledHeaderHeight: 0
-            function settle() {
-                const headerHeight = headerItem ? headerItem.height : 0
-                if (settledAtTop && headerHeight !== settledHeaderHeight)
-                    positionViewAtBeginning()
-                settledAtTop = contentY <= originY + 1
-                settledHeaderHeight = headerHeight
-            }
-            onContentYChanged: Qt.callLater(settle)
-            onOriginYChanged: Qt.callLater(settle)
-
-            ScrollTrack {
-                parent: page
-                flickable: page
-                anchors.right: parent.right
-                anchors.rightMargin: 4
-                anchors.top: parent.top
-                anchors.bottom: parent.bottom
-                anchors.margins: 8
-            }
 
             header: Column {
                 width: page.width
@@ -357,38 +310,15 @@ PageScaffold {
                         }
                     }
 
-                    Basic.Button {
+                    FilledButton {
                         id: openPlayer
                         objectName: "openPlayerButton"
                         width: parent.width
                         height: 48
-                        focusPolicy: Qt.StrongFocus
-                        hoverEnabled: true
-                        contentItem: Item {
-                            Row {
-                                anchors.centerIn: parent
-                                spacing: 8
-                                Icon {
-                                    name: "play"
-                                    size: 22
-                                    color: Theme.background
-                                    anchors.verticalCenter: parent.verticalCenter
-                                }
-                                Text {
-                                    text: "Apri player"
-                                    color: Theme.background
-                                    font.family: Theme.fontFamily
-                                    font.pixelSize: 15
-                                    font.bold: true
-                                    anchors.verticalCenter: parent.verticalCenter
-                                }
-                            }
-                        }
-                        background: Rectangle {
-                            radius: 14
-                            color: openPlayer.down ? Qt.darker(Theme.accent, 1.15)
-                                 : openPlayer.hovered ? Qt.lighter(Theme.accent, 1.08) : Theme.accent
-                        }
+                        text: "Apri player"
+                        iconName: "play"
+                        iconSize: 22
+                        spacing: 8
                         onClicked: {
                             if (screen.selectedChannel)
                                 screen.playChannel(screen.selectedChannel)

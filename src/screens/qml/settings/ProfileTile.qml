@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import Vorni.Theme
 import Vorni.Screens
 
@@ -67,7 +66,7 @@ Rectangle {
             maximumLineCount: 1
         }
     }
-    Basic.Button {
+    TextButton {
         id: useButton
         objectName: "useButton"
         anchors.right: removeButton.left
@@ -75,48 +74,20 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         text: tile.look.buttonLabel
         enabled: tile.look.buttonEnabled
-        focusPolicy: Qt.StrongFocus
-        hoverEnabled: true
         padding: 10
         leftPadding: 16
         rightPadding: 16
-        font.family: Theme.fontFamily
         font.pixelSize: 14
-        font.bold: true
-        // The theme writes button labels in capitals; these read "Attiva" and "Usa".
-        font.capitalization: Font.MixedCase
-        contentItem: Text {
-            text: useButton.text
-            font: useButton.font
-            color: useButton.enabled ? Theme.accent : Theme.secondaryText
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
-        background: Rectangle {
-            radius: 12
-            color: useButton.hovered && useButton.enabled ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
-        }
         onClicked: tile.use()
     }
-    Basic.ToolButton {
+    IconButton {
         id: removeButton
         objectName: "removeButton"
         anchors.right: parent.right
         anchors.rightMargin: 10
         anchors.verticalCenter: parent.verticalCenter
-        width: 40
-        height: 40
-        focusPolicy: Qt.NoFocus
-        hoverEnabled: true
-        contentItem: Icon { name: "delete"; size: 22 }
-        background: Rectangle {
-            radius: width / 2
-            color: removeButton.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
-        }
+        iconName: "delete"
+        toolTipText: "Rimuovi lista"
         onClicked: tile.remove()
-        VorniToolTip {
-            visible: removeButton.hovered
-            text: "Rimuovi lista"
-        }
     }
 }

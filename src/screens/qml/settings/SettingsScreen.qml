@@ -144,35 +144,13 @@ PageScaffold {
                             selected: screen.rowSelected(SettingsRules.SaveAndLoad)
                             implicitWidth: saveButton.implicitWidth
                             implicitHeight: saveButton.implicitHeight
-                            Basic.Button {
+                            FilledButton {
                                 id: saveButton
                                 objectName: "saveButton"
                                 readonly property var outline: SettingsRules.saveButtonOutline(saveRow.selected)
-                                focusPolicy: Qt.StrongFocus
-                                hoverEnabled: true
-                                padding: 14
-                                leftPadding: 20
-                                rightPadding: 20
-                                contentItem: Row {
-                                    spacing: 10
-                                    Icon { name: "cloudSync"; size: 20; color: Theme.background; anchors.verticalCenter: parent.verticalCenter }
-                                    Text {
-                                        text: "Salva e carica"
-                                        color: Theme.background
-                                        font.family: Theme.fontFamily
-                                        font.pixelSize: 15
-                                        font.bold: true
-                                        anchors.verticalCenter: parent.verticalCenter
-                                    }
-                                }
-                                background: Rectangle {
-                                    objectName: "saveButtonBackground"
-                                    radius: 14
-                                    color: saveButton.down ? Qt.darker(Theme.accent, 1.15)
-                                         : saveButton.hovered ? Qt.lighter(Theme.accent, 1.08) : Theme.accent
-                                    border.width: saveButton.outline.width
-                                    border.color: Theme.lightText
-                                }
+                                text: "Salva e carica"
+                                iconName: "cloudSync"
+                                outlineWidth: outline.width
                                 onClicked: Shell.requestSaveAndLoadProfile()
                             }
                         }
@@ -181,34 +159,14 @@ PageScaffold {
                             selected: screen.rowSelected(SettingsRules.Reload)
                             implicitWidth: reloadButton.implicitWidth
                             implicitHeight: reloadButton.implicitHeight
-                            Basic.Button {
+                            OutlinedButton {
                                 id: reloadButton
                                 objectName: "reloadButton"
                                 readonly property var outline: SettingsRules.reloadButtonOutline(reloadRow.selected)
-                                focusPolicy: Qt.StrongFocus
-                                hoverEnabled: true
-                                padding: 14
-                                leftPadding: 20
-                                rightPadding: 20
-                                contentItem: Row {
-                                    spacing: 10
-                                    Icon { name: "refresh"; size: 20; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
-                                    Text {
-                                        text: "Ricarica dal provider"
-                                        color: Theme.lightText
-                                        font.family: Theme.fontFamily
-                                        font.pixelSize: 15
-                                        font.bold: true
-                                        anchors.verticalCenter: parent.verticalCenter
-                                    }
-                                }
-                                background: Rectangle {
-                                    objectName: "reloadButtonBackground"
-                                    radius: 14
-                                    color: reloadButton.hovered ? Qt.rgba(1, 1, 1, 0.05) : "transparent"
-                                    border.width: reloadButton.outline.width
-                                    border.color: reloadButton.outline.accent ? Theme.accent : Theme.line
-                                }
+                                text: "Ricarica dal provider"
+                                iconName: "refresh"
+                                outlineWidth: outline.width
+                                outlineColor: outline.accent ? Theme.accent : Theme.line
                                 onClicked: Shell.requestReloadCatalog()
                             }
                         }

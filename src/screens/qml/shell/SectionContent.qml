@@ -12,8 +12,16 @@ Loader {
                                                             Shell.movieDetailOpen,
                                                             Shell.seriesDetailOpen)
 
+    readonly property bool movieGrid: screen === ScreenRules.Movies || screen === ScreenRules.Favorites
+                                      || screen === ScreenRules.WatchLater
+                                      || screen === ScreenRules.RecentlyAdded
+
     sourceComponent: screen === ScreenRules.Settings ? settingsScreen
                    : screen === ScreenRules.Live ? liveScreen
+                   : movieGrid ? moviesScreen
+                   : screen === ScreenRules.MovieDetail ? movieDetailScreen
+                   : screen === ScreenRules.Series ? seriesScreen
+                   : screen === ScreenRules.SeriesDetail ? seriesDetailScreen
                    : screen === ScreenRules.Downloads ? downloadsScreen
                    : placeholderScreen
 
@@ -28,6 +36,29 @@ Loader {
         LiveScreen {
             selectedIndex: content.selectedIndex
         }
+    }
+    // One grid for the four movie sections: switching between them keeps the screen and
+    // swaps its list.
+    Component {
+        id: moviesScreen
+        MoviesScreen {
+            screenKind: content.screen
+            selectedIndex: content.selectedIndex
+        }
+    }
+    Component {
+        id: movieDetailScreen
+        MovieDetailScreen {}
+    }
+    Component {
+        id: seriesScreen
+        SeriesScreen {
+            selectedIndex: content.selectedIndex
+        }
+    }
+    Component {
+        id: seriesDetailScreen
+        SeriesDetailScreen {}
     }
     Component {
         id: downloadsScreen

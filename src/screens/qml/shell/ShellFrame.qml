@@ -110,24 +110,18 @@ Item {
             x: 8
             height: parent.height
             spacing: 6
-            Basic.ToolButton {
+            IconButton {
                 id: menuButton
                 objectName: "menuButton"
                 width: 44
                 height: 44
                 anchors.verticalCenter: parent.verticalCenter
                 focusPolicy: Qt.StrongFocus
-                hoverEnabled: true
-                contentItem: Icon { name: "menu"; size: 24; color: Theme.lightText }
-                background: Rectangle {
-                    radius: width / 2
-                    color: menuButton.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
-                }
+                iconName: "menu"
+                iconSize: 24
+                iconColor: Theme.lightText
+                toolTipText: "Menu"
                 onClicked: drawer.open()
-                VorniToolTip {
-                    visible: menuButton.hovered
-                    text: "Menu"
-                }
             }
             Brand {
                 compact: true

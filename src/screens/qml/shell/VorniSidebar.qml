@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import Vorni.Theme
 import Vorni.Screens
 
@@ -50,30 +49,19 @@ Rectangle {
         }
         Item { width: 1; height: sidebar.metrics.gapAfterBrand }
 
-        Basic.Button {
+        TextButton {
             id: resetSearch
             objectName: "resetSearchButton"
             visible: sidebar.hasSearch
-            flat: true
+            text: "Reset ricerca"
+            iconName: "home"
+            iconSize: 18
+            spacing: 8
             padding: 8
             leftPadding: 4
-            focusPolicy: Qt.StrongFocus
-            contentItem: Row {
-                spacing: 8
-                Icon { name: "home"; size: 18; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
-                Text {
-                    text: "Reset ricerca"
-                    color: Theme.accent
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 14
-                    font.bold: true
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-            }
-            background: Rectangle {
-                radius: 10
-                color: resetSearch.hovered ? Qt.rgba(1, 1, 1, 0.05) : "transparent"
-            }
+            rightPadding: 8
+            radius: 10
+            font.pixelSize: 14
             onClicked: sidebar.clearSearch()
         }
         Item { width: 1; height: 8; visible: sidebar.hasSearch }
@@ -109,7 +97,7 @@ Rectangle {
                 anchors.rightMargin: 14
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Basic.ToolButton {
+            IconButton {
                 id: clearButton
                 objectName: "clearSearchButton"
                 visible: sidebar.hasSearch
@@ -119,17 +107,10 @@ Rectangle {
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 focusPolicy: Qt.StrongFocus
-                hoverEnabled: true
-                contentItem: Icon { name: "close"; size: 20 }
-                background: Rectangle {
-                    radius: width / 2
-                    color: clearButton.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
-                }
+                iconName: "close"
+                iconSize: 20
+                toolTipText: "Pulisci ricerca"
                 onClicked: sidebar.clearSearch()
-                VorniToolTip {
-                    visible: clearButton.hovered
-                    text: "Pulisci ricerca"
-                }
             }
         }
         Item { width: 1; height: 18 }
@@ -253,46 +234,20 @@ Rectangle {
             implicitHeight: settingsButton.implicitHeight
             onActivated: sidebar.selectSection(sidebar.settingsSection)
 
-            Basic.AbstractButton {
+            OutlinedButton {
                 id: settingsButton
                 objectName: "settingsButton"
                 width: parent.width
-                focusPolicy: Qt.StrongFocus
-                hoverEnabled: true
+                alignStart: true
                 padding: 14
-                implicitHeight: settingsLabel.implicitHeight + 28
+                leftPadding: 14
+                rightPadding: 14
+                font.pixelSize: 14
+                iconName: "settings"
+                text: ScreenRules.settingsButtonLabel(sidebar.activeProfileTitle)
+                outlineColor: sidebar.highlightedSection === sidebar.settingsSection
+                              ? Theme.accent : Theme.line
                 onClicked: sidebar.selectSection(sidebar.settingsSection)
-                background: Rectangle {
-                    objectName: "settingsButtonBackground"
-                    radius: 14
-                    color: settingsButton.hovered ? Qt.rgba(1, 1, 1, 0.04) : "transparent"
-                    border.width: 1
-                    border.color: sidebar.highlightedSection === sidebar.settingsSection
-                                  ? Theme.accent : Theme.line
-                }
-                contentItem: Row {
-                    spacing: 10
-                    Icon {
-                        id: gear
-                        name: "settings"
-                        size: 20
-                        color: Theme.accent
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                    Text {
-                        id: settingsLabel
-                        objectName: "settingsLabel"
-                        width: settingsButton.availableWidth - gear.width - 10
-                        text: ScreenRules.settingsButtonLabel(sidebar.activeProfileTitle)
-                        color: Theme.lightText
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 14
-                        font.bold: true
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                }
             }
         }
     }

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls.Basic as Basic
+import Vorni.Theme
+import Vorni.Screens
+
+// A round button holding one icon, with an optional tooltip. Tonal: an accent icon on an accent
+// tint; plain: a bare icon with a faint hover circle. It takes no keyboard focus unless told
+// (the small buttons of tiles and cards act on a click only, so focus never lands on an action
+// that changes something), and focused it still leaves the remote's keys to the shell.
+Basic.AbstractButton {
+    id: button
+    property string iconName
+    property int iconSize: 22
+    property bool tonal: false
+    property color iconColor: tonal ? Theme.accent : Theme.secondaryText
+    property string toolTipText
+
+    implicitWidth: 40
+    implicitHeight: 40
+    focusPolicy: Qt.NoFocus
+    hoverEnabled: true
+    padding: 0
+
+    KeyPassThrough {
+        target: button
+    }
+
+    contentItem: Icon {
+        objectName: "buttonIcon"
+        name: button.iconName
+        size: button.iconSize
+        color: button.iconColor
+    }
+    background: Rectangle {
+        radius: width / 2
+        color: button.tonal
+               ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b,
+                         button.down ? 0.32 : button.hovered ? 0.24 : 0.16)
+               : (button.hovered || button.visualFocus
+                  ? Qt.rgba(1, 1, 1, button.down ? 0.1 : 0.06) : "transparent")
+    }
+
+    VorniToolTip {
+        visible: button.hovered && button.toolTipText.length > 0
+        text: button.toolTipText
+    }
+}

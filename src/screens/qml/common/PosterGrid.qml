@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Controls.Basic as Basic
+import Vorni.Theme
+import Vorni.Screens
+
+// The scrolling poster grid of the movie and series screens: the given number of columns
+// sharing the width equally after the gaps, the margin around them, and only the cards in view
+// (and a little beyond) built. The remote's card keeps keyboard focus when a card held it, so
+// OK on the focused card and OK through the shell open the same card.
+GridView {
+    id: grid
+    property int columns: 1
+    // ScreenRules.catalogGridMetrics: margin, rowGap, columnGap.
+    property var metrics: ({margin: 28, rowGap: 20, columnGap: 18})
+    property real cardHeight: 332
+    property int selectedIndex: -1
+
+    // Each cell carries one gap after its card; the last column's gap lies past the view's edge.
+    readonly property real cardWidth: Math.max(1, cellWidth - metrics.columnGap)
+
+    leftMargin: metrics.margin
+    rightMargin: metrics.margin - metrics.columnGap
+    topMargin: metrics.margin
+    bottomMargin: metrics.margin - metrics.rowGap
+    cellWidth: (width - leftMargin - rightMargin) / Math.max(1, columns)
+    cellHeight: cardHeight + metrics.rowGap
+    clip: true
+    currentIndex: -1
+    // The arrows move the remote's card in the shell, not a cursor of the grid's own.
+    keyNavigationEnabled: false
+    boundsBehavior: Flickable.StopAtBounds
+    flickableDirection: Flickable.VerticalFlick
+    Basic.ScrollIndicator.vertical: Basic.ScrollIndicator {}
+
+    // A card far from the view is not built, so it cannot bring itself into sight: the grid
+    // moves there first and the card's own reveal finishes the move.
+    function revealSelected() {
+        if (selectedIndex < 0 || selectedIndex >= count)
+            return
+        const card = itemAtIndex(selectedIndex)
+        if (!card)
+            positionViewAtIndex(selectedIndex, GridView.Contain)
+        followWithFocus()
+    }
+    // Keyboard focus on a card follows the remote's card.
+    function followWithFocus() {
+        const window = grid.Window.window
+        const focused = window ? window.activeFocusItem : null
+        if (!focused || focused === grid)
+            return
+        let inside = false
+        for (let p = focused.parent; p; p = p.parent) {
+            if (p === grid.contentItem) {
+                inside = true
+                break
+            }
+        }
+        const card = itemAtIndex(selectedIndex)
+        if (inside && card && card.focusItem)
+            card.focusItem.forceActiveFocus(Qt.OtherFocusReason)
+    }
+    onSelectedIndexChanged: Qt.callLater(revealSelected)
+    onCountChanged: Qt.callLater(revealSelected)
+}

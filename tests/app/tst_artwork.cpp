@@ -1,0 +1,389 @@
+// The artwork pipeline as the engine's image reader uses it: requests through the image
+// provider, answered by loopback servers, decoded for real.
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QQuickImageResponse>
+#include <QQuickTextureFactory>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+#include "artwork_images.h"
+#include "artwork_pipeline.h"
+#include "artwork_shaping.h"
+#include "fake_provider.h"
+
+namespace {
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QByteArray picture(QSize size, const char *format = "PNG", QColor colour = Qt::darkCyan)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return encoded(image, format);
+}
+
+FakeResponse image(const QByteArray &bytes, const QByteArray &type = "image/png")
+{
+    return {200, {}, {{"Content-Type", type}}, bytes};
+}
+
+int countOf(const FakeProvider &server, const QString &path)
+{
+    int count = 0;
+    for (const RecordedRequest &request : server.requests())
+        count += request.path == path;
+    return count;
+}
+
+// What the engine's reader gets for one request.
+struct Answer {
+    bool finished = false;
+    QString error;
+    QImage image;
+};
+
+// A request as the engine's reader makes it, heard from the start.
+struct Request {
+    std::unique_ptr<QQuickImageResponse> response;
+    std::unique_ptr<QSignalSpy> finished;
+};
+
+// Starts a request for the address drawn at `size` device pixels.
+Request start(ArtworkImageProvider &provider, const QString &address, QSize size,
+              ArtworkShape shape = ArtworkShape::Poster)
+{
+    const QString id =
+        (shape == ArtworkShape::Logo ? QStringLiteral("logo/") : QStringLiteral("poster/")) +
+        QString::fromLatin1(QUrl::toPercentEncoding(address));
+    Request request;
+    request.response.reset(provider.requestImageResponse(id, size));
+    request.finished =
+        std::make_unique<QSignalSpy>(request.response.get(), &QQuickImageResponse::finished);
+    return request;
+}
+
+Answer finish(Request &request)
+{
+    Answer answer;
+    answer.finished = !request.finished->isEmpty() || request.finished->wait(10000);
+    answer.error = request.response->errorString();
+    if (answer.finished && answer.error.isEmpty()) {
+        std::unique_ptr<QQuickTextureFactory> factory(request.response->textureFactory());
+        answer.image = factory ? factory->image() : QImage();
+    }
+    return answer;
+}
+
+Answer ask(ArtworkImageProvider &provider, const QString &address, QSize size,
+           ArtworkShape shape = ArtworkShape::Poster)
+{
+    Request request = start(provider, address, size, shape);
+    return finish(request);
+}
+
+std::shared_ptr<ArtworkPipeline> pipelineWith(ArtworkLimits limits = {})
+{
+    return std::make_shared<ArtworkPipeline>(limits);
+}
+
+} // namespace
+
+class TestArtwork : public QObject {
+    Q_OBJECT
+private slots:
+    // The provider's host gets the User-Agent and the Referer; any other host the User-Agent
+    // only, even when the provider's own image redirects there. Another port of the provider's
+    // host is the same party and gets the Referer too. No cookie goes back to an image host.
+    void headersFollowTheImageHost()
+    {
+        FakeProvider provider, otherPort, elsewhere;
+        QVERIFY(provider.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
+        QVERIFY(otherPort.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
+        QVERIFY(elsewhere.listen(QHostAddress(QStringLiteral("127.0.0.2"))));
+        const QString elsewhereBase = QStringLiteral("http://127.0.0.2:%1").arg(elsewhere.port());
+        const QByteArray png = picture({8, 8});
+        FakeResponse withCookie = image(png);
+        withCookie.headers.append(
+            qMakePair(QByteArray("Set-Cookie"), QByteArray("track=1; Path=/")));
+        for (FakeProvider *server : {&provider, &otherPort, &elsewhere}) {
+            server->setResponse(QStringLiteral("/a.png"), withCookie);
+            server->setResponse(QStringLiteral("/b.png"), image(png));
+        }
+        provider.setResponse(
+            QStringLiteral("/moved.png"),
+            {302, {}, {{"Location", (elsewhereBase + "/moved.png").toUtf8()}}, {}});
+        elsewhere.setResponse(QStringLiteral("/moved.png"), image(png));
+
+        ArtworkImageProvider images(pipelineWith());
+        images.pipeline()->setProviderAddress(provider.baseUrl());
+        const QByteArray userAgent = "VLC/3.0.20 LibVLC/3.0.20";
+        const QByteArray referer = (provider.baseUrl() + "/").toUtf8();
+
+        struct Case {
+            const char *what;
+            FakeProvider *server;
+            QString base;
+            bool referer;
+        };
+        const Case cases[] = {
+            {"provider", &provider, provider.baseUrl(), true},
+            {"provider host, other port", &otherPort, otherPort.baseUrl(), true},
+            {"other host", &elsewhere, elsewhereBase, false},
+        };
+        for (const Case &c : cases) {
+            for (const char *path : {"/a.png", "/b.png"}) {
+                const Answer answer = ask(images, c.base + path, {64, 64});
+                QVERIFY2(!answer.image.isNull(), c.what);
+                const RecordedRequest last = c.server->requests().constLast();
+                QCOMPARE(last.path, QString::fromLatin1(path));
+                QCOMPARE(last.header("User-Agent"), userAgent);
+                QCOMPARE(last.header("Referer"), c.referer ? referer : QByteArray());
+                QVERIFY2(last.header("Cookie").isEmpty(), c.what);
+            }
+        }
+
+        const Answer moved = ask(images, provider.baseUrl() + "/moved.png", {64, 64});
+        QVERIFY(!moved.image.isNull());
+        QCOMPARE(provider.requests().constLast().header("Referer"), referer);
+        QCOMPARE(elsewhere.requests().constLast().path, QStringLiteral("/moved.png"));
+        QCOMPARE(elsewhere.requests().constLast().header("User-Agent"), userAgent);
+        QVERIFY(elsewhere.requests().constLast().header("Referer").isEmpty());
+
+        // No list active: nobody gets a Referer.
+        images.pipeline()->setProviderAddress(QString());
+        QVERIFY(!ask(images, provider.baseUrl() + "/b.png?again", {64, 64}).image.isNull());
+        QCOMPARE(provider.requests().constLast().header("User-Agent"), userAgent);
+        QVERIFY(provider.requests().constLast().header("Referer").isEmpty());
+    }
+
+    // Whatever way an image fails, the view gets the placeholder, and the address is not asked
+    // again in this run: neither by a view asking at the same time nor by one asking later.
+    void failuresAreAskedOnce_data()
+    {
+        QTest::addColumn<FakeResponse>("response");
+        const QByteArray png = picture({40, 60});
+        QTest::newRow("404") << FakeResponse{404, {}, {{"Content-Type", "text/html"}}, "no"};
+        QTest::newRow("html page") << FakeResponse{
+            200, {}, {{"Content-Type", "text/html"}}, "<html><body>Accesso negato</body></html>"};
+        QTest::newRow("truncated png") << image(png.left(png.size() / 2));
+        QTest::newRow("empty body") << image({});
+        QTest::newRow("announced too large") << image(picture({600, 600}, "BMP"));
+        FakeResponse chunked = image(picture({600, 600}, "BMP"));
+        chunked.chunked = true;
+        QTest::newRow("too large, no length") << chunked;
+        FakeResponse slow = image(png);
+        slow.delayMs = 3000;
+        QTest::newRow("too slow") << slow;
+        QTest::newRow("redirect loop") << FakeResponse{302, {}, {{"Location", "/art/loop"}}, {}};
+    }
+    void failuresAreAskedOnce()
+    {
+        QFETCH(FakeResponse, response);
+        FakeProvider server;
+        QVERIFY(server.listen());
+        const QString path = QStringLiteral("/art/x.png");
+        server.setResponse(path, response);
+        server.setResponse(QStringLiteral("/art/loop"),
+                           {302, {}, {{"Location", "/art/loop?again"}}, {}});
+        ArtworkLimits limits;
+        limits.maxBodyBytes = 512 * 1024; // the 600 x 600 bitmap is about 1 MB
+        limits.timeoutMs = 500;
+        ArtworkImageProvider images(pipelineWith(limits));
+        // An address may carry a password; the engine prints the error text.
+        const QString address = server.baseUrl() + "/art/x.png?password=segreta";
+
+        Request first = start(images, address, {160, 240});
+        Request second = start(images, address, {160, 240});
+        for (Request *request : {&first, &second}) {
+            const Answer answer = finish(*request);
+            QVERIFY(answer.finished);
+            QVERIFY(!answer.error.isEmpty());
+            QVERIFY(!answer.error.contains(QLatin1String("segreta")));
+        }
+        const Answer later = ask(images, address, {160, 240});
+        QVERIFY(!later.error.isEmpty());
+        QCOMPARE(countOf(server, path), 1);
+        QVERIFY(images.pipeline()->hasFailed(address));
+        QVERIFY(ArtworkImageProvider::source(*images.pipeline(), address, ArtworkShape::Poster)
+                    .isEmpty());
+    }
+
+    // Only web addresses are fetched; anything else is the placeholder without a request.
+    void onlyWebAddressesAreFetched()
+    {
+        ArtworkImageProvider images(pipelineWith());
+        for (const QString &address :
+             {QStringLiteral("file:///etc/hostname"), QStringLiteral("ftp://127.0.0.1/a.png"),
+              QStringLiteral("qrc:/fonts/a.png"), QStringLiteral("/art/a.png"), QString()}) {
+            const Answer answer = ask(images, address, {64, 64});
+            QVERIFY2(answer.finished && !answer.error.isEmpty(), qPrintable(address));
+            QVERIFY(ArtworkImageProvider::source(*images.pipeline(), address, ArtworkShape::Poster)
+                        .isEmpty());
+        }
+    }
+
+    // A large poster is decoded at the size it is drawn, not at the provider's.
+    void decodesAtTheDrawnSize_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("png") << QByteArray("PNG");
+        QTest::newRow("jpeg") << QByteArray("JPEG");
+    }
+    void decodesAtTheDrawnSize()
+    {
+        QFETCH(QByteArray, format);
+        FakeProvider server;
+        QVERIFY(server.listen());
+        server.setResponse(QStringLiteral("/big"),
+                           image(picture({2000, 3000}, format.constData())));
+        ArtworkImageProvider images(pipelineWith());
+        const QString address = server.baseUrl() + "/big";
+
+        // 2000 x 3000 into 210 x 240: the height decides.
+        QCOMPARE(ask(images, address, {210, 240}).image.size(), QSize(160, 240));
+        // Smaller again: scaled from the kept image, no new download.
+        QCOMPARE(ask(images, address, {105, 120}).image.size(), QSize(80, 120));
+        QCOMPARE(countOf(server, "/big"), 1);
+        // Larger: the kept image is too small, so it is fetched and decoded again.
+        QCOMPARE(ask(images, address, {420, 480}).image.size(), QSize(320, 480));
+        QCOMPARE(countOf(server, "/big"), 2);
+        // Never enlarged beyond the picture itself.
+        server.setResponse(QStringLiteral("/small"), image(picture({40, 60}, format.constData())));
+        QCOMPARE(ask(images, server.baseUrl() + "/small", {400, 600}).image.size(), QSize(40, 60));
+    }
+
+    // With a budget for two decoded images, a third pushes out the one used least recently;
+    // the one used again stays.
+    void cacheKeepsTheRecentlyUsedWithinItsBudget()
+    {
+        FakeProvider server;
+        QVERIFY(server.listen());
+        for (const char *name : {"/a", "/b", "/c"})
+            server.setResponse(QString::fromLatin1(name), image(picture({100, 100})));
+        ArtworkLimits limits;
+        limits.cacheBytes = 100 * 1000; // one 100 x 100 image decodes to 40,000 bytes
+        ArtworkImageProvider images(pipelineWith(limits));
+        auto load = [&](const char *name) {
+            return !ask(images, server.baseUrl() + name, {100, 100}).image.isNull();
+        };
+
+        QVERIFY(load("/a"));
+        QVERIFY(load("/b"));
+        QVERIFY(load("/a")); // from the cache; now the most recently used
+        QCOMPARE(countOf(server, "/a"), 1);
+        QVERIFY(load("/c")); // pushes out /b
+        QVERIFY(load("/a"));
+        QVERIFY(load("/c"));
+        QCOMPARE(countOf(server, "/a"), 1);
+        QCOMPARE(countOf(server, "/c"), 1);
+        QVERIFY(load("/b"));
+        QCOMPARE(countOf(server, "/b"), 2);
+    }
+
+    // A view that goes away stops its download; the address is not counted as failed and loads
+    // when asked again. The engine still hears `finished` for the cancelled request.
+    void cancelledRequestsAreNotFailures()
+    {
+        FakeProvider server;
+        QVERIFY(server.listen());
+        FakeResponse slow = image(picture({40, 60}));
+        slow.delayMs = 1500;
+        server.setResponse(QStringLiteral("/slow"), slow);
+        ArtworkImageProvider images(pipelineWith());
+        const QString address = server.baseUrl() + "/slow";
+
+        Request request = start(images, address, {64, 64});
+        QVERIFY(QTest::qWaitFor([&] { return countOf(server, "/slow") == 1; }));
+        request.response->cancel();
+        QVERIFY(finish(request).finished);
+        QTRY_COMPARE(server.connectionCount(), 0);
+        QVERIFY(!images.pipeline()->hasFailed(address));
+
+        QCOMPARE(ask(images, address, {64, 64}).image.size(), QSize(40, 60));
+        QCOMPARE(countOf(server, "/slow"), 2);
+    }
+
+    // At most the configured number of downloads run at once; the rest wait and then load.
+    void downloadsWaitForAFreeSlot()
+    {
+        FakeProvider server;
+        QVERIFY(server.listen());
+        // Each answer waits this long after its request arrives, so a third request can only
+        // arrive that long after the first once a slot has come free.
+        constexpr int answerDelayMs = 500;
+        FakeResponse slow = image(picture({10, 10}));
+        slow.delayMs = answerDelayMs;
+        for (int i = 0; i < 5; ++i)
+            server.setResponse(QStringLiteral("/%1").arg(i), slow);
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> arrivals;
+        connect(&server, &FakeProvider::requestReceived, this,
+                [&] { arrivals.append(clock.elapsed()); });
+        ArtworkLimits limits;
+        limits.maxDownloads = 2;
+        ArtworkImageProvider images(pipelineWith(limits));
+
+        std::vector<Request> requests;
+        for (int i = 0; i < 5; ++i)
+            requests.push_back(
+                start(images, server.baseUrl() + QStringLiteral("/%1").arg(i), {16, 16}));
+        for (Request &request : requests)
+            QCOMPARE(finish(request).image.size(), QSize(10, 10));
+        QCOMPARE(arrivals.size(), 5);
+        // Timer slack of a few milliseconds aside, the third waited for the first answer.
+        QVERIFY2(arrivals.at(2) - arrivals.at(0) >= answerDelayMs - 50,
+                 qPrintable(QStringLiteral("third request %1 ms after the first")
+                                .arg(arrivals.at(2) - arrivals.at(0))));
+    }
+
+    // A logo keeps its aspect: a wide one is fitted across the square and centred, not stretched
+    // to fill it; the square's corners are cut round.
+    void logosAreFittedNotStretched()
+    {
+        QImage wide(96, 32, QImage::Format_RGB32);
+        wide.fill(Qt::red);
+        const QImage shaped = shapeArtwork(wide, {48, 48}, ArtworkShape::Logo);
+        QCOMPARE(shaped.size(), QSize(48, 48));
+        QCOMPARE(shaped.pixelColor(24, 24), QColor(Qt::red)); // the middle band: 48 x 16
+        QCOMPARE(shaped.pixelColor(24, 17).alpha(), 255);
+        QCOMPARE(shaped.pixelColor(24, 4).alpha(), 0); // above the band: empty
+        QCOMPARE(shaped.pixelColor(24, 44).alpha(), 0);
+
+        QImage square(24, 24, QImage::Format_RGB32);
+        square.fill(Qt::red);
+        const QImage round = shapeArtwork(square, {48, 48}, ArtworkShape::Logo);
+        QCOMPARE(round.pixelColor(24, 24), QColor(Qt::red)); // enlarged to fill the square
+        QCOMPARE(round.pixelColor(24, 0).alpha(), 255);
+        QCOMPARE(round.pixelColor(0, 0).alpha(), 0); // corner cut
+        QCOMPARE(round.pixelColor(47, 47).alpha(), 0);
+    }
+
+    // The same, end to end: the logo arrives as the finished square, at the requested size.
+    void logoArrivesShaped()
+    {
+        FakeProvider server;
+        QVERIFY(server.listen());
+        server.setResponse(QStringLiteral("/wide.png"), image(picture({300, 100}, "PNG", Qt::red)));
+        ArtworkImageProvider images(pipelineWith());
+        const Answer answer =
+            ask(images, server.baseUrl() + "/wide.png", {96, 96}, ArtworkShape::Logo);
+        QCOMPARE(answer.image.size(), QSize(96, 96));
+        QCOMPARE(answer.image.pixelColor(48, 48), QColor(Qt::red));
+        QCOMPARE(answer.image.pixelColor(48, 8).alpha(), 0);
+    }
+};
+
+QTEST_MAIN(TestArtwork)
+#include "tst_artwork.moc"
