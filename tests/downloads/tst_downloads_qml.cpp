@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "artwork_images.h"
 #include "download_fixture.h"
 
 Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
@@ -43,6 +44,12 @@ public:
         if (!error.isEmpty())
             task.error = error;
         DownloadTestAccess::setTask(*m_shell, task);
+    }
+
+    // Where the shell saves a movie of the given file name.
+    Q_INVOKABLE QString downloadedPath(const QString &fileName) const
+    {
+        return m_shell->downloadBaseDirectory() + u'/' + fileName;
     }
 
     Q_INVOKABLE QString filePath(qint64 id) const
@@ -104,9 +111,25 @@ public slots:
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
+        // A provider that serves every movie, and a download folder of the test's own.
+        m_provider = std::make_unique<FakeProvider>();
+        m_provider->listen();
+        m_provider->setHandler([](const RecordedRequest &request) -> std::optional<FakeResponse> {
+            if (request.path.startsWith(QLatin1String("/movie/")))
+                return FakeResponse{200, {}, {}, QByteArray(64 * 1024, 'm')};
+            return std::nullopt;
+        });
         ShellEnvironment environment;
         environment.fileOpener = opener;
+        environment.downloadFolder = m_folder.filePath(QStringLiteral("Downloads"));
         m_shell = std::make_unique<VorniNativeShellState>(std::move(environment));
+        XtreamProfile profile;
+        profile.id = QStringLiteral("test");
+        profile.title = QStringLiteral("Prova");
+        profile.serverUrl = m_provider->baseUrl();
+        profile.username = QStringLiteral("demo");
+        profile.password = QStringLiteral("segreta");
+        m_shell->update([&] { ShellTestAccess::activeProfile(*m_shell) = profile; });
         m_support = std::make_unique<DownloadsTestSupport>(m_shell.get(), record);
 
         qmlRegisterSingletonInstance("Vorni.Shell", 1, 0, "Shell", m_shell.get());
@@ -119,6 +142,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
+        installArtwork(*engine, std::make_shared<ArtworkPipeline>());
         engine->rootContext()->setContextProperty(QStringLiteral("testSupport"), m_support.get());
     }
 
@@ -126,6 +150,7 @@ public slots:
 
 private:
     QTemporaryDir m_folder;
+    std::unique_ptr<FakeProvider> m_provider;
     std::unique_ptr<VorniNativeShellState> m_shell;
     std::unique_ptr<DownloadsTestSupport> m_support;
 };

@@ -26,6 +26,8 @@ Item {
         function makeScreen() {
             const screen = createTemporaryObject(screenComponent, root)
             verify(screen)
+            // The grid places its cards when it is polished.
+            waitForItemPolished(findChild(screen, "readyGrid"))
             return screen
         }
 
@@ -98,6 +100,48 @@ Item {
             mouseClick(findChild(task(screen, 1), "openButton"))
             tryVerify(function() { return testSupport.opened() === testSupport.filePath(2) + "\n" },
                       5000)
+        }
+
+        // The watch-later movies as cards, by the grid rule of the movie grids, sized to
+        // their content under the task list.
+        function test_readyGrid() {
+            testSupport.setWatchLater(6)
+            const screen = makeScreen()
+            verify(!findChild(screen, "noMoviesState").visible)
+            const grid = findChild(screen, "readyGrid")
+            verify(grid.visible)
+            const first = findChild(screen, "readyCard0")
+            const fifth = findChild(screen, "readyCard4")
+            const sixth = findChild(screen, "readyCard5")
+            verify(first && fifth && sixth)
+            compare(findChild(screen, "readyCard6"), null)
+            compare(findChild(first, "cardTitle").text, "Film 1")
+            compare(findChild(sixth, "cardTitle").text, "Film 6")
+            // 1100 wide less two margins of 28: five columns of at most 210.
+            compare(fifth.y, first.y)
+            verify(sixth.y > first.y)
+            verify(first.width <= 210)
+            compare(first.height, 332)
+            compare(grid.height, 2 * 332 + 20)
+            verify(findChild(first, "downloadButton").visible)
+            verify(!first.selected)
+            screen.selectedIndex = 4
+            verify(fifth.selected)
+            verify(!first.selected)
+        }
+
+        // A card's download button downloads the movie: its row appears, and finishes.
+        function test_downloadFromTheGrid() {
+            testSupport.setWatchLater(3)
+            const screen = makeScreen()
+            mouseClick(findChild(findChild(screen, "readyCard1"), "downloadButton"))
+            tryVerify(function() { return findChild(screen, "downloadTask0") !== null })
+            const tile = task(screen, 0)
+            compare(findChild(tile, "taskName").text, "Film 2")
+            tryCompare(findChild(tile, "taskStatus"), "text", testSupport.downloadedPath("Film 2.mkv"),
+                       10000)
+            verify(findChild(tile, "openButton").enabled)
+            compare(Shell.status, "Download completato: Film 2")
         }
 
         // A task replaced keeps its row; a new movie comes last.

@@ -107,42 +107,13 @@ Rectangle {
                 }
             }
         }
-        Basic.Button {
+        OutlinedButton {
             id: openButton
             objectName: "openButton"
             anchors.verticalCenter: parent.verticalCenter
+            text: "Apri"
+            iconName: "folderOpen"
             enabled: tile.canOpen
-            // Only a click opens a file: the remote's keys stay with the shell.
-            focusPolicy: Qt.NoFocus
-            hoverEnabled: true
-            padding: 10
-            leftPadding: 14
-            rightPadding: 16
-            contentItem: Row {
-                spacing: 8
-                // The icon font's "folder open" glyph.
-                Icon {
-                    text: "\ue2c8"
-                    size: 18
-                    color: openButton.enabled ? Theme.accent : Theme.secondaryText
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-                Text {
-                    text: "Apri"
-                    color: openButton.enabled ? Theme.lightText : Theme.secondaryText
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 14
-                    font.bold: true
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-            }
-            background: Rectangle {
-                radius: 12
-                opacity: openButton.enabled ? 1 : 0.5
-                color: openButton.hovered && openButton.enabled ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
-                border.width: 1
-                border.color: Theme.line
-            }
             onClicked: tile.open()
         }
     }

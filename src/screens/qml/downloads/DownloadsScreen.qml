@@ -23,6 +23,15 @@ PageScaffold {
                                                                 Window.window ? Window.window.height : height)
     readonly property var gridMetrics: ScreenRules.catalogGridMetrics(compact)
     readonly property int margin: gridMetrics.margin
+    // The grid rule of the movie grids, on the column's width.
+    readonly property int columns: ScreenRules.catalogGridColumns(column.width, compact)
+    readonly property real cardWidth: Math.max(1, (column.width - (columns - 1) * gridMetrics.columnGap)
+                                                  / columns)
+
+    function openMovie(movie) { Shell.requestOpenMovie(movie.id) }
+    function toggleFavorite(movie) { Shell.toggleFavoriteMovieById(movie.id) }
+    function toggleWatchLater(movie) { Shell.toggleWatchLaterMovieById(movie.id) }
+    function download(movie) { Shell.requestDownloadMovie(movie.id) }
 
     Flickable {
         id: scroller
@@ -87,6 +96,38 @@ PageScaffold {
                 elide: Text.ElideRight
             }
             Item { width: 1; height: 14 }
+
+            // Sized to its cards; the page scrolls, not the grid.
+            Grid {
+                id: readyGrid
+                objectName: "readyGrid"
+                width: column.width
+                visible: screen.movieCount > 0
+                columns: screen.columns
+                rowSpacing: screen.gridMetrics.rowGap
+                columnSpacing: screen.gridMetrics.columnGap
+
+                Repeater {
+                    model: screen.movies
+                    MoviePosterCard {
+                        required property int index
+                        required property var model
+                        objectName: "readyCard" + index
+                        width: screen.cardWidth
+                        height: screen.gridMetrics.movieCardHeight
+                        movie: ({id: model.id, name: model.name, streamIcon: model.streamIcon,
+                                 containerExtension: model.containerExtension, rating: model.rating,
+                                 categoryId: model.categoryId})
+                        favorite: model.favorite
+                        watchLater: model.watchLater
+                        selected: index === screen.selectedIndex
+                        openAction: screen.openMovie
+                        favoriteAction: screen.toggleFavorite
+                        watchLaterAction: screen.toggleWatchLater
+                        downloadAction: screen.download
+                    }
+                }
+            }
 
             EmptyState {
                 objectName: "noMoviesState"
