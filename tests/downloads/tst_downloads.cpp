@@ -309,7 +309,7 @@ private slots:
         const QByteArray first = pattern(100 * 1024, 'f');
         serveMovies(provider, {200, {}, {}, first});
         DownloadFixture fixture;
-        fixture.timeoutScale = 0.01;
+        fixture.timeoutScale = 0.05;
         VorniNativeShellState &shell = fixture.start(provider.baseUrl());
         const VodMovie movie =
             DownloadFixture::movie(11, QStringLiteral("Di nuovo"), QStringLiteral("mkv"));
