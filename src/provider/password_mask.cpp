@@ -17,6 +17,8 @@ QString maskPassword(const QString &text, const QString &password)
     form.replace(u' ', u'+');
     spellings << form;
     spellings << QString::fromLatin1(QUrl::toPercentEncoding(password, "!$&'()*+,;=:@/?"));
+    // As a path segment of the stream addresses.
+    spellings << QString::fromLatin1(QUrl::toPercentEncoding(password, "!~*'()"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("p"), password);
     spellings << query.query(QUrl::FullyEncoded).mid(2) << query.query(QUrl::PrettyDecoded).mid(2);

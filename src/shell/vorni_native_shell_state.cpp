@@ -128,6 +128,7 @@ QDateTime VorniNativeShellState::now() const
 QVariant VorniNativeShellState::handleNativeStorageCall(const StandardMethodCodec::MethodCall &call)
 {
     // The host only reports download progress here; anything else is answered and ignored.
-    Q_UNUSED(call);
+    if (call.method == QLatin1String("downloadProgress"))
+        handleDownloadProgress(call.arguments);
     return QVariant();
 }

@@ -51,6 +51,12 @@ struct ShellEnvironment {
     // The preset table shipped next to the program; "" or a missing file: no presets.
     QString playlistPresetsPath;
 
+    // ---- Downloads (downloads folder) ----
+    // `downloadFolder` above: where movies are saved; "" for HOME/Downloads/DezavEZIV.
+    // The program that opens a finished file with the user's default application, given the
+    // path as its only argument; "" for the system's own.
+    QString fileOpener;
+
     // ---- Playback (playback folder) ----
 
     // ---- Window (app and navigation folders) ----
@@ -364,6 +370,36 @@ public:
     Q_SIGNAL void epgPageLoadRequested(bool force);
 
     // ---- Downloads (downloads folder) ----
+    // The tasks in the order their movies were first downloaded. Roles: movieId, name,
+    // streamIcon, status ("queued", "downloading", "completed", "failed"), statusText (the
+    // line under the name), progress, indeterminate, filePath, error, canOpen.
+    Q_PROPERTY(QObject *downloadsModel READ downloadsModel CONSTANT)
+
+public:
+    QObject *downloadsModel() const;
+    // The tasks of `downloads()` in the order their movies were first downloaded.
+    QList<DownloadTask> downloadTasks() const;
+
+    // Downloads a movie of the active list into the download folder; completes when the
+    // download has ended. A movie already downloading only brings the downloads page up.
+    QCoro::Task<> downloadMovie(VodMovie movie);
+    // Hands a finished file to the system's opener; nothing happens for any other task.
+    QCoro::Task<> openDownloadedFile(DownloadTask task);
+    // The addresses to try in turn: an http address, then the same over https; an https
+    // address alone (never again over plain http, which would show the password to whoever
+    // broke the secure attempt); anything else alone.
+    static QStringList downloadUrlCandidates(const QString &address);
+    // The movie name as a file name of this folder (never empty, never a path).
+    static QString safeFileName(const QString &name);
+    // The provider's container as a file extension: letters and digits of a known video
+    // container, "mp4" otherwise, so a download can never be saved as a script or launcher.
+    static QString downloadFileExtension(const QString &containerExtension);
+    // HOME (the current folder without one) + "/Downloads/DezavEZIV"; not created here.
+    QString downloadBaseDirectory() const;
+
+    // The views' actions; each starts its operation and returns at once.
+    Q_INVOKABLE void requestDownloadMovie(qint64 id);
+    Q_INVOKABLE void requestOpenDownload(qint64 movieId);
 
 signals:
     void changed();
@@ -496,6 +532,19 @@ private:
     void runAfterNextFrame(std::function<void()> callback);
 
     // ---- Private members of downloads ----
+    friend struct DownloadTestAccess;
+    // The body of one address into the file at `path`; the error text (masked) when it failed.
+    QCoro::Task<std::optional<QString>> downloadUrlToFile(QString path, VodMovie movie,
+                                                          XtreamProfile profile, QString address);
+    // The file of a movie: its safe name, or with its id added when another movie's task
+    // already holds that name, so two movies never share one file.
+    QString downloadTargetPath(const VodMovie &movie, const QString &folder) const;
+    // Puts a task in `_downloads`, a new movie after the others.
+    void storeDownloadTask(const DownloadTask &task);
+    // The host's "downloadProgress" report; throws MethodCallError for malformed arguments.
+    void handleDownloadProgress(const QVariant &arguments);
+    QList<qint64> m_downloadOrder;
+    mutable class DownloadListModel *m_downloadsModel = nullptr;
 
     ShellEnvironment m_environment;
     bool m_disposed = false;

@@ -2,11 +2,12 @@
 // screenshots. Not a test. Run under xvfb-run, with the demo provider started first
 // (build/dev/tools/demo-provider/demo-provider) when --demo is given:
 //   window_screenshot <width> <height> <section index, -1 for none> <out.png> [--demo] [--drawer]
-//                     [--focus] [--search <text>] [--channel <index>]
+//                     [--focus] [--search <text>] [--channel <index>] [--download <count>]
 // --demo types DEMO as the list name and saves it, then waits for the catalogue; --drawer opens
 // the compact layout's drawer before the picture; --focus shows the player focus mode;
 // --search types the text into the side bar's search; --channel selects that live channel (as
-// a compact row tap does). Nothing is stored: the shell keeps its lists in memory.
+// a compact row tap does); --download starts the download of that many movies (into HOME) and
+// marks the next four to watch later. Nothing is stored: the shell keeps its lists in memory.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -38,6 +39,7 @@ int main(int argc, char *argv[])
     };
     const QString search = option("--search");
     const QString channel = option("--channel");
+    const int downloads = option("--download").toInt();
 
     DezavEzivNativeApp::prepareTheme();
     WindowManager windowManager;
@@ -67,6 +69,11 @@ int main(int argc, char *argv[])
             const int index = qBound(0, channel.toInt(), int(shell.liveChannels().size()) - 1);
             shell.requestSelectLiveChannel(shell.liveChannels().at(index).id);
         }
+        const QList<VodMovie> movies = shell.movies();
+        for (int i = 0; i < downloads && i < movies.size(); ++i)
+            shell.requestDownloadMovie(movies.at(i).id);
+        for (int i = downloads; i < downloads + 4 && downloads > 0 && i < movies.size(); ++i)
+            shell.toggleWatchLaterMovieById(movies.at(i).id);
         if (focus)
             QMetaObject::invokeMethod(&shell, "togglePlayerFocusMode");
         if (drawer) {

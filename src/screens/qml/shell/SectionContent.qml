@@ -22,6 +22,7 @@ Loader {
                    : screen === ScreenRules.MovieDetail ? movieDetailScreen
                    : screen === ScreenRules.Series ? seriesScreen
                    : screen === ScreenRules.SeriesDetail ? seriesDetailScreen
+                   : screen === ScreenRules.Downloads ? downloadsScreen
                    : placeholderScreen
 
     Component {
@@ -58,6 +59,12 @@ Loader {
     Component {
         id: seriesDetailScreen
         SeriesDetailScreen {}
+    }
+    Component {
+        id: downloadsScreen
+        DownloadsScreen {
+            selectedIndex: content.selectedIndex
+        }
     }
     Component {
         id: placeholderScreen

@@ -1,0 +1,238 @@
+#include "download_transfer.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <filesystem>
+#include <system_error>
+
+#include "download_texts.h"
+#include "password_mask.h"
+#include "trace.h"
+
+DownloadTransfer::DownloadTransfer(QString address, QString targetPath,
+                                   QList<QPair<QByteArray, QByteArray>> headers, Options options,
+                                   QObject *parent)
+    : QObject(parent), m_address(std::move(address)), m_targetPath(std::move(targetPath)),
+      m_headers(std::move(headers)), m_options(std::move(options))
+{
+    m_maskedAddress = masked(m_address);
+    m_connectTimer.setSingleShot(true);
+    m_stallTimer.setSingleShot(true);
+    m_progressTimer.setSingleShot(true);
+    const QString host = QUrl(m_address).host();
+    connect(&m_connectTimer, &QTimer::timeout, this, [this, host] {
+        fail(downloadtexts::connectTimeout(m_options.connectTimeoutSeconds, host));
+    });
+    connect(&m_stallTimer, &QTimer::timeout, this,
+            [this, host] { fail(downloadtexts::stalled(m_options.stallTimeoutSeconds, host)); });
+    connect(&m_progressTimer, &QTimer::timeout, this, &DownloadTransfer::tellProgress);
+}
+
+DownloadTransfer::~DownloadTransfer()
+{
+    // Destroyed while running (the shell went away): nothing of it stays on disk.
+    if (!m_finished)
+        fail(downloadtexts::interrupted());
+}
+
+QString DownloadTransfer::partialPath(const QString &targetPath)
+{
+    return targetPath + QStringLiteral(".part");
+}
+
+QString DownloadTransfer::masked(const QString &text) const
+{
+    return maskPassword(text, m_options.password);
+}
+
+void DownloadTransfer::start()
+{
+    m_network = m_options.networkFactory ? m_options.networkFactory()
+                                         : std::make_unique<QNetworkAccessManager>();
+    QNetworkRequest request{QUrl(m_address)};
+    for (const auto &[name, value] : std::as_const(m_headers))
+        request.setRawHeader(name, value);
+    // Redirects are followed, but never from https to plain http (the address holds the
+    // password).
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+
+    traceTv(downloadtexts::traceHttpStart(m_maskedAddress));
+    m_reply = m_network->get(request);
+    m_reply->setReadBufferSize(m_options.readBufferSize);
+    connect(m_reply, &QNetworkReply::requestSent, this, [this] {
+        m_connectTimer.stop();
+        m_stallTimer.start(m_options.stallTimeout);
+    });
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &DownloadTransfer::onMetaData);
+    connect(m_reply, &QIODevice::readyRead, this, &DownloadTransfer::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &DownloadTransfer::onReplyFinished);
+    m_connectTimer.start(m_options.connectTimeout);
+}
+
+void DownloadTransfer::abort(const QString &error)
+{
+    fail(error);
+}
+
+void DownloadTransfer::onMetaData()
+{
+    if (m_finished || m_responded || !m_reply)
+        return;
+    const QVariant statusAttribute = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttribute.isValid())
+        return;
+    const int status = statusAttribute.toInt();
+    // A redirect the network stack follows is not the answer.
+    if (status >= 300 && status < 400 &&
+        m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
+        return;
+    m_responded = true;
+    m_connectTimer.stop();
+    m_stallTimer.start(m_options.stallTimeout);
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    m_expected = length.isValid() ? length.toLongLong() : -1;
+    traceTv(downloadtexts::traceHttpResponse(m_maskedAddress, status, m_expected));
+    if (status < 200 || status > 299) {
+        fail(downloadtexts::httpStatus(status, m_maskedAddress));
+        return;
+    }
+    m_file.setFileName(partialPath(m_targetPath));
+    // Unbuffered: each piece goes to the file at once, and a full disk fails that write.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        fail(downloadtexts::writeFailed(m_file.errorString()));
+}
+
+void DownloadTransfer::onReadyRead()
+{
+    if (m_finished)
+        return;
+    if (!m_responded)
+        onMetaData();
+    if (m_finished || !m_responded)
+        return;
+    m_stallTimer.start(m_options.stallTimeout);
+    drain();
+    if (m_finished)
+        return;
+    const qint64 interval = m_options.progressInterval.count();
+    if (!m_sinceProgress.isValid() || m_sinceProgress.elapsed() >= interval)
+        tellProgress();
+    else if (!m_progressTimer.isActive())
+        m_progressTimer.start(int(interval - m_sinceProgress.elapsed()));
+}
+
+void DownloadTransfer::drain()
+{
+    // One buffer for the whole transfer: fresh memory for every piece costs more than the copy.
+    if (m_buffer.isEmpty())
+        m_buffer.resize(qsizetype(qMax<qint64>(m_options.readBufferSize, 64 * 1024)));
+    while (!m_finished && m_reply && m_reply->bytesAvailable() > 0) {
+        const qint64 read = m_reply->read(m_buffer.data(), m_buffer.size());
+        if (read <= 0)
+            break;
+        // A write cut short (the disk filled up) says why only when the rest is tried.
+        for (qint64 written = 0; written < read;) {
+            const qint64 step = m_file.write(m_buffer.constData() + written, read - written);
+            if (step <= 0) {
+                fail(downloadtexts::writeFailed(m_file.errorString()));
+                return;
+            }
+            written += step;
+        }
+        m_received += read;
+    }
+}
+
+void DownloadTransfer::tellProgress()
+{
+    m_progressTimer.stop();
+    m_sinceProgress.start();
+    emit progressed(currentProgress());
+}
+
+double DownloadTransfer::currentProgress() const
+{
+    if (m_expected <= 0)
+        return -1.0;
+    return qMin(1.0, double(m_received) / double(m_expected));
+}
+
+void DownloadTransfer::onReplyFinished()
+{
+    if (m_finished || !m_reply)
+        return;
+    if (!m_responded)
+        onMetaData();
+    if (m_finished)
+        return;
+    if (m_reply->error() != QNetworkReply::NoError || !m_responded) {
+        fail(masked(m_reply->errorString()));
+        return;
+    }
+    drain();
+    if (m_finished)
+        return;
+    if (m_expected >= 0 && m_received != m_expected) {
+        fail(downloadtexts::incomplete(m_received, m_expected));
+        return;
+    }
+    traceTv(downloadtexts::traceStreamComplete(m_maskedAddress, m_received));
+    complete();
+}
+
+void DownloadTransfer::complete()
+{
+    m_connectTimer.stop();
+    m_stallTimer.stop();
+    if (m_reply)
+        m_reply->deleteLater();
+    m_file.close();
+    if (m_file.error() != QFileDevice::NoError) {
+        fail(downloadtexts::writeFailed(m_file.errorString()));
+        return;
+    }
+    // Replaces an earlier file of the same name in one step.
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(m_file.fileName()).toStdString(),
+                            QFile::encodeName(m_targetPath).toStdString(), error);
+    if (error) {
+        fail(downloadtexts::writeFailed(QString::fromStdString(error.message())));
+        return;
+    }
+    m_finished = true;
+    // The last state is always told exactly.
+    tellProgress();
+    finish();
+}
+
+void DownloadTransfer::fail(const QString &error)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_error = error;
+    m_connectTimer.stop();
+    m_stallTimer.stop();
+    m_progressTimer.stop();
+    if (m_reply) {
+        disconnect(m_reply, nullptr, this, nullptr);
+        // Not from inside the reply's own signal (the network stack would report twice).
+        QTimer::singleShot(0, m_reply, [reply = m_reply] {
+            reply->abort();
+            reply->deleteLater();
+        });
+    }
+    if (!m_file.fileName().isEmpty()) {
+        m_file.close();
+        m_file.remove();
+    }
+    finish();
+}
+
+void DownloadTransfer::finish()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { emit finished(); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+#include "fake_provider.h"
+#include "shell_test_access.h"
+#include "vorni_native_shell_state.h"
+
+// Reaches the shell's download members that no view reaches.
+struct DownloadTestAccess {
+    static void setTask(VorniNativeShellState &shell, const DownloadTask &task)
+    {
+        shell.update([&] { shell.storeDownloadTask(task); });
+    }
+    static void clearTasks(VorniNativeShellState &shell)
+    {
+        shell.update([&] {
+            shell.m_downloads.clear();
+            shell.m_downloadOrder.clear();
+        });
+    }
+};
+
+// The "[vorni-tv] " lines written while a recorder lives. The lines are kept out of the test
+// log at all times (the first recorder takes them over for the rest of the run).
+class TraceRecorder {
+public:
+    TraceRecorder()
+    {
+        lines().clear();
+        recording() = true;
+        static const QtMessageHandler previous = qInstallMessageHandler(&TraceRecorder::handle);
+        s_previous = previous;
+    }
+    ~TraceRecorder() { recording() = false; }
+
+    static QStringList &lines()
+    {
+        static QStringList recorded;
+        return recorded;
+    }
+
+    // The recorded lines that begin with `start` (after the prefix).
+    static QStringList starting(const QString &start)
+    {
+        QStringList found;
+        for (const QString &line : lines())
+            if (line.startsWith(QStringLiteral("[vorni-tv] ") + start))
+                found << line;
+        return found;
+    }
+
+private:
+    static bool &recording()
+    {
+        static bool on = false;
+        return on;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (message.startsWith(QLatin1String("[vorni-tv] "))) {
+            if (recording())
+                lines().append(message);
+        } else if (s_previous) {
+            s_previous(type, context, message);
+        }
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+// A shell whose active list points at a loopback server, with HOME in a temporary folder, and
+// a record of every status text and every progress value its tasks take.
+class DownloadFixture {
+public:
+    // A password whose path spelling differs from every other spelling of it.
+    static inline const QString kPassword = QStringLiteral("s3gr'eto:42");
+    // A piece of the password that any spelling of it shows.
+    static inline const QString kPasswordTrace = QStringLiteral("s3gr");
+
+    DownloadFixture() { qputenv("HOME", home.path().toUtf8()); }
+    ~DownloadFixture() { shell.reset(); }
+
+    QString folder() const { return home.path() + QStringLiteral("/Downloads/DezavEZIV"); }
+
+    VorniNativeShellState &start(const QString &serverUrl)
+    {
+        environment.client.timeoutScale = timeoutScale;
+        shell = std::make_unique<VorniNativeShellState>(environment);
+        XtreamProfile profile;
+        profile.id = QStringLiteral("casa");
+        profile.title = QStringLiteral("Casa");
+        profile.serverUrl = serverUrl;
+        profile.username = QStringLiteral("mario");
+        profile.password = kPassword;
+        shell->update([&] { ShellTestAccess::activeProfile(*shell) = profile; });
+        QObject::connect(shell.get(), &VorniNativeShellState::changed, shell.get(), [this] {
+            if (statuses.isEmpty() || statuses.last() != shell->status())
+                statuses.append(shell->status());
+            for (const DownloadTask &task : shell->downloads()) {
+                QList<double> &seen = progress[task.movie.id];
+                if (seen.isEmpty() || seen.last() != task.progress)
+                    seen.append(task.progress);
+            }
+        });
+        return *shell;
+    }
+
+    void download(const VodMovie &movie) { QCoro::waitFor(shell->downloadMovie(movie)); }
+
+    DownloadTask task(qint64 id) const { return shell->downloads().value(id); }
+
+    // The names in the download folder, sorted.
+    QStringList folderEntries() const
+    {
+        return QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                                        QDir::Name);
+    }
+
+    static VodMovie movie(qint64 id, const QString &name, const QString &extension)
+    {
+        VodMovie movie;
+        movie.id = id;
+        movie.name = name;
+        movie.containerExtension = extension;
+        return movie;
+    }
+
+    QTemporaryDir home;
+    ShellEnvironment environment;
+    double timeoutScale = 1.0;
+    std::unique_ptr<VorniNativeShellState> shell;
+    QStringList statuses;
+    QMap<qint64, QList<double>> progress;
+};

@@ -1,0 +1,434 @@
+// Movie downloads against real loopback servers, into real files of a temporary HOME.
+#include <QAbstractItemModelTester>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "download_fixture.h"
+#include "download_list_model.h"
+#include "download_transfer.h"
+#include "dual_scheme_server.h"
+
+namespace {
+
+QByteArray pattern(qsizetype size, char seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char(seed + i % 251);
+    return bytes;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Answers every movie address with the given response.
+void serveMovies(FakeProvider &provider, const FakeResponse &response)
+{
+    provider.setHandler([response](const RecordedRequest &request) -> std::optional<FakeResponse> {
+        if (request.path.startsWith(QLatin1String("/movie/")))
+            return response;
+        return std::nullopt;
+    });
+}
+
+// The largest file size this process may write, for the duration of a test.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        // Past the limit a write fails with an error instead of ending the process.
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class TestDownloads : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        trustCertificate(QStringLiteral("trusted"));
+        TraceRecorder quiet; // keeps the trace lines out of the log
+    }
+
+    // The whole road of one download, with every trace line and status text in order.
+    void downloadsAMovieIntoTheHomeFolder()
+    {
+        TraceRecorder traces;
+        FakeProvider provider;
+        QVERIFY(provider.listen());
+        const QByteArray body = pattern(300 * 1024, 'a');
+        serveMovies(provider, {200, {}, {{"Content-Type", "video/x-matroska"}}, body});
+        DownloadFixture fixture;
+        VorniNativeShellState &shell = fixture.start(provider.baseUrl());
+
+        const VodMovie movie =
+            DownloadFixture::movie(7, QStringLiteral("Film: parte 1/2"), QStringLiteral(" .MKV "));
+        fixture.download(movie);
+
+        const QString path = fixture.folder() + QStringLiteral("/Film parte 1 2.MKV");
+        const DownloadTask task = fixture.task(7);
+        QCOMPARE(task.status, DownloadStatus::completed);
+        QCOMPARE(task.progress, 1.0);
+        QCOMPARE(task.filePath, path);
+        QCOMPARE(task.error, std::nullopt);
+        QCOMPARE(fileBytes(path), body);
+        QCOMPARE(fixture.folderEntries(), QStringList{QStringLiteral("Film parte 1 2.MKV")});
+        QCOMPARE(shell.section(), AppSection::downloads);
+        QCOMPARE(shell.menuSection(), AppSection::downloads);
+        QVERIFY(!shell.menuMode());
+        QCOMPARE(fixture.statuses,
+                 (QStringList{QStringLiteral("Download avviato: Film: parte 1/2"),
+                              QStringLiteral("Download completato: Film: parte 1/2")}));
+
+        // The request: the movie address with the three headers in their order.
+        QCOMPARE(provider.requests().size(), 1);
+        const RecordedRequest request = provider.requests().constFirst();
+        QVERIFY2(request.path.startsWith(QStringLiteral("/movie/mario/") +
+                                         DownloadFixture::kPassword + QStringLiteral("/7.")),
+                 qPrintable(request.path));
+        QList<QByteArray> names;
+        for (const auto &[name, value] : request.headers)
+            if (name.compare("user-agent", Qt::CaseInsensitive) == 0 ||
+                name.compare("referer", Qt::CaseInsensitive) == 0 ||
+                name.compare("accept", Qt::CaseInsensitive) == 0)
+                names << name.toLower();
+        QCOMPARE(names, (QList<QByteArray>{"user-agent", "referer", "accept"}));
+        QCOMPARE(request.header("User-Agent"), QByteArray("VLC/3.0.20 LibVLC/3.0.20"));
+        QCOMPARE(request.header("Referer"), (provider.baseUrl() + u'/').toUtf8());
+        QCOMPARE(request.header("Accept"), QByteArray("*/*"));
+
+        const QString address = provider.baseUrl() + QStringLiteral("/movie/mario/***/7. .MKV ");
+        const QString q = QStringLiteral("\"");
+        const QString size = QString::number(body.size());
+        QCOMPARE(
+            TraceRecorder::lines(),
+            (QStringList{
+                "[vorni-tv] download tap movieId=7 title=\"Film: parte 1/2\"",
+                "[vorni-tv] download prepared movieId=7 url=" + q + address + q + " file=" + q +
+                    path + q,
+                "[vorni-tv] download directory ready path=" + q + fixture.folder() + q,
+                "[vorni-tv] download candidate movieId=7 url=" + q + address + q,
+                "[vorni-tv] download http start url=" + q + address + q,
+                "[vorni-tv] download http response url=" + q + address + q +
+                    " status=200 length=" + size,
+                "[vorni-tv] download stream complete url=" + q + address + q + " received=" + size,
+                "[vorni-tv] download candidate ok movieId=7 url=" + q + address + q,
+                "[vorni-tv] download completed movieId=7 file=" + q + path + q,
+            }));
+    }
+
+    void httpNotFoundIsRetriedOverHttps()
+    {
+        TraceRecorder traces;
+        const QByteArray body = pattern(64 * 1024, 'h');
+        DualSchemeServer server(QStringLiteral("trusted"), [&](const auto &request) {
+            return request.scheme == "https" ? DualSchemeServer::Reply{200, body}
+                                             : DualSchemeServer::Reply{404, "no"};
+        });
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        DownloadFixture fixture;
+        fixture.start(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()));
+
+        fixture.download(
+            DownloadFixture::movie(3, QStringLiteral("Doppio"), QStringLiteral("mp4")));
+
+        const DownloadTask task = fixture.task(3);
+        QCOMPARE(task.status, DownloadStatus::completed);
+        QCOMPARE(task.progress, 1.0);
+        QCOMPARE(fileBytes(task.filePath), body);
+        QCOMPARE(server.requests.size(), 2);
+        QCOMPARE(server.requests.at(0).scheme, QByteArray("http"));
+        QCOMPARE(server.requests.at(1).scheme, QByteArray("https"));
+        QCOMPARE(server.requests.at(1).path, server.requests.at(0).path);
+        const QStringList failed =
+            TraceRecorder::starting(QStringLiteral("download candidate failed"));
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.first().endsWith(QStringLiteral("error=\"HTTP 404: http://127.0.0.1:%1"
+                                                        "/movie/mario/***/3.mp4\"")
+                                             .arg(server.serverPort())),
+                 qPrintable(failed.first()));
+        QCOMPARE(fixture.folderEntries(), QStringList{QStringLiteral("Doppio.mp4")});
+    }
+
+    // Falling back to plain http would send the password in the clear to whoever broke the
+    // secure attempt.
+    void httpsIsNeverRetriedOverHttp()
+    {
+        TraceRecorder traces;
+        DualSchemeServer server(QStringLiteral("trusted"), [](const auto &) {
+            return DualSchemeServer::Reply{404, "no"};
+        });
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        DownloadFixture fixture;
+        VorniNativeShellState &shell =
+            fixture.start(QStringLiteral("https://127.0.0.1:%1").arg(server.serverPort()));
+
+        fixture.download(
+            DownloadFixture::movie(4, QStringLiteral("Sicuro"), QStringLiteral("mkv")));
+
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(server.requests.at(0).scheme, QByteArray("https"));
+        const DownloadTask task = fixture.task(4);
+        QCOMPARE(task.status, DownloadStatus::failed);
+        QCOMPARE(task.error, QStringLiteral("HTTP 404: https://127.0.0.1:%1/movie/mario/***/4.mkv")
+                                 .arg(server.serverPort()));
+        QCOMPARE(shell.status(), QStringLiteral("Download non riuscito: Sicuro"));
+        QCOMPARE(TraceRecorder::starting(QStringLiteral("download candidate movieId=")).size(), 1);
+        QVERIFY(fixture.folderEntries().isEmpty());
+    }
+
+    // A server that never answers the secure handshake: the connection time-out ends the
+    // attempt, and nothing follows in the clear.
+    void httpsToAServerWithoutTlsTimesOutAlone()
+    {
+        FakeProvider provider;
+        QVERIFY(provider.listen());
+        DownloadFixture fixture;
+        fixture.timeoutScale = 0.02;
+        VorniNativeShellState &shell =
+            fixture.start(QStringLiteral("https://127.0.0.1:%1").arg(provider.port()));
+
+        fixture.download(DownloadFixture::movie(5, QStringLiteral("Muto"), QStringLiteral("mp4")));
+
+        const DownloadTask task = fixture.task(5);
+        QCOMPARE(task.status, DownloadStatus::failed);
+        QCOMPARE(task.error, QStringLiteral("Connessione non riuscita entro 20 s: 127.0.0.1"));
+        QCOMPARE(shell.status(), QStringLiteral("Download non riuscito: Muto"));
+        QVERIFY(provider.requests().isEmpty());
+        QVERIFY(fixture.folderEntries().isEmpty());
+    }
+
+    void anUntrustedCertificateFailsTheDownload()
+    {
+        DualSchemeServer server(QStringLiteral("untrusted"), [](const auto &) {
+            return DualSchemeServer::Reply{200, "x"};
+        });
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        DownloadFixture fixture;
+        fixture.start(QStringLiteral("https://127.0.0.1:%1").arg(server.serverPort()));
+
+        fixture.download(DownloadFixture::movie(6, QStringLiteral("Falso"), QStringLiteral("mp4")));
+
+        QCOMPARE(fixture.task(6).status, DownloadStatus::failed);
+        QVERIFY(server.requests.isEmpty());
+        QVERIFY(fixture.folderEntries().isEmpty());
+    }
+
+    void unknownLengthKeepsTheProgressUnknownUntilTheEnd()
+    {
+        FakeProvider provider;
+        QVERIFY(provider.listen());
+        FakeResponse response{200, {}, {}, pattern(2 * 1024 * 1024, 'c')};
+        response.chunked = true;
+        serveMovies(provider, response);
+        DownloadFixture fixture;
+        fixture.start(provider.baseUrl());
+
+        fixture.download(DownloadFixture::movie(8, QStringLiteral("Senza"), QStringLiteral("ts")));
+
+        QCOMPARE(fixture.task(8).status, DownloadStatus::completed);
+        QCOMPARE(fixture.progress.value(8), (QList<double>{0.0, -1.0, 1.0}));
+        QCOMPARE(fileBytes(fixture.task(8).filePath), response.body);
+    }
+
+    // The body goes to disk as it arrives: half-way through, half of it is already in the
+    // file beside the target.
+    void theBodyIsWrittenWhileItArrives()
+    {
+        FakeProvider provider;
+        QVERIFY(provider.listen());
+        const qsizetype size = 8 * 1024 * 1024;
+        FakeResponse response{200, {}, {}, pattern(size, 's')};
+        response.stallAfterBytes = size / 2;
+        serveMovies(provider, response);
+        DownloadFixture fixture;
+        VorniNativeShellState &shell = fixture.start(provider.baseUrl());
+
+        auto running = shell.downloadMovie(
+            DownloadFixture::movie(9, QStringLiteral("Lungo"), QStringLiteral("mkv")));
+        const QString part = DownloadTransfer::partialPath(fixture.folder() + "/Lungo.mkv");
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.task(9).progress, 0.5, 20000);
+        QCOMPARE(fixture.task(9).status, DownloadStatus::downloading);
+        QCOMPARE(QFileInfo(part).size(), size / 2);
+        QVERIFY(!QFileInfo::exists(fixture.folder() + "/Lungo.mkv"));
+
+        // A second press only brings the page up.
+        TraceRecorder traces;
+        shell.requestChangeSection(int(AppSection::home));
+        QTRY_COMPARE(shell.section(), AppSection::home);
+        fixture.download(DownloadFixture::movie(9, QStringLiteral("Lungo"), QStringLiteral("mkv")));
+        QCOMPARE(shell.status(), QStringLiteral("Download gia in corso: Lungo"));
+        QCOMPARE(shell.section(), AppSection::downloads);
+        QCOMPARE(TraceRecorder::lines(),
+                 (QStringList{"[vorni-tv] download tap movieId=9 title=\"Lungo\"",
+                              "[vorni-tv] download skipped already-running movieId=9"}));
+        QCOMPARE(provider.requests().size(), 1);
+
+        // The shell going away ends the transfer and leaves nothing on disk.
+        fixture.shell.reset();
+        QTRY_VERIFY(fixture.folderEntries().isEmpty());
+    }
+
+    void aFailureLeavesNoPartialFileAndKeepsTheEarlierOne_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("dropped connection") << QStringLiteral("drop");
+        QTest::newRow("stalled transfer") << QStringLiteral("stall");
+        QTest::newRow("full disk") << QStringLiteral("disk");
+        QTest::newRow("not found") << QStringLiteral("404");
+    }
+    void aFailureLeavesNoPartialFileAndKeepsTheEarlierOne()
+    {
+        QFETCH(QString, failure);
+        FakeProvider provider;
+        QVERIFY(provider.listen());
+        const QByteArray first = pattern(100 * 1024, 'f');
+        serveMovies(provider, {200, {}, {}, first});
+        DownloadFixture fixture;
+        fixture.timeoutScale = 0.05;
+        VorniNativeShellState &shell = fixture.start(provider.baseUrl());
+        const VodMovie movie =
+            DownloadFixture::movie(11, QStringLiteral("Di nuovo"), QStringLiteral("mkv"));
+        fixture.download(movie);
+        QCOMPARE(fixture.task(11).status, DownloadStatus::completed);
+
+        FakeResponse second{200, {}, {}, pattern(1024 * 1024, 'g')};
+        if (failure == QLatin1String("drop"))
+            second.dropAfterBytes = 300 * 1024;
+        else if (failure == QLatin1String("stall"))
+            second.stallAfterBytes = 300 * 1024;
+        else if (failure == QLatin1String("404"))
+            second.status = 404;
+        serveMovies(provider, second);
+        TraceRecorder traces;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (failure == QLatin1String("disk"))
+                limit.emplace(256 * 1024);
+            fixture.download(movie);
+        }
+
+        const DownloadTask task = fixture.task(11);
+        QCOMPARE(task.status, DownloadStatus::failed);
+        // The last address tried, over https, which the plain server cannot speak.
+        QCOMPARE(task.error, QStringLiteral("Connessione non riuscita entro 20 s: 127.0.0.1"));
+        QCOMPARE(shell.status(), QStringLiteral("Download non riuscito: Di nuovo"));
+        QCOMPARE(fixture.folderEntries(), QStringList{QStringLiteral("Di nuovo.mkv")});
+        QCOMPARE(fileBytes(task.filePath), first);
+        const QStringList failed =
+            TraceRecorder::starting(QStringLiteral("download candidate failed"));
+        QCOMPARE(failed.size(), 2);
+        const QString plainError =
+            failed.first().section(QStringLiteral(" error=\""), 1).chopped(1);
+        if (failure == QLatin1String("stall"))
+            QCOMPARE(plainError, QStringLiteral("Nessun dato ricevuto per 60 s: 127.0.0.1"));
+        else if (failure == QLatin1String("disk"))
+            QCOMPARE(plainError, QStringLiteral("Scrittura del file non riuscita: File too large"));
+        else if (failure == QLatin1String("404"))
+            QCOMPARE(plainError, QStringLiteral("HTTP 404: ") + provider.baseUrl() +
+                                     QStringLiteral("/movie/mario/***/11.mkv"));
+        else
+            QVERIFY(!plainError.isEmpty());
+        QCOMPARE(TraceRecorder::starting(QStringLiteral("download final failure")).size(), 1);
+        for (const QString &line : TraceRecorder::lines())
+            QVERIFY2(!line.contains(DownloadFixture::kPasswordTrace), qPrintable(line));
+        QVERIFY(!task.error->contains(DownloadFixture::kPasswordTrace));
+    }
+
+    void aFolderThatCannotBeMadeFailsBeforeAnyRequest()
+    {
+        FakeProvider provider;
+        QVERIFY(provider.listen());
+        DownloadFixture fixture;
+        QFile blocker(fixture.home.filePath(QStringLiteral("file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        fixture.environment.downloadFolder = blocker.fileName() + QStringLiteral("/sub");
+        VorniNativeShellState &shell = fixture.start(provider.baseUrl());
+
+        fixture.download(
+            DownloadFixture::movie(12, QStringLiteral("Niente"), QStringLiteral("mp4")));
+
+        const DownloadTask task = fixture.task(12);
+        QCOMPARE(task.status, DownloadStatus::failed);
+        QCOMPARE(task.error, QStringLiteral("Cartella dei download non creata: ") +
+                                 fixture.environment.downloadFolder);
+        QCOMPARE(shell.status(), QStringLiteral("Download non riuscito: Niente"));
+        QVERIFY(provider.requests().isEmpty());
+    }
+
+    // Two movies with one safe name get two files; downloading one again replaces its row
+    // and its own file only.
+    void moviesWithOneNameKeepTheirOwnFiles()
+    {
+        FakeProvider provider;
+        QVERIFY(provider.listen());
+        provider.setHandler([](const RecordedRequest &request) -> std::optional<FakeResponse> {
+            return FakeResponse{200, {}, {}, request.path.toUtf8()};
+        });
+        DownloadFixture fixture;
+        VorniNativeShellState &shell = fixture.start(provider.baseUrl());
+        auto *model = qobject_cast<QAbstractItemModel *>(shell.downloadsModel());
+        QAbstractItemModelTester tester(model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+        const VodMovie one =
+            DownloadFixture::movie(21, QStringLiteral("Film?"), QStringLiteral("mkv"));
+        const VodMovie two =
+            DownloadFixture::movie(22, QStringLiteral("Film*"), QStringLiteral("mkv"));
+        fixture.download(one);
+        fixture.download(two);
+        QCOMPARE(fixture.task(21).filePath, fixture.folder() + QStringLiteral("/Film.mkv"));
+        QCOMPARE(fixture.task(22).filePath, fixture.folder() + QStringLiteral("/Film (22).mkv"));
+        QVERIFY(fileBytes(fixture.task(21).filePath).endsWith("/21.mkv"));
+        QVERIFY(fileBytes(fixture.task(22).filePath).endsWith("/22.mkv"));
+
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        fixture.download(one);
+        QCOMPARE(fixture.task(21).filePath, fixture.folder() + QStringLiteral("/Film.mkv"));
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(model->index(0, 0).data(DownloadListModel::MovieIdRole), QVariant(qint64(21)));
+        QCOMPARE(model->index(1, 0).data(DownloadListModel::MovieIdRole), QVariant(qint64(22)));
+        QCOMPARE(fixture.folderEntries(),
+                 (QStringList{QStringLiteral("Film (22).mkv"), QStringLiteral("Film.mkv")}));
+    }
+
+    void withoutAnActiveListNothingHappens()
+    {
+        DownloadFixture fixture;
+        fixture.shell = std::make_unique<VorniNativeShellState>(ShellEnvironment{});
+        TraceRecorder traces;
+        fixture.download(DownloadFixture::movie(1, QStringLiteral("X"), QStringLiteral("mp4")));
+        QVERIFY(fixture.shell->downloads().isEmpty());
+        QVERIFY(TraceRecorder::lines().isEmpty());
+        QCOMPARE(fixture.shell->status(), QStringLiteral("Pronto"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDownloads)
+#include "tst_downloads.moc"

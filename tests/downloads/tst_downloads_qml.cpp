@@ -1,0 +1,159 @@
+// Qt Quick Tests of the downloads screen. A real shell stands as the Shell singleton; the
+// tests set its tasks and watch-later movies through the support object.
+#include <QFile>
+#include <QFontDatabase>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+
+#include <memory>
+
+#include "artwork_images.h"
+#include "download_fixture.h"
+
+Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Vorni_PlaybackPlugin)
+Q_IMPORT_QML_PLUGIN(Vorni_GuidePlugin)
+Q_IMPORT_QML_PLUGIN(Vorni_ScreensPlugin)
+
+class DownloadsTestSupport : public QObject {
+    Q_OBJECT
+public:
+    DownloadsTestSupport(VorniNativeShellState *shell, QString openedRecord)
+        : m_shell(shell), m_openedRecord(std::move(openedRecord))
+    {
+    }
+
+    // A task of the movie `id` ("Film <id>"); status by name, error "" for none.
+    Q_INVOKABLE void setTask(qint64 id, const QString &status, double progress,
+                             const QString &error = QString())
+    {
+        static const QHash<QString, DownloadStatus> statuses{
+            {QStringLiteral("queued"), DownloadStatus::queued},
+            {QStringLiteral("downloading"), DownloadStatus::downloading},
+            {QStringLiteral("completed"), DownloadStatus::completed},
+            {QStringLiteral("failed"), DownloadStatus::failed}};
+        DownloadTask task;
+        task.movie =
+            DownloadFixture::movie(id, QStringLiteral("Film %1").arg(id), QStringLiteral("mkv"));
+        task.status = statuses.value(status);
+        task.progress = progress;
+        task.filePath = filePath(id);
+        if (!error.isEmpty())
+            task.error = error;
+        DownloadTestAccess::setTask(*m_shell, task);
+    }
+
+    // Where the shell saves a movie of the given file name.
+    Q_INVOKABLE QString downloadedPath(const QString &fileName) const
+    {
+        return m_shell->downloadBaseDirectory() + u'/' + fileName;
+    }
+
+    Q_INVOKABLE QString filePath(qint64 id) const
+    {
+        return QStringLiteral("/home/viewer/Downloads/DezavEZIV/Film %1.mkv").arg(id);
+    }
+
+    // Watch-later movies 1..count of the catalogue ("Film <id>").
+    Q_INVOKABLE void setWatchLater(int count)
+    {
+        m_shell->update([&] {
+            QList<VodMovie> movies;
+            OrderedIdSet &marks = ShellTestAccess::watchLaterMovieIds(*m_shell);
+            marks.clear();
+            for (int id = 1; id <= count; ++id) {
+                movies << DownloadFixture::movie(id, QStringLiteral("Film %1").arg(id),
+                                                 QStringLiteral("mkv"));
+                marks.insert(id);
+            }
+            ShellTestAccess::movies(*m_shell) = movies;
+        });
+    }
+
+    // What the opener was given, one argument a line; "" before it ran.
+    Q_INVOKABLE QString opened() const
+    {
+        QFile file(m_openedRecord);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    Q_INVOKABLE void reset()
+    {
+        QFile::remove(m_openedRecord);
+        setWatchLater(0);
+        DownloadTestAccess::clearTasks(*m_shell);
+    }
+
+private:
+    VorniNativeShellState *m_shell;
+    QString m_openedRecord;
+};
+
+class DownloadsTestSetup : public QObject {
+    Q_OBJECT
+public slots:
+    void applicationAvailable()
+    {
+        Q_INIT_RESOURCE(theme_fonts);
+        QFontDatabase::addApplicationFont(QStringLiteral(
+            ":/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
+
+        // An opener that writes down its arguments.
+        const QString record = m_folder.filePath(QStringLiteral("opened.txt"));
+        const QString opener = m_folder.filePath(QStringLiteral("opener.sh"));
+        QFile script(opener);
+        script.open(QIODevice::WriteOnly);
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.toUtf8() + ".tmp'\nmv '" +
+                     record.toUtf8() + ".tmp' '" + record.toUtf8() + "'\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        // A provider that serves every movie, and a download folder of the test's own.
+        m_provider = std::make_unique<FakeProvider>();
+        m_provider->listen();
+        m_provider->setHandler([](const RecordedRequest &request) -> std::optional<FakeResponse> {
+            if (request.path.startsWith(QLatin1String("/movie/")))
+                return FakeResponse{200, {}, {}, QByteArray(64 * 1024, 'm')};
+            return std::nullopt;
+        });
+        ShellEnvironment environment;
+        environment.fileOpener = opener;
+        environment.downloadFolder = m_folder.filePath(QStringLiteral("Downloads"));
+        m_shell = std::make_unique<VorniNativeShellState>(std::move(environment));
+        XtreamProfile profile;
+        profile.id = QStringLiteral("test");
+        profile.title = QStringLiteral("Prova");
+        profile.serverUrl = m_provider->baseUrl();
+        profile.username = QStringLiteral("demo");
+        profile.password = QStringLiteral("segreta");
+        m_shell->update([&] { ShellTestAccess::activeProfile(*m_shell) = profile; });
+        m_support = std::make_unique<DownloadsTestSupport>(m_shell.get(), record);
+
+        qmlRegisterSingletonInstance("Vorni.Shell", 1, 0, "Shell", m_shell.get());
+        qmlRegisterUncreatableType<TextController>("Vorni.Shell", 1, 0, "TextController",
+                                                   QStringLiteral("owned by the shell"));
+        qmlRegisterUncreatableType<FocusNode>("Vorni.Shell", 1, 0, "FocusNode",
+                                              QStringLiteral("owned by the shell"));
+    }
+
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        installArtwork(*engine, std::make_shared<ArtworkPipeline>());
+        engine->rootContext()->setContextProperty(QStringLiteral("testSupport"), m_support.get());
+    }
+
+    void cleanupTestCase() { m_shell->dispose(); }
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<FakeProvider> m_provider;
+    std::unique_ptr<VorniNativeShellState> m_shell;
+    std::unique_ptr<DownloadsTestSupport> m_support;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(downloads, DownloadsTestSetup)
+#include "tst_downloads_qml.moc"
