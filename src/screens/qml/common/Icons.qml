@@ -13,6 +13,7 @@ QtObject {
         "sparkles": "\ue65f",
         "calendarMonth": "\uebcc",
         "download": "\uf090",
+        "folderOpen": "\ue2c8",
         "settings": "\ue8b8",
         "search": "\ue8b6",
         "close": "\ue5cd",

@@ -44,11 +44,14 @@ Loader {
         MoviesScreen {
             screenKind: content.screen
             selectedIndex: content.selectedIndex
+            downloadAction: movie => Shell.requestDownloadMovie(movie.id)
         }
     }
     Component {
         id: movieDetailScreen
-        MovieDetailScreen {}
+        MovieDetailScreen {
+            downloadAction: movie => Shell.requestDownloadMovie(movie.id)
+        }
     }
     Component {
         id: seriesScreen
