@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "artwork_images.h"
+#include "qml_test_shell.h"
 #include "fake_player.h"
 #include "fake_provider.h"
 #include "shell_test_access.h"
@@ -146,27 +146,16 @@ public slots:
         ShellEnvironment environment;
         environment.playerFactory = [] { return std::make_unique<FakePlayer>(); };
         m_shell = std::make_unique<VorniNativeShellState>(std::move(environment));
-        XtreamProfile profile;
-        profile.id = QStringLiteral("test");
-        profile.title = QStringLiteral("Prova");
-        profile.serverUrl = m_provider->baseUrl();
-        profile.username = QStringLiteral("demo");
-        profile.password = QStringLiteral("segreta");
+        const XtreamProfile profile = qmltestshell::profile(m_provider->baseUrl());
         m_shell->update([&] { ShellTestAccess::activeProfile(*m_shell) = profile; });
         m_support = std::make_unique<LiveTestSupport>(m_shell.get(), m_provider.get());
 
-        qmlRegisterSingletonInstance("Vorni.Shell", 1, 0, "Shell", m_shell.get());
-        qmlRegisterUncreatableType<TextController>("Vorni.Shell", 1, 0, "TextController",
-                                                   QStringLiteral("owned by the shell"));
-        qmlRegisterUncreatableType<FocusNode>("Vorni.Shell", 1, 0, "FocusNode",
-                                              QStringLiteral("owned by the shell"));
+        qmltestshell::registerShell(m_shell.get());
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        installArtwork(*engine, std::make_shared<ArtworkPipeline>());
-        engine->rootContext()->setContextProperty(QStringLiteral("testSupport"), m_support.get());
+        qmltestshell::prepareEngine(engine, m_support.get());
     }
 
     void cleanupTestCase() { m_shell->dispose(); }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QQmlContext>
+#include <QQmlEngine>
+
+#include <memory>
+
+#include "artwork_images.h"
+#include "vorni_native_shell_state.h"
+
+// What every Qt Quick test of a screen sets up around its shell: the list the shell has active,
+// the Vorni.Shell types the views import, and an engine with the artwork pipeline and the test's
+// own support object.
+namespace qmltestshell {
+
+inline XtreamProfile profile(const QString &serverUrl)
+{
+    XtreamProfile profile;
+    profile.id = QStringLiteral("test");
+    profile.title = QStringLiteral("Prova");
+    profile.serverUrl = serverUrl;
+    profile.username = QStringLiteral("demo");
+    profile.password = QStringLiteral("segreta");
+    return profile;
+}
+
+inline void registerShell(VorniNativeShellState *shell)
+{
+    qmlRegisterSingletonInstance("Vorni.Shell", 1, 0, "Shell", shell);
+    qmlRegisterUncreatableType<TextController>("Vorni.Shell", 1, 0, "TextController",
+                                               QStringLiteral("owned by the shell"));
+    qmlRegisterUncreatableType<FocusNode>("Vorni.Shell", 1, 0, "FocusNode",
+                                          QStringLiteral("owned by the shell"));
+}
+
+inline void prepareEngine(QQmlEngine *engine, QObject *testSupport)
+{
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    installArtwork(*engine, std::make_shared<ArtworkPipeline>());
+    engine->rootContext()->setContextProperty(QStringLiteral("testSupport"), testSupport);
+}
+
+} // namespace qmltestshell
