@@ -179,13 +179,7 @@ int main(int argc, char *argv[])
     DezavEzivNativeApp::prepareTheme();
     WindowManager windowManager;
     ShellEnvironment environment;
-    environment.setFullScreen = [&windowManager](bool on) {
-        return windowManager.requestFullScreen(on);
-    };
-    environment.afterNextFrame = [&windowManager](std::function<void()> callback) {
-        windowManager.afterNextFrame(std::move(callback));
-    };
-    environment.windowSize = [&windowManager] { return windowManager.windowSize(); };
+    windowManager.serve(environment);
     VorniNativeShellState shell(std::move(environment));
     DezavEzivNativeApp application(&shell, &windowManager);
     if (!application.run())

@@ -40,13 +40,7 @@ int main(int argc, char *argv[])
         std::make_shared<CredentialStore>(QStringLiteral("com.dezaveziv.native"));
     environment.playlistPresetsPath =
         QCoreApplication::applicationDirPath() + u'/' + PlaylistPresetTable::fileName();
-    environment.setFullScreen = [&windowManager](bool on) {
-        return windowManager.requestFullScreen(on);
-    };
-    environment.afterNextFrame = [&windowManager](std::function<void()> callback) {
-        windowManager.afterNextFrame(std::move(callback));
-    };
-    environment.windowSize = [&windowManager] { return windowManager.windowSize(); };
+    windowManager.serve(environment);
     VorniNativeShellState shell(std::move(environment));
     DezavEzivNativeApp application(&shell, &windowManager);
     if (!application.run())

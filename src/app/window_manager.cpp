@@ -1,5 +1,7 @@
 #include "window_manager.h"
 
+#include "vorni_native_shell_state.h"
+
 #include <QTimer>
 
 #include <memory>
@@ -51,4 +53,13 @@ std::optional<QSizeF> WindowManager::windowSize() const
     if (!m_window)
         return std::nullopt;
     return QSizeF(m_window->size());
+}
+
+void WindowManager::serve(ShellEnvironment &environment)
+{
+    environment.setFullScreen = [this](bool on) { return requestFullScreen(on); };
+    environment.afterNextFrame = [this](std::function<void()> callback) {
+        afterNextFrame(std::move(callback));
+    };
+    environment.windowSize = [this] { return windowSize(); };
 }

@@ -35,6 +35,8 @@ public:
     QCoro::Task<> requestFullScreen(bool fullScreen);
     void afterNextFrame(std::function<void()> callback);
     std::optional<QSizeF> windowSize() const;
+    // Gives a shell's environment these three, bound to this manager.
+    void serve(struct ShellEnvironment &environment);
 
 private:
     QPointer<QQuickWindow> m_window;
