@@ -15,6 +15,21 @@ QVariant plainValue(const QVariant &value)
     return value;
 }
 
+// The shell's list as it is, or, when it went through a QML property, the list QML made of it.
+QList<LiveChannel> readChannels(const QVariant &value)
+{
+    const QVariant plain = plainValue(value);
+    if (plain.metaType() == QMetaType::fromType<QList<LiveChannel>>())
+        return plain.value<QList<LiveChannel>>();
+    QList<LiveChannel> channels;
+    const QVariantList entries = plain.toList();
+    channels.reserve(entries.size());
+    for (const QVariant &entry : entries)
+        if (entry.metaType() == QMetaType::fromType<LiveChannel>())
+            channels.append(entry.value<LiveChannel>());
+    return channels;
+}
+
 } // namespace
 
 EpgGridModel::EpgGridModel(QObject *parent) : QAbstractListModel(parent)
@@ -80,8 +95,7 @@ QVariant EpgGridModel::channels() const
 
 void EpgGridModel::setChannels(const QVariant &value)
 {
-    const QVariant plain = plainValue(value);
-    const QList<LiveChannel> channels = plain.value<QList<LiveChannel>>();
+    const QList<LiveChannel> channels = readChannels(value);
     if (channels.isSharedWith(m_channels) || channels == m_channels)
         return;
     m_channels = channels;

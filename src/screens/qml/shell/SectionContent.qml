@@ -14,6 +14,7 @@ Loader {
 
     sourceComponent: screen === ScreenRules.Settings ? settingsScreen
                    : screen === ScreenRules.Live ? liveScreen
+                   : screen === ScreenRules.Epg ? epgScreen
                    : placeholderScreen
 
     Component {
@@ -25,6 +26,12 @@ Loader {
     Component {
         id: liveScreen
         LiveScreen {
+            selectedIndex: content.selectedIndex
+        }
+    }
+    Component {
+        id: epgScreen
+        EpgScreen {
             selectedIndex: content.selectedIndex
         }
     }
