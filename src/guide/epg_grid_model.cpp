@@ -135,7 +135,7 @@ void EpgGridModel::setSelectedChannelId(const QVariant &value)
         return;
     m_selectedChannelId = id;
     emit selectedChannelIdChanged();
-    rebuild();
+    updateSelection();
 }
 
 void EpgGridModel::setSelectedIndex(int index)
@@ -144,7 +144,7 @@ void EpgGridModel::setSelectedIndex(int index)
         return;
     m_selectedIndex = index;
     emit selectedIndexChanged();
-    rebuild();
+    updateSelection();
 }
 
 void EpgGridModel::setAvailableWidth(double width)
@@ -235,30 +235,57 @@ void EpgGridModel::scheduleTick()
     m_tick.start(interval);
 }
 
+bool EpgGridModel::isSelected(const LiveChannel &channel, qsizetype index) const
+{
+    return (m_selectedChannelId && *m_selectedChannelId == channel.id) || index == m_selectedIndex;
+}
+
+// The remote moves the highlight often; the cells stay as they are.
+void EpgGridModel::updateSelection()
+{
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        Row &row = m_rows[i];
+        const bool selected = isSelected(row.channel, i);
+        if (selected == row.selected)
+            continue;
+        row.selected = selected;
+        emit dataChanged(index(int(i)), index(int(i)), {SelectedRole});
+    }
+}
+
+const QList<EpgTimeline::TimedProgramme> &EpgGridModel::timedProgrammes(qint64 channelId) const
+{
+    const QList<EpgProgramme> source = m_programmes.value(channelId);
+    TimedEntry &entry = m_timed[channelId];
+    if (!source.isSharedWith(entry.source) && source != entry.source) {
+        entry.source = source;
+        entry.timed = EpgTimeline::timed(source);
+    }
+    return entry.timed;
+}
+
 EpgGridModel::Row EpgGridModel::buildRow(const LiveChannel &channel, qsizetype index,
-                                         const QDateTime &now) const
+                                         const EpgTimeline::Frame &frame) const
 {
     Row row;
     row.channel = channel;
-    row.selected =
-        (m_selectedChannelId && *m_selectedChannelId == channel.id) || index == m_selectedIndex;
-    const double hourWidth = m_geometry.hourWidth;
-    const QList<EpgProgramme> visible = EpgTimeline::visibleProgrammes(
-        channel, m_programmes.value(channel.id), m_viewStart, hourWidth, now);
+    row.selected = isSelected(channel, index);
+    const QList<EpgTimeline::TimedProgramme> visible =
+        EpgTimeline::visibleProgrammes(channel, timedProgrammes(channel.id), frame);
     row.cells.reserve(visible.size());
     row.cellValues.reserve(visible.size());
-    for (const EpgProgramme &programme : visible) {
+    for (const EpgTimeline::TimedProgramme &programme : visible) {
         Cell cell;
-        cell.programme = programme;
-        const EpgTimeline::CellBox box = EpgTimeline::cellBox(programme, m_viewStart, hourWidth);
+        cell.programme = programme.programme;
+        const EpgTimeline::CellBox box = EpgTimeline::cellBox(programme, frame);
         cell.left = box.left;
         cell.width = box.width;
-        cell.live = EpgTimeline::isLive(programme, now);
-        cell.replay = EpgTimeline::canReplay(channel, programme, now);
-        cell.timeRange = EpgTimeline::timeRange(programme);
+        cell.live = EpgTimeline::isLive(programme, frame);
+        cell.replay = EpgTimeline::canReplay(channel, programme, frame);
+        cell.timeRange = programme.timeRange;
         cell.heading = EpgTimeline::cellHeading(cell.live, cell.replay, cell.timeRange);
-        cell.title = programme.title.trimmed();
-        cell.description = programme.description.trimmed();
+        cell.title = programme.programme.title.trimmed();
+        cell.description = programme.programme.description.trimmed();
         row.cellValues.append(
             QVariantMap{{QStringLiteral("left"), cell.left},
                         {QStringLiteral("width"), cell.width},
@@ -285,10 +312,11 @@ void EpgGridModel::rebuild()
         emit nowLineChanged();
     }
 
+    const EpgTimeline::Frame frame = EpgTimeline::frame(m_viewStart, m_geometry.hourWidth, now);
     QList<Row> rows;
     rows.reserve(m_channels.size());
     for (qsizetype i = 0; i < m_channels.size(); ++i)
-        rows.append(buildRow(m_channels.at(i), i, now));
+        rows.append(buildRow(m_channels.at(i), i, frame));
 
     const bool sameChannels =
         rows.size() == m_rows.size() &&

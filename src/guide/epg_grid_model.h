@@ -145,12 +145,22 @@ private:
     };
 
     QDateTime effectiveNow() const;
-    Row buildRow(const LiveChannel &channel, qsizetype index, const QDateTime &now) const;
+    // A channel's programmes with their instants, worked out again only when its list changes.
+    const QList<EpgTimeline::TimedProgramme> &timedProgrammes(qint64 channelId) const;
+    bool isSelected(const LiveChannel &channel, qsizetype index) const;
+    void updateSelection();
+    Row buildRow(const LiveChannel &channel, qsizetype index,
+                 const EpgTimeline::Frame &frame) const;
     void rebuild();
     void scheduleTick();
 
     QList<LiveChannel> m_channels;
     QMap<qint64, QList<EpgProgramme>> m_programmes;
+    struct TimedEntry {
+        QList<EpgProgramme> source;
+        QList<EpgTimeline::TimedProgramme> timed;
+    };
+    mutable QHash<qint64, TimedEntry> m_timed;
     std::optional<qint64> m_selectedChannelId;
     int m_selectedIndex = -1;
     double m_availableWidth = 0;

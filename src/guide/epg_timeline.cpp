@@ -1,9 +1,8 @@
 #include "epg_timeline.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
+#include "xmltv_guide_selector.h"
 #include "xtream_client.h"
 
 namespace {
@@ -25,9 +24,19 @@ QString clockText(const std::optional<QDateTime> &time)
     return time->toLocalTime().toString(QStringLiteral("HH:mm"));
 }
 
-qint64 lengthMs(const EpgProgramme &programme)
+// The rules work on instants (milliseconds since 1970): local date-time arithmetic asks the
+// system for the time zone each time, which a grid of a thousand programmes cannot afford.
+constexpr qint64 kMinuteMs = 60 * 1000;
+constexpr qint64 kWindowMs = qint64(EpgTimeline::kWindowHours) * 60 * kMinuteMs;
+
+qint64 wholeMinutesMs(qint64 from, qint64 to)
 {
-    return programme.start->msecsTo(*programme.end);
+    return (to - from) / kMinuteMs;
+}
+
+double offsetMs(qint64 time, qint64 windowStart, double hourWidth)
+{
+    return double(wholeMinutesMs(windowStart, time)) / 60.0 * hourWidth;
 }
 
 } // namespace
@@ -43,10 +52,15 @@ EpgTimeline::Geometry EpgTimeline::geometry(double availableWidth)
 
 QString EpgTimeline::cleanTitle(const QString &title)
 {
-    static const QRegularExpression filler(QStringLiteral("[\\s.\\x{00B7}-]+"));
-    QString rest = title;
-    rest.remove(filler);
-    return rest.size() >= 2 ? title.trimmed() : QString();
+    // Counted by hand: every visible programme of the grid goes through here at each shift.
+    int kept = 0;
+    for (const QChar c : title) {
+        if (c.isSpace() || c == u'.' || c == u'\u00B7' || c == u'-')
+            continue;
+        if (++kept == 2)
+            return title.trimmed();
+    }
+    return QString();
 }
 
 QDateTime EpgTimeline::defaultViewStart(const QDateTime &now)
@@ -75,18 +89,18 @@ QStringList EpgTimeline::hourLabels(const QDateTime &windowStart)
 
 qint64 EpgTimeline::wholeMinutes(const QDateTime &from, const QDateTime &to)
 {
-    return from.msecsTo(to) / 60000;
+    return wholeMinutesMs(from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch());
 }
 
 double EpgTimeline::offset(const QDateTime &time, const QDateTime &windowStart, double hourWidth)
 {
-    return double(wholeMinutes(windowStart, time)) / 60.0 * hourWidth;
+    return offsetMs(time.toMSecsSinceEpoch(), windowStart.toMSecsSinceEpoch(), hourWidth);
 }
 
 bool EpgTimeline::isLive(const EpgProgramme &programme, const QDateTime &now)
 {
-    return known(programme.start) && known(programme.end) &&
-           *programme.start<now && * programme.end> now;
+    return known(programme.start) && known(programme.end) && now > *programme.start &&
+           *programme.end > now;
 }
 
 bool EpgTimeline::canReplay(const LiveChannel &channel, const EpgProgramme &programme,
@@ -98,36 +112,15 @@ bool EpgTimeline::canReplay(const LiveChannel &channel, const EpgProgramme &prog
 bool EpgTimeline::isVisible(const LiveChannel &channel, const EpgProgramme &programme,
                             const QDateTime &windowStart, double hourWidth, const QDateTime &now)
 {
-    if (cleanTitle(programme.title).isEmpty() || !known(programme.start) || !known(programme.end))
-        return false;
-    const QDateTime &start = *programme.start;
-    const QDateTime &end = *programme.end;
-    const bool important = isLive(programme, now) || canReplay(channel, programme, now);
-    if (wholeMinutes(start, end) <= kShortProgrammeMinutes && !important)
-        return false;
-    const QDateTime windowEnd = EpgTimeline::windowEnd(windowStart);
-    const QDateTime shownFrom = std::max(start, windowStart);
-    const QDateTime shownTo = std::min(end, windowEnd);
-    const double shownWidth = double(wholeMinutes(shownFrom, shownTo)) / 60.0 * hourWidth;
-    return (shownWidth >= kLabelMinWidth || important) && end > windowStart && start < windowEnd;
+    const QList<TimedProgramme> one = timed({programme});
+    return !one.isEmpty() && isVisible(channel, one.first(), frame(windowStart, hourWidth, now));
 }
 
 QList<EpgProgramme> EpgTimeline::withoutVisualOverlaps(QList<EpgProgramme> programmes)
 {
-    EpgProgramme::sortByStart(programmes);
     QList<EpgProgramme> kept;
-    std::optional<QDateTime> lastEnd;
-    for (const EpgProgramme &programme : std::as_const(programmes)) {
-        if (!known(programme.start) || !known(programme.end))
-            continue;
-        if (!lastEnd || *programme.start >= *lastEnd) {
-            kept.append(programme);
-            lastEnd = programme.end;
-        } else if (lengthMs(kept.constLast()) < lengthMs(programme)) {
-            kept.last() = programme;
-            lastEnd = programme.end;
-        }
-    }
+    for (const TimedProgramme &programme : withoutVisualOverlaps(timed(programmes)))
+        kept.append(programme.programme);
     return kept;
 }
 
@@ -137,20 +130,106 @@ QList<EpgProgramme> EpgTimeline::visibleProgrammes(const LiveChannel &channel,
                                                    const QDateTime &now)
 {
     QList<EpgProgramme> visible;
-    for (const EpgProgramme &programme : programmes)
-        if (isVisible(channel, programme, windowStart, hourWidth, now))
-            visible.append(programme);
-    return withoutVisualOverlaps(std::move(visible));
+    for (const TimedProgramme &programme :
+         visibleProgrammes(channel, timed(programmes), frame(windowStart, hourWidth, now)))
+        visible.append(programme.programme);
+    return visible;
 }
 
 EpgTimeline::CellBox EpgTimeline::cellBox(const EpgProgramme &programme,
                                           const QDateTime &windowStart, double hourWidth)
 {
-    const QDateTime windowEnd = EpgTimeline::windowEnd(windowStart);
-    const double left = offset(std::max(*programme.start, windowStart), windowStart, hourWidth);
-    const double right = offset(std::min(*programme.end, windowEnd), windowStart, hourWidth);
-    const double width =
-        std::clamp(right - left, kCellMinWidth, std::max(kCellMinWidth, kWindowHours * hourWidth));
+    const TimedProgramme timedProgramme{programme, programme.start->toMSecsSinceEpoch(),
+                                        programme.end->toMSecsSinceEpoch(), QString(), true};
+    return cellBox(timedProgramme, frame(windowStart, hourWidth, windowStart));
+}
+
+QList<EpgTimeline::TimedProgramme> EpgTimeline::timed(const QList<EpgProgramme> &programmes)
+{
+    QList<TimedProgramme> result;
+    result.reserve(programmes.size());
+    for (const EpgProgramme &programme : programmes) {
+        if (!known(programme.start) || !known(programme.end))
+            continue;
+        result.append({programme, programme.start->toMSecsSinceEpoch(),
+                       programme.end->toMSecsSinceEpoch(), timeRange(programme),
+                       !cleanTitle(programme.title).isEmpty()});
+    }
+    return result;
+}
+
+EpgTimeline::Frame EpgTimeline::frame(const QDateTime &windowStart, double hourWidth,
+                                      const QDateTime &now)
+{
+    const qint64 start = windowStart.toMSecsSinceEpoch();
+    return {start, start + kWindowMs, hourWidth, now.toMSecsSinceEpoch()};
+}
+
+bool EpgTimeline::isLive(const TimedProgramme &programme, const Frame &frame)
+{
+    return programme.start < frame.now && programme.end > frame.now;
+}
+
+bool EpgTimeline::canReplay(const LiveChannel &channel, const TimedProgramme &programme,
+                            const Frame &frame)
+{
+    return canReplayAt(&channel, programme.start, programme.end, frame.now);
+}
+
+bool EpgTimeline::isVisible(const LiveChannel &channel, const TimedProgramme &programme,
+                            const Frame &frame)
+{
+    if (!programme.titled)
+        return false;
+    const bool important = isLive(programme, frame) || canReplay(channel, programme, frame);
+    if (wholeMinutesMs(programme.start, programme.end) <= kShortProgrammeMinutes && !important)
+        return false;
+    const qint64 shownFrom = std::max(programme.start, frame.start);
+    const qint64 shownTo = std::min(programme.end, frame.end);
+    const double shownWidth = double(wholeMinutesMs(shownFrom, shownTo)) / 60.0 * frame.hourWidth;
+    return (shownWidth >= kLabelMinWidth || important) && programme.end > frame.start &&
+           programme.start < frame.end;
+}
+
+QList<EpgTimeline::TimedProgramme>
+EpgTimeline::withoutVisualOverlaps(QList<TimedProgramme> programmes)
+{
+    std::stable_sort(
+        programmes.begin(), programmes.end(),
+        [](const TimedProgramme &a, const TimedProgramme &b) { return a.start < b.start; });
+    QList<TimedProgramme> kept;
+    std::optional<qint64> lastEnd;
+    for (const TimedProgramme &programme : std::as_const(programmes)) {
+        if (!lastEnd || programme.start >= *lastEnd) {
+            kept.append(programme);
+            lastEnd = programme.end;
+        } else if (kept.constLast().end - kept.constLast().start <
+                   programme.end - programme.start) {
+            kept.last() = programme;
+            lastEnd = programme.end;
+        }
+    }
+    return kept;
+}
+
+QList<EpgTimeline::TimedProgramme>
+EpgTimeline::visibleProgrammes(const LiveChannel &channel, const QList<TimedProgramme> &programmes,
+                               const Frame &frame)
+{
+    QList<TimedProgramme> visible;
+    for (const TimedProgramme &programme : programmes)
+        if (isVisible(channel, programme, frame))
+            visible.append(programme);
+    return withoutVisualOverlaps(std::move(visible));
+}
+
+EpgTimeline::CellBox EpgTimeline::cellBox(const TimedProgramme &programme, const Frame &frame)
+{
+    const double left =
+        offsetMs(std::max(programme.start, frame.start), frame.start, frame.hourWidth);
+    const double right = offsetMs(std::min(programme.end, frame.end), frame.start, frame.hourWidth);
+    const double width = std::clamp(right - left, kCellMinWidth,
+                                    std::max(kCellMinWidth, kWindowHours * frame.hourWidth));
     return {left, width};
 }
 

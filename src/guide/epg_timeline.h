@@ -44,6 +44,25 @@ public:
         double left = 0;
         double width = 0;
     };
+    // A programme with both times, its times as instants (milliseconds since 1970), its time
+    // range and whether it has a title worked out once: a grid needs them for a thousand
+    // programmes at each shift, and local date-time arithmetic asks the system for the time
+    // zone every time.
+    struct TimedProgramme {
+        EpgProgramme programme;
+        qint64 start = 0;
+        qint64 end = 0;
+        QString timeRange;
+        bool titled = false;
+        bool operator==(const TimedProgramme &other) const { return programme == other.programme; }
+    };
+    // The window and the present as instants.
+    struct Frame {
+        qint64 start = 0;
+        qint64 end = 0;
+        double hourWidth = 0;
+        qint64 now = 0;
+    };
 
     using QObject::QObject;
 
@@ -94,6 +113,20 @@ public:
     static QString timeRange(const EpgProgramme &programme);
     // The cell's first line: "LIVE" or "REC" and the time range, two blanks apart.
     static QString cellHeading(bool live, bool replay, const QString &timeRange);
+
+    // The same rules on instants, for the grid.
+    static QList<TimedProgramme> timed(const QList<EpgProgramme> &programmes);
+    static Frame frame(const QDateTime &windowStart, double hourWidth, const QDateTime &now);
+    static bool isLive(const TimedProgramme &programme, const Frame &frame);
+    static bool canReplay(const LiveChannel &channel, const TimedProgramme &programme,
+                          const Frame &frame);
+    static bool isVisible(const LiveChannel &channel, const TimedProgramme &programme,
+                          const Frame &frame);
+    static QList<TimedProgramme> withoutVisualOverlaps(QList<TimedProgramme> programmes);
+    static QList<TimedProgramme> visibleProgrammes(const LiveChannel &channel,
+                                                   const QList<TimedProgramme> &programmes,
+                                                   const Frame &frame);
+    static CellBox cellBox(const TimedProgramme &programme, const Frame &frame);
 
     // The page's upper line.
     Q_INVOKABLE static QString pageCaption(bool loading, int channelCount);

@@ -154,10 +154,13 @@ Item {
             enterGuide()
             const later = cell(row(screen, 0), "Dopo 1 1")
             verify(later)
-            const tip = findChild(later, "cellToolTip")
+            verify(!findChild(later, "cellToolTip"))
             mouseMove(later, 20, 20)
-            tryCompare(tip, "visible", true, 2000)
+            let tip = null
+            tryVerify(() => (tip = findChild(later, "cellToolTip")) !== null && tip.visible, 2000)
             verify(tip.width <= 360)
+            mouseMove(root, 1, 1)
+            tryVerify(() => findChild(later, "cellToolTip") === null)
         }
 
         function test_choosingAChannelHighlightsIt() {

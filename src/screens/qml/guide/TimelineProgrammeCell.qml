@@ -59,41 +59,49 @@ Rectangle {
         onClicked: if (cell.interactive) cell.chosen()
     }
 
-    VorniToolTip {
-        id: tip
-        objectName: "cellToolTip"
-        visible: pointer.containsMouse
-        delay: 250
-        width: Math.min(360, details.implicitWidth + 2 * padding)
-        contentItem: Column {
-            id: details
-            spacing: 4
-            Text {
-                width: Math.min(implicitWidth, 360 - 2 * tip.padding)
-                text: cell.entry.title || ""
-                color: Theme.lightText
-                font.family: Theme.fontFamily
-                font.pixelSize: 13
-                font.bold: true
-                wrapMode: Text.Wrap
-            }
-            Text {
-                text: cell.entry.timeRange || ""
-                color: Theme.accent
-                font.family: Theme.fontFamily
-                font.pixelSize: 12
-                font.bold: true
-            }
-            Text {
-                width: Math.min(implicitWidth, 360 - 2 * tip.padding)
-                visible: text.length > 0
-                text: cell.entry.description || ""
-                color: Theme.secondaryText
-                font.family: Theme.fontFamily
-                font.pixelSize: 12
-                wrapMode: Text.Wrap
-                maximumLineCount: 4
-                elide: Text.ElideRight
+    // Made only while the pointer is on the cell: a grid shows hundreds of cells, and the
+    // window's shifts make them anew.
+    Loader {
+        objectName: "cellToolTipLoader"
+        active: pointer.containsMouse
+        sourceComponent: Component {
+            VorniToolTip {
+                id: tip
+                objectName: "cellToolTip"
+                visible: true
+                delay: 250
+                width: Math.min(360, details.implicitWidth + 2 * padding)
+                contentItem: Column {
+                    id: details
+                    spacing: 4
+                    Text {
+                        width: Math.min(implicitWidth, 360 - 2 * tip.padding)
+                        text: cell.entry.title || ""
+                        color: Theme.lightText
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        font.bold: true
+                        wrapMode: Text.Wrap
+                    }
+                    Text {
+                        text: cell.entry.timeRange || ""
+                        color: Theme.accent
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 12
+                        font.bold: true
+                    }
+                    Text {
+                        width: Math.min(implicitWidth, 360 - 2 * tip.padding)
+                        visible: text.length > 0
+                        text: cell.entry.description || ""
+                        color: Theme.secondaryText
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 12
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 4
+                        elide: Text.ElideRight
+                    }
+                }
             }
         }
     }
