@@ -102,6 +102,14 @@ int main(int argc, char **argv)
     if (!provider.waitForStarted(10000) || !provider.waitForReadyRead(30000))
         return fail(QStringLiteral("the demo provider did not start"));
     const QString baseUrl = QString::fromUtf8(provider.readLine()).trimmed();
+    // The provider makes its media once into the data folder; no ffmpeg may run while measuring.
+    QByteArray errors;
+    provider.setReadChannel(QProcess::StandardError);
+    while (!errors.contains("media pronti") && !errors.contains("media non disponibili")) {
+        if (!provider.waitForReadyRead(180000) && provider.state() != QProcess::Running)
+            return fail(QStringLiteral("the demo provider stopped"));
+        errors += provider.readAll();
+    }
 
     QFile accountFile(QFileInfo(program).dir().filePath(QStringLiteral("demo-account.json")));
     if (!accountFile.open(QIODevice::ReadOnly))
@@ -171,6 +179,13 @@ int main(int argc, char **argv)
     ticker.start();
     bench::Stopwatch entered;
     shell.requestChangeSection(int(AppSection::epg));
+    // The page is made at once; its window is put around the guide's present.
+    QQuickItem *grid = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("epgGrid"));
+    QObject *model = grid ? grid->property("model").value<QObject *>() : nullptr;
+    if (!model)
+        return fail(QStringLiteral("no grid on the page"));
+    model->setProperty("now", present);
+    QMetaObject::invokeMethod(model, "showNow");
 
     // Drawn: the load has ended and a frame after it has been shown with the cells made.
     bool loadEnded = false;
@@ -178,22 +193,20 @@ int main(int argc, char **argv)
     if (!waitFor(
             [&] {
                 if (!loadEnded && !shell.loadingGuide() && shell.section() == AppSection::epg &&
-                    shell.status().startsWith(QLatin1String("Guida TV caricata"))) {
+                    !shell.status().startsWith(QLatin1String("Caricamento")) &&
+                    !shell.status().startsWith(QLatin1String("Guida TV: caricamento"))) {
                     loadEnded = true;
                     framesAtEnd = frames;
                 }
                 return loadEnded && frames > framesAtEnd;
             },
-            600000))
-        return fail(QStringLiteral("the guide never loaded: ") + shell.status());
+            180000))
+        return fail(QStringLiteral("the guide did not load in 3 minutes: ") + shell.status());
+    if (!shell.status().startsWith(QLatin1String("Guida TV caricata")))
+        return fail(QStringLiteral("the guide did not load: ") + shell.status());
     const double drawnWall = entered.seconds();
     ticker.stop();
     const int cells = drawnCells(view.rootObject());
-
-    QQuickItem *grid = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("epgGrid"));
-    QObject *model = grid ? grid->property("model").value<QObject *>() : nullptr;
-    if (!model)
-        return fail(QStringLiteral("no grid on the page"));
 
     // Each shift: from the call to the frame that shows it.
     double longestShiftMs = 0;
@@ -211,7 +224,9 @@ int main(int argc, char **argv)
 
     bench::print("guide_page_channels",
                  double(shell.epgPageChannelsValue().value<QList<LiveChannel>>().size()), "count");
-    bench::print("guide_page_programmes", double(shell.status().section(u'(', 1).toInt()), "count");
+    // "Guida TV caricata (N programmi)".
+    bench::print("guide_page_programmes",
+                 double(shell.status().section(u'(', 1).section(u' ', 0, 0).toInt()), "count");
     bench::print("guide_page_cells_drawn", double(cells), "count");
     bench::print("guide_page_drawn_wall", drawnWall, "s");
     bench::print("guide_page_ui_gap_max", longestGapMs, "ms");
