@@ -16,6 +16,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -99,6 +100,11 @@ int main(int argc, char **argv)
                            QStringLiteral("--guide-file"), data + QStringLiteral("/xmltv.xml"),
                            QStringLiteral("--media-dir"), data + QStringLiteral("/demo-media")});
     provider.start();
+    // Every way out stops the provider.
+    const auto stopProvider = qScopeGuard([&provider] {
+        provider.terminate();
+        provider.waitForFinished(5000);
+    });
     if (!provider.waitForStarted(10000) || !provider.waitForReadyRead(30000))
         return fail(QStringLiteral("the demo provider did not start"));
     const QString baseUrl = QString::fromUtf8(provider.readLine()).trimmed();
@@ -177,6 +183,18 @@ int main(int argc, char **argv)
     const double rssBefore = benchxmltv::rssMb();
     last = Clock::now();
     ticker.start();
+    // Drawn: the load has ended (seen at the state update that ends it) and a frame after it
+    // has been shown.
+    bool loadStarted = false;
+    bool loadEnded = false;
+    int framesAtEnd = 0;
+    QObject::connect(&shell, &VorniNativeShellState::changed, &view, [&] {
+        loadStarted = loadStarted || shell.loadingGuide();
+        if (loadStarted && !loadEnded && !shell.loadingGuide()) {
+            loadEnded = true;
+            framesAtEnd = frames;
+        }
+    });
     bench::Stopwatch entered;
     shell.requestChangeSection(int(AppSection::epg));
     // The page is made at once; its window is put around the guide's present.
@@ -187,20 +205,7 @@ int main(int argc, char **argv)
     model->setProperty("now", present);
     QMetaObject::invokeMethod(model, "showNow");
 
-    // Drawn: the load has ended and a frame after it has been shown with the cells made.
-    bool loadEnded = false;
-    int framesAtEnd = 0;
-    if (!waitFor(
-            [&] {
-                if (!loadEnded && !shell.loadingGuide() && shell.section() == AppSection::epg &&
-                    !shell.status().startsWith(QLatin1String("Caricamento")) &&
-                    !shell.status().startsWith(QLatin1String("Guida TV: caricamento"))) {
-                    loadEnded = true;
-                    framesAtEnd = frames;
-                }
-                return loadEnded && frames > framesAtEnd;
-            },
-            180000))
+    if (!waitFor([&] { return loadEnded && frames > framesAtEnd; }, 180000))
         return fail(QStringLiteral("the guide did not load in 3 minutes: ") + shell.status());
     if (!shell.status().startsWith(QLatin1String("Guida TV caricata")))
         return fail(QStringLiteral("the guide did not load: ") + shell.status());
@@ -235,7 +240,5 @@ int main(int argc, char **argv)
 
     view.setSource(QUrl());
     shell.dispose();
-    provider.terminate();
-    provider.waitForFinished(5000);
     return 0;
 }
