@@ -7,7 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh dev
+# Only the program and the demo provider, optimised: the tests keep their own build.
+scripts/build.sh app
 
 demo_pid=""
 stop_demo() {
@@ -27,7 +28,7 @@ if [ "${DEZAV_EZIV_DEMO:-1}" != 0 ]; then
     # Ctrl+C or a kill still goes through the EXIT trap, so the provider never outlives us.
     trap 'exit 130' INT
     trap 'exit 143' TERM
-    build/dev/tools/demo-provider/demo-provider --port "$demo_port" --media-dir "$demo_dir" \
+    build/app/tools/demo-provider/demo-provider --port "$demo_port" --media-dir "$demo_dir" \
         >"$demo_log" 2>&1 &
     demo_pid=$!
     # Its first line is its address; it ends at once when it cannot listen.
@@ -47,5 +48,5 @@ if [ "${DEZAV_EZIV_DEMO:-1}" != 0 ]; then
 fi
 
 status=0
-build/dev/src/app/dezav-eziv "$@" || status=$?
+build/app/src/app/dezav-eziv "$@" || status=$?
 exit "$status"
