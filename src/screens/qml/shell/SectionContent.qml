@@ -25,6 +25,7 @@ Loader {
                    : screen === ScreenRules.Series ? seriesScreen
                    : screen === ScreenRules.SeriesDetail ? seriesDetailScreen
                    : screen === ScreenRules.Downloads ? downloadsScreen
+                   : screen === ScreenRules.Epg ? epgScreen
                    : placeholderScreen
 
     Component {
@@ -79,6 +80,12 @@ Loader {
     Component {
         id: downloadsScreen
         DownloadsScreen {
+            selectedIndex: content.selectedIndex
+        }
+    }
+    Component {
+        id: epgScreen
+        EpgScreen {
             selectedIndex: content.selectedIndex
         }
     }
