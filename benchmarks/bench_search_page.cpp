@@ -1,9 +1,10 @@
 // The search results page with the generated 20k/100k/20k catalogue served on loopback, in the
 // real application window (run under xvfb-run, release build):
-//   search_page_first_frame_wall   the first character typed on home to the first frame drawn
-//                                  with the results page
+//   search_page_first_frame_wall   a first character typed on home to the first frame drawn
+//                                  with the results page (the slower of two words)
 //   search_page_keystroke_wall     one more character to the results redrawn (the slowest of
-//                                  the characters of two words typed one after the other)
+//                                  the other characters of the two words)
+// VORNI_BENCH_VERBOSE=1 prints each character's time to the shell's update and to the frame.
 // Every poster and logo address answers with the same 600x900 JPEG.
 #include <QBuffer>
 #include <QDir>
@@ -202,11 +203,16 @@ int main(int argc, char *argv[])
             clock.restart();
             shell.searchController()->setText(text);
             shell.changeSearchQuery(text);
+            const double updateSeconds = clock.nsecsElapsed() / 1e9;
             if (!nextFrame())
                 return fail(QStringLiteral("no frame after a keystroke"));
             const double seconds = clock.nsecsElapsed() / 1e9;
-            if (firstFrame < 0)
-                firstFrame = seconds;
+            if (qEnvironmentVariableIsSet("VORNI_BENCH_VERBOSE"))
+                std::fprintf(stderr, "key %s: update %.3f s, frame %.3f s\n", qPrintable(text),
+                             updateSeconds, seconds);
+            // A word's first character brings the page in place of home.
+            if (length == 1)
+                firstFrame = qMax(firstFrame, seconds);
             else
                 slowestKey = qMax(slowestKey, seconds);
             QQuickItem *caption = visibleItem(window->contentItem(), QStringLiteral("pageCaption"));

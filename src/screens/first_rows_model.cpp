@@ -11,7 +11,11 @@ void FirstRowsModel::setSource(QAbstractItemModel *source)
     for (const QMetaObject::Connection &connection : std::as_const(m_connections))
         disconnect(connection);
     m_connections.clear();
+    // Another source may have other roles: the views start again.
+    beginResetModel();
     m_source = source;
+    m_rows = sourceRows();
+    endResetModel();
     if (source) {
         using M = QAbstractItemModel;
         auto rebuildNow = [this] { rebuild(); };
@@ -30,7 +34,7 @@ void FirstRowsModel::setSource(QAbstractItemModel *source)
                     }),
         };
     }
-    rebuild();
+    emit countChanged();
     emit sourceChanged();
 }
 
@@ -69,10 +73,23 @@ QHash<int, QByteArray> FirstRowsModel::roleNames() const
 
 void FirstRowsModel::rebuild()
 {
+    // The rows stay and only change their content (then their views keep their delegates, and
+    // typing a search rebinds a few texts instead of building every row again); only the rows
+    // past the old or the new end come and go.
     const int before = m_rows;
-    beginResetModel();
-    m_rows = sourceRows();
-    endResetModel();
+    const int after = sourceRows();
+    const int kept = std::min(before, after);
+    if (after < before) {
+        beginRemoveRows(QModelIndex(), after, before - 1);
+        m_rows = after;
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows(QModelIndex(), before, after - 1);
+        m_rows = after;
+        endInsertRows();
+    }
+    if (kept > 0)
+        emit dataChanged(index(0), index(kept - 1));
     if (m_rows != before)
         emit countChanged();
 }

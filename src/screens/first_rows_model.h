@@ -5,8 +5,8 @@
 #include <QtQml/qqmlregistration.h>
 
 // The first rows of another list model, for views that show only the head of a long list (the
-// start page's strips, the search results' sections). Any change of the source rebuilds it, at
-// the cost of `limit` rows at most.
+// start page's strips, the search results' sections). Any change of the source is passed on as
+// changed rows, plus rows added or removed at the end, at the cost of `limit` rows at most.
 class FirstRowsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT

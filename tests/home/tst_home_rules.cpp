@@ -241,8 +241,14 @@ private slots:
         QCOMPARE(shown(head), (QStringList{"Film 1", "Film 2", "Film 3"}));
         QCOMPARE(head.roleNames(), source->roleNames());
 
+        // A changed source changes the rows in place: views keep their rows' delegates.
+        QSignalSpy resets(&head, &QAbstractItemModel::modelReset);
+        QSignalSpy rowChanges(&head, &QAbstractItemModel::dataChanged);
         source->removeRow(0);
         QCOMPARE(shown(head), (QStringList{"Film 2", "Film 3", "Film 4"}));
+        QCOMPARE(rowChanges.count(), 1);
+        QCOMPARE(rowChanges.first().at(0).toModelIndex().row(), 0);
+        QCOMPARE(rowChanges.first().at(1).toModelIndex().row(), 2);
         source->insertRow(1, new QStandardItem(QStringLiteral("Nuovo")));
         QCOMPARE(shown(head), (QStringList{"Film 2", "Nuovo", "Film 3"}));
 
@@ -253,9 +259,14 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(shown(head), (QStringList{"Film 2", "Cambiato", "Film 3"}));
 
+        QSignalSpy removed(&head, &QAbstractItemModel::rowsRemoved);
         source->removeRows(0, 4);
         QCOMPARE(shown(head), (QStringList{"fuori vista"}));
         QCOMPARE(head.rowCount(), 1);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.first().at(1).toInt(), 1);
+        QCOMPARE(removed.first().at(2).toInt(), 2);
+        QCOMPARE(resets.count(), 0);
         head.setLimit(0);
         QCOMPARE(head.rowCount(), 0);
         head.setLimit(9);

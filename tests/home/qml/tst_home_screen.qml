@@ -305,7 +305,9 @@ Item {
             tryVerify(() => child(screen, "hubTile1").focusItem.activeFocus)
             // Focus elsewhere (a strip card) stays where the user put it.
             testSupport.setCatalogue([], testSupport.names("Film ", 3), [])
-            const card = child(child(screen, "movieStrip2"), "stripCard0")
+            const strip = child(screen, "movieStrip2")
+            tryVerify(() => findChild(strip, "stripCard0") !== null)
+            const card = findChild(strip, "stripCard0")
             card.focusItem.forceActiveFocus()
             screen.selectedIndex = 0
             wait(50)
