@@ -22,7 +22,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
+#include "artwork_images.h"
 #include "bench_xmltv_common.h"
 #include "vorni_native_shell_state.h"
 
@@ -148,6 +150,7 @@ int main(int argc, char **argv)
     // The content area of a 1280×800 window beside the side bar, showing the section's screen.
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    installArtwork(*view.engine(), std::make_shared<ArtworkPipeline>());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setColor(QColor(0x08, 0x10, 0x16));
     view.resize(980, 800);
