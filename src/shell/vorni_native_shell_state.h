@@ -391,6 +391,17 @@ public:
     // The side bar's search field: every edit, and a submit, sets the query.
     Q_INVOKABLE void changeSearchQuery(const QString &text);
 
+    // The search results' rows: each closes the compact drawer if needed, then a channel plays
+    // in Live TV, a movie opens its detail and a series its episodes in Serie. The search text
+    // stays, so coming back to home shows the same results.
+    QCoro::Task<> openSearchChannel(LiveChannel channel);
+    QCoro::Task<> openSearchMovie(VodMovie movie);
+    QCoro::Task<> openSearchSeries(SeriesShow show);
+    // The same by id (a record of the catalogue); each starts its operation and returns at once.
+    Q_INVOKABLE void requestOpenSearchChannel(qint64 channelId);
+    Q_INVOKABLE void requestOpenSearchMovie(qint64 movieId);
+    Q_INVOKABLE void requestOpenSearchSeries(qint64 seriesId);
+
     // Asks the window to move real keyboard focus: release it from a node (none: from whatever
     // control holds it), or move it to the first control of a scope in reading order.
     Q_SIGNAL void focusReleaseRequested(FocusNode *node);

@@ -30,6 +30,11 @@ struct NavigationTestAccess {
             shell.m_activeProfile = profile;
         });
     }
+    // The remote's item in the content, as its keys will move it.
+    static void setContentIndex(VorniNativeShellState &shell, int index)
+    {
+        shell.update([&] { shell.m_tvContentIndex = index; });
+    }
     // Categories "1" Sport and "2" News; channels "Canale 1".."Canale n" in them by turn.
     static void setLiveCatalogue(VorniNativeShellState &shell, int channelCount)
     {
@@ -541,6 +546,50 @@ private slots:
         QCOMPARE(removed.count(), 1);
         QVERIFY(a.window->activeFocusItem() != remove);
         QTRY_VERIFY(a.shell->profiles().isEmpty());
+    }
+
+    // On arriving on home focus lands on the Live TV tile: the arrows pass it to the shell's
+    // listener. While the remote is on a quick action, the OK keys pass too (a chip takes none)
+    // and nothing opens; with the remote back on a tile, focus is on that tile and OK opens it.
+    void homeArrivalKeysReachTheShell_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1280, 800);
+        QTest::newRow("compact") << QSize(1000, 650);
+    }
+    void homeArrivalKeysReachTheShell()
+    {
+        QFETCH(QSize, size);
+        Application a;
+        QVERIFY(a.run());
+        a.window->resize(size);
+        NavigationTestAccess::setLiveCatalogue(*a.shell, 4);
+        NavigationTestAccess::setMoviesAndSeries(*a.shell, 8);
+        a.shell->requestEnterContentMode();
+        QQuickItem *first = firstContentFocus(a);
+        QVERIFY(first);
+        QVERIFY(isInside(first, QStringLiteral("hubTile0")));
+
+        KeyRecorder shellKeys(a.item("shellFrame"));
+        QList<int> keys{Qt::Key_Up, Qt::Key_Down, Qt::Key_Right, Qt::Key_Left};
+        for (const int key : keys)
+            QTest::keyClick(a.window, Qt::Key(key));
+        QCOMPARE(shellKeys.keys, keys);
+        QCOMPARE(a.shell->section(), AppSection::home);
+
+        NavigationTestAccess::setContentIndex(*a.shell, 5);
+        QTRY_VERIFY(!isInside(a.window->activeFocusItem(), QStringLiteral("hubTile0")));
+        const QList<int> okKeys{Qt::Key_Space, Qt::Key_Return, Qt::Key_Select, Qt::Key_Enter};
+        for (const int key : okKeys)
+            QTest::keyClick(a.window, Qt::Key(key));
+        QCOMPARE(shellKeys.keys, keys + okKeys);
+        QCOMPARE(a.shell->section(), AppSection::home);
+
+        NavigationTestAccess::setContentIndex(*a.shell, 2);
+        QTRY_VERIFY(isInside(a.window->activeFocusItem(), QStringLiteral("hubTile2")));
+        QTest::keyClick(a.window, Qt::Key_Space);
+        QTRY_COMPARE(a.shell->section(), AppSection::series);
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Serie"));
     }
 
     // On arriving in Live TV focus lands on the closed category select: the arrows and OK keys

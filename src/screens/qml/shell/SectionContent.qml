@@ -16,7 +16,9 @@ Loader {
                                       || screen === ScreenRules.WatchLater
                                       || screen === ScreenRules.RecentlyAdded
 
-    sourceComponent: screen === ScreenRules.Settings ? settingsScreen
+    sourceComponent: screen === ScreenRules.Home ? homeScreen
+                   : screen === ScreenRules.SearchResults ? searchResultsScreen
+                   : screen === ScreenRules.Settings ? settingsScreen
                    : screen === ScreenRules.Live ? liveScreen
                    : movieGrid ? moviesScreen
                    : screen === ScreenRules.MovieDetail ? movieDetailScreen
@@ -26,6 +28,17 @@ Loader {
                    : screen === ScreenRules.Epg ? epgScreen
                    : placeholderScreen
 
+    Component {
+        id: homeScreen
+        HomeScreen {
+            selectedIndex: content.selectedIndex
+        }
+    }
+    // The results take no remote index: their rows work with keyboard focus and OK.
+    Component {
+        id: searchResultsScreen
+        SearchResultsScreen {}
+    }
     Component {
         id: settingsScreen
         SettingsScreen {

@@ -1,0 +1,235 @@
+// The search results page with the generated 20k/100k/20k catalogue served on loopback, in the
+// real application window (run under xvfb-run, release build):
+//   search_page_first_frame_wall   a first character typed on home to the first frame drawn
+//                                  with the results page (the slower of two words)
+//   search_page_keystroke_wall     one more character to the results redrawn (the slowest of
+//                                  the other characters of the two words)
+// VORNI_BENCH_VERBOSE=1 prints each character's time to the shell's update and to the frame.
+// Every poster and logo address answers with the same 600x900 JPEG.
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QNetworkProxy>
+#include <QPainter>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QThread>
+#include <QTimer>
+
+#include <clocale>
+#include <cstdio>
+#include <functional>
+
+#include "bench_support.h"
+#include "dezav_eziv_native_app.h"
+#include "fake_provider.h"
+#include "vorni_native_shell_state.h"
+#include "window_manager.h"
+
+namespace {
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "bench_search_page: %s\n", qPrintable(message));
+    return 1;
+}
+
+QByteArray posterJpeg()
+{
+    QImage image(600, 900, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 600, 900);
+    gradient.setColorAt(0, QColor(0x1d, 0x4e, 0x89));
+    gradient.setColorAt(1, QColor(0xe0, 0x7a, 0x5f));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(Qt::white);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 60, QFont::Bold));
+    painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("FILM"));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+// Runs the event loop until `done` holds or the time runs out.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// The item with this object name that is visible, searched through the item tree (rows of a
+// Repeater are not in the object tree).
+QQuickItem *visibleItem(QQuickItem *root, const QString &name)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children)
+        if (QQuickItem *found = visibleItem(child, name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    std::setlocale(LC_NUMERIC, "C");
+    const QString data = bench::generatedData();
+
+    // The provider on a thread of its own, so its sending is not counted on the UI thread.
+    QThread serverThread;
+    serverThread.start();
+    // Every way out, a failure's too, stops the provider's thread first.
+    struct ThreadStop {
+        QThread &thread;
+        ~ThreadStop()
+        {
+            thread.quit();
+            thread.wait();
+        }
+    } stopServer{serverThread};
+    QObject serverContext;
+    serverContext.moveToThread(&serverThread);
+    FakeProvider *provider = nullptr;
+    QString baseUrl;
+    QMetaObject::invokeMethod(
+        &serverContext,
+        [&] {
+            provider = new FakeProvider;
+            provider->listen();
+            baseUrl = provider->baseUrl();
+        },
+        Qt::BlockingQueuedConnection);
+
+    // The generated answers name posters on http://127.0.0.1/; they are served here.
+    QHash<QString, QByteArray> answers;
+    const QDir answerDir(data + QStringLiteral("/player_api"));
+    for (const QString &name : answerDir.entryList({QStringLiteral("get_*.json")}, QDir::Files)) {
+        QFile file(answerDir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("unreadable ") + name);
+        QByteArray body = file.readAll();
+        body.replace("http:\\/\\/127.0.0.1\\/", (baseUrl + u'/').toUtf8().replace("/", "\\/"));
+        body.replace("http://127.0.0.1/", (baseUrl + u'/').toUtf8());
+        answers.insert(name.chopped(5), body);
+    }
+    if (!answers.contains(QStringLiteral("get_vod_streams")))
+        return fail(QStringLiteral("no movie list in ") + data);
+    const QByteArray poster = posterJpeg();
+    QMetaObject::invokeMethod(
+        &serverContext,
+        [&] {
+            provider->setHandler(
+                [answers, poster](const RecordedRequest &request) -> std::optional<FakeResponse> {
+                    if (request.path.startsWith(QLatin1String("/posters/")) ||
+                        request.path.startsWith(QLatin1String("/logos/"))) {
+                        FakeResponse response;
+                        response.body = poster;
+                        response.headers = {{"Content-Type", "image/jpeg"}};
+                        return response;
+                    }
+                    const QString action = request.queryValue(QStringLiteral("action"));
+                    if (request.path == QLatin1String("/player_api.php")) {
+                        const QString key =
+                            action.isEmpty() ? QStringLiteral("get_account_info") : action;
+                        if (answers.contains(key))
+                            return FakeProvider::json(answers.value(key));
+                        return FakeProvider::json("[]");
+                    }
+                    return FakeProvider::json("{}", 404);
+                });
+        },
+        Qt::BlockingQueuedConnection);
+
+    DezavEzivNativeApp::prepareTheme();
+    WindowManager windowManager;
+    ShellEnvironment environment;
+    windowManager.serve(environment);
+    VorniNativeShellState shell(std::move(environment));
+    DezavEzivNativeApp application(&shell, &windowManager);
+    if (!application.run())
+        return fail(QStringLiteral("no window"));
+    auto *window = qobject_cast<QQuickWindow *>(application.engine().rootObjects().first());
+    window->resize(1280, 800);
+    int frames = 0;
+    QObject::connect(window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    auto nextFrame = [&](int timeoutMs = 5000) {
+        const int before = frames;
+        return waitUntil([&] { return frames > before; }, timeoutMs);
+    };
+
+    // A saved list pointing at the loopback provider, loaded as a user's would be.
+    if (!waitUntil([&] { return frames > 0; }, 10000))
+        return fail(QStringLiteral("the window draws nothing"));
+    shell.titleController()->setText(QStringLiteral("Bench"));
+    shell.serverController()->setText(baseUrl);
+    shell.userController()->setText(QStringLiteral("bench"));
+    shell.passController()->setText(QStringLiteral("bench-pw"));
+    shell.requestSaveAndLoadProfile();
+    if (!waitUntil([&] { return shell.status().startsWith(QStringLiteral("Caricati ")); }, 120000))
+        return fail(QStringLiteral("the catalogue did not load: ") + shell.status());
+    nextFrame();
+
+    // On home, typing two titles a character at a time, as a user would in the side bar.
+    shell.requestChangeSection(int(AppSection::home));
+    nextFrame();
+    const QStringList words{shell.movies().at(shell.movies().size() / 2).name.left(6),
+                            shell.liveChannels().at(shell.liveChannels().size() / 3).name.left(6)};
+    QElapsedTimer clock;
+    double firstFrame = -1;
+    double slowestKey = 0;
+    QString shownCaption;
+    for (const QString &word : words) {
+        for (int length = 1; length <= word.size(); ++length) {
+            const QString text = word.left(length);
+            clock.restart();
+            shell.searchController()->setText(text);
+            shell.changeSearchQuery(text);
+            const double updateSeconds = clock.nsecsElapsed() / 1e9;
+            if (!nextFrame())
+                return fail(QStringLiteral("no frame after a keystroke"));
+            const double seconds = clock.nsecsElapsed() / 1e9;
+            if (qEnvironmentVariableIsSet("VORNI_BENCH_VERBOSE"))
+                std::fprintf(stderr, "key %s: update %.3f s, frame %.3f s\n", qPrintable(text),
+                             updateSeconds, seconds);
+            // A word's first character brings the page in place of home.
+            if (length == 1)
+                firstFrame = qMax(firstFrame, seconds);
+            else
+                slowestKey = qMax(slowestKey, seconds);
+            QQuickItem *caption = visibleItem(window->contentItem(), QStringLiteral("pageCaption"));
+            shownCaption = caption ? caption->property("text").toString() : QString();
+        }
+        shell.searchController()->setText(QString());
+        shell.changeSearchQuery(QString());
+        nextFrame();
+    }
+    // The page that was measured is the results page, and it shows what was typed last.
+    if (!shownCaption.endsWith(u'"' + words.last().toUpper() + u'"'))
+        return fail(QStringLiteral("the results page did not follow the typing: ") + shownCaption);
+    bench::print("search_page_first_frame_wall", firstFrame, "s");
+    bench::print("search_page_keystroke_wall", slowestKey, "s");
+
+    shell.dispose();
+    QMetaObject::invokeMethod(
+        &serverContext, [&] { delete provider; }, Qt::BlockingQueuedConnection);
+    return 0;
+}
