@@ -328,6 +328,37 @@ public:
     // `programme` is a value a programme list model gave out (ProgrammeListModel::programme).
     Q_INVOKABLE void requestPlayProgramme(qint64 channelId, const QVariant &programme);
 
+    // The guide page: the channels it draws (the first kEpgPageChannelLimit of the chosen
+    // category, a QList<LiveChannel>) and the programmes held per stream id (a
+    // QMap<qint64, QList<EpgProgramme>>), each as one value that stays the same shared value
+    // until its content changes.
+    Q_PROPERTY(QVariant epgPageChannels READ epgPageChannelsValue NOTIFY changed)
+    Q_PROPERTY(QVariant guideProgrammes READ guideProgrammesValue NOTIFY changed)
+
+public:
+    static constexpr qsizetype kEpgPageChannelLimit = 40;
+    static constexpr qsizetype kEpgPageXmlTvProgrammeLimit = 48;
+    static constexpr qsizetype kEpgPageFallbackChannelLimit = 6;
+    static constexpr qint64 kEpgPageFallbackProgrammeLimit = 12;
+    static constexpr int kEpgPageFallbackPauseMs = 120;
+
+    QVariant epgPageChannelsValue() const;
+    QVariant guideProgrammesValue() const;
+
+    // Fills the guide page's programmes for the first channels of the chosen category: one
+    // XMLTV download, then the short guide for a few channels it left empty. `force` first
+    // drops what is held for those channels. Callers start it without waiting for it.
+    QCoro::Task<> loadEpgPage(bool force = false);
+
+    // The guide page's actions; each starts its operation and returns at once.
+    Q_INVOKABLE void requestRefreshEpgPage();
+    // The category select: the live category becomes `id` ("" for all), then a forced load.
+    Q_INVOKABLE void changeEpgCategory(const QString &id);
+    // A channel's name in the grid: it becomes the selected channel and its guide loads.
+    Q_INVOKABLE void requestChooseGuideChannel(qint64 channelId);
+    // A live or replayable cell: Live TV plays it. `programme` is a value the grid model gave.
+    Q_INVOKABLE void requestOpenGuideProgramme(qint64 channelId, const QVariant &programme);
+
     // ---- Sections, focus and remote keys (navigation folder) ----
     // What the side bar shows of the active list and the account: undefined when there is none.
     Q_PROPERTY(QVariant activeProfileTitle READ activeProfileTitle NOTIFY changed)
@@ -515,6 +546,14 @@ private:
     std::optional<LiveChannel> liveChannelById(qint64 channelId) const;
     // Guide loads running now; the busy flag goes off when the last one ends.
     int m_runningGuideLoads = 0;
+    QList<LiveChannel> epgPageChannels() const;
+    // Ends one guide load in one state update with its last change: the busy flag goes off
+    // with the last load.
+    void finishGuideLoad(const std::function<void()> &lastChange = {});
+    // The guide page loads when the section is entered and when a cached catalogue arrives
+    // while it is shown; made while the shell is built, before anything can ask.
+    bool connectGuidePageLoads();
+    bool m_guidePageLoadsConnected = connectGuidePageLoads();
     friend struct GuideTestAccess;
 
     // ---- Private members of navigation ----

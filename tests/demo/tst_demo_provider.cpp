@@ -174,9 +174,12 @@ class TestDemoProvider : public QObject {
 
     // Starts the program; returns its process once it printed its address (empty base when
     // it ended first).
-    std::unique_ptr<QProcess> start(const QStringList &arguments, QString *base)
+    std::unique_ptr<QProcess>
+    start(const QStringList &arguments, QString *base,
+          const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
     {
         auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
         process->start(QStringLiteral(DEMO_PROVIDER_EXE), arguments);
         if (!process->waitForStarted(10000))
             return process;
@@ -599,6 +602,70 @@ private slots:
         QVERIFY(base.isEmpty());
         QCOMPARE(process->exitStatus(), QProcess::NormalExit);
         QVERIFY(process->exitCode() != 0);
+    }
+
+    // The guide page's fallback can be tried: the guide and the short guide fail on demand,
+    // by option or by environment variable (the way scripts/run.sh passes it on).
+    void guideFailsOnDemand_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<int>("xmlTvStatus");
+        QTest::addColumn<int>("shortEpgStatus");
+        QTest::newRow("options") << QStringList{"--xmltv-status", "500", "--short-epg-status",
+                                                "429"}
+                                 << QStringList{} << 500 << 429;
+        QTest::newRow("environment") << QStringList{}
+                                     << QStringList{"DEZAV_EZIV_DEMO_XMLTV_STATUS=429",
+                                                    "DEZAV_EZIV_DEMO_SHORT_EPG_STATUS=503"}
+                                     << 429 << 503;
+        QTest::newRow("only the guide")
+            << QStringList{"--xmltv-status", "404"} << QStringList{} << 404 << 200;
+    }
+    void guideFailsOnDemand()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, environment);
+        QFETCH(int, xmlTvStatus);
+        QFETCH(int, shortEpgStatus);
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (const QString &entry : std::as_const(environment))
+            variables.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        QString base;
+        auto process = start(arguments + QStringList{QStringLiteral("--port"), QStringLiteral("0"),
+                                                     QStringLiteral("--media-dir"),
+                                                     QStringLiteral(DEMO_MEDIA_DIR)},
+                             &base, variables);
+        QVERIFY2(base.startsWith(QLatin1String("http://127.0.0.1:")), qPrintable(base));
+        const QString query = QStringLiteral("username=%1&password=%2").arg(m_username, m_password);
+        QCOMPARE(httpGet(QUrl(base + QStringLiteral("/xmltv.php?") + query), {}).status,
+                 xmlTvStatus);
+        QCOMPARE(httpGet(QUrl(base + QStringLiteral("/player_api.php?") + query +
+                              QStringLiteral("&action=get_short_epg&stream_id=1001&limit=4")),
+                         {})
+                     .status,
+                 shortEpgStatus);
+        // The catalogue still loads.
+        QCOMPARE(httpGet(QUrl(base + QStringLiteral("/player_api.php?") + query +
+                              QStringLiteral("&action=get_live_categories")),
+                         {})
+                     .status,
+                 200);
+        process->terminate();
+        QVERIFY(process->waitForFinished(10000));
+    }
+
+    void refusesAStatusThatIsNoFailure()
+    {
+        QString base;
+        auto process = start({QStringLiteral("--xmltv-status"), QStringLiteral("200"),
+                              QStringLiteral("--port"), QStringLiteral("0"),
+                              QStringLiteral("--media-dir"), QStringLiteral(DEMO_MEDIA_DIR)},
+                             &base);
+        if (process->state() != QProcess::NotRunning)
+            QVERIFY(process->waitForFinished(10000));
+        QVERIFY(base.isEmpty());
+        QCOMPARE(process->exitCode(), 2);
     }
 
     // Last: stops the shared provider.

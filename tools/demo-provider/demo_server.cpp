@@ -27,6 +27,15 @@ FakeResponse notFound()
     return text(404, "non trovato");
 }
 
+// A failure asked for on the command line; 429 says when to try again, as rate limits do.
+FakeResponse fault(int status)
+{
+    FakeResponse response = text(status, "errore simulato");
+    if (status == 429)
+        response.headers.append({QByteArray("Retry-After"), QByteArray("30")});
+    return response;
+}
+
 FakeResponse playlist(const QByteArray &body)
 {
     FakeResponse response;
@@ -98,6 +107,8 @@ std::optional<FakeResponse> DemoServer::route(const RecordedRequest &request) co
     if (request.path == QLatin1String("/xmltv.php")) {
         if (!hasCredentials(request))
             return text(401, "credenziali non valide");
+        if (m_xmlTvFault)
+            return fault(*m_xmlTvFault);
         FakeResponse response;
         response.headers = {{"Content-Type", "text/xml; charset=utf-8"}};
         if (!m_guideFile.isEmpty())
@@ -163,6 +174,8 @@ FakeResponse DemoServer::playerApi(const RecordedRequest &request, const QString
         return FakeProvider::json(
             m_catalogue.seriesInfoAnswer(base, idParameter(QStringLiteral("series_id"))));
     if (action == QLatin1String("get_short_epg")) {
+        if (m_shortEpgFault)
+            return fault(*m_shortEpgFault);
         bool ok = false;
         int limit = request.queryValue(QStringLiteral("limit")).trimmed().toInt(&ok);
         if (!ok || limit <= 0)

@@ -36,6 +36,10 @@ public:
     static QByteArray requiredUserAgent();
     // Serve this XMLTV file (streamed from disk) instead of the guide made around the present.
     void setGuideFile(const QString &path) { m_guideFile = path; }
+    // Answer every XMLTV or short-guide request with this HTTP status instead (a failing or
+    // rate-limiting provider, to try the guide page's fallback with).
+    void setXmlTvFault(std::optional<int> status) { m_xmlTvFault = status; }
+    void setShortEpgFault(std::optional<int> status) { m_shortEpgFault = status; }
 
 private:
     std::optional<FakeResponse> route(const RecordedRequest &request) const;
@@ -59,4 +63,6 @@ private:
     DemoAccount m_account;
     Clock m_clock;
     QString m_guideFile;
+    std::optional<int> m_xmlTvFault;
+    std::optional<int> m_shortEpgFault;
 };

@@ -14,8 +14,10 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 #include "demo_catalogue.h"
 #include "demo_images.h"
@@ -121,7 +123,19 @@ int main(int argc, char *argv[])
         QStringLiteral("guide-file"),
         QStringLiteral("Documento XMLTV da servire al posto della guida dimostrativa."),
         QStringLiteral("file"));
-    parser.addOptions({portOption, hostOption, mediaOption, accountOption, nowOption, guideOption});
+    // Environment variables give the defaults, so scripts/run.sh passes them on untouched.
+    const QCommandLineOption xmlTvFaultOption(
+        QStringLiteral("xmltv-status"),
+        QStringLiteral("Risponde a xmltv.php sempre con questo stato HTTP (es. 500, 429). "
+                       "Predefinito: $DEZAV_EZIV_DEMO_XMLTV_STATUS."),
+        QStringLiteral("stato"), qEnvironmentVariable("DEZAV_EZIV_DEMO_XMLTV_STATUS"));
+    const QCommandLineOption shortEpgFaultOption(
+        QStringLiteral("short-epg-status"),
+        QStringLiteral("Risponde a get_short_epg sempre con questo stato HTTP (es. 429). "
+                       "Predefinito: $DEZAV_EZIV_DEMO_SHORT_EPG_STATUS."),
+        QStringLiteral("stato"), qEnvironmentVariable("DEZAV_EZIV_DEMO_SHORT_EPG_STATUS"));
+    parser.addOptions({portOption, hostOption, mediaOption, accountOption, nowOption, guideOption,
+                       xmlTvFaultOption, shortEpgFaultOption});
     parser.process(app);
 
     bool portOk = false;
@@ -153,6 +167,22 @@ int main(int argc, char *argv[])
         clock = [fixed] { return *fixed; };
     }
 
+    std::optional<int> xmlTvFault;
+    std::optional<int> shortEpgFault;
+    for (const auto &[option, fault] : {std::pair{&xmlTvFaultOption, &xmlTvFault},
+                                        std::pair{&shortEpgFaultOption, &shortEpgFault}}) {
+        const QString value = parser.value(*option).trimmed();
+        if (value.isEmpty())
+            continue;
+        bool ok = false;
+        const int status = value.toInt(&ok);
+        if (!ok || status < 400 || status > 599)
+            return failWith(QStringLiteral("stato HTTP non valido per --%1: %2 (400-599)")
+                                .arg(option->names().constFirst(), value),
+                            2);
+        *fault = status;
+    }
+
     quitOnSignals(app);
 
     const DemoCatalogue catalogue;
@@ -165,6 +195,8 @@ int main(int argc, char *argv[])
             return failWith(QStringLiteral("guida non leggibile: %1").arg(guideFile), 2);
         server.setGuideFile(QFileInfo(guideFile).absoluteFilePath());
     }
+    server.setXmlTvFault(xmlTvFault);
+    server.setShortEpgFault(shortEpgFault);
     if (!server.listen(host, quint16(port)))
         return failWith(QStringLiteral("impossibile ascoltare su %1:%2 (porta occupata?)")
                             .arg(host.toString())

@@ -23,6 +23,7 @@ Loader {
                    : screen === ScreenRules.Series ? seriesScreen
                    : screen === ScreenRules.SeriesDetail ? seriesDetailScreen
                    : screen === ScreenRules.Downloads ? downloadsScreen
+                   : screen === ScreenRules.Epg ? epgScreen
                    : placeholderScreen
 
     Component {
@@ -66,6 +67,12 @@ Loader {
     Component {
         id: downloadsScreen
         DownloadsScreen {
+            selectedIndex: content.selectedIndex
+        }
+    }
+    Component {
+        id: epgScreen
+        EpgScreen {
             selectedIndex: content.selectedIndex
         }
     }
