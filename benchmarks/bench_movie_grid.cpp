@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -70,17 +71,27 @@ QByteArray posterJpeg()
     return bytes;
 }
 
-// Runs the event loop until `done` holds or the time runs out.
+// Runs an event loop until `done` holds or the time runs out. A running loop, as in the
+// program, not bare processEvents() calls: objects released with deleteLater() by what this
+// function's caller did (the grid's cards as it scrolls, their images) are deleted only inside
+// one, and without it every card ever built would stay alive and be counted.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
     QElapsedTimer clock;
     clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    bool met = false;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        met = done();
+        if (met || clock.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    poll.start(1);
+    loop.exec();
+    return met;
 }
 
 // The grid the content area shows, if one is there and visible.

@@ -169,6 +169,9 @@ public:
             m_lowerNames.clear();
             m_azOrder.clear();
             m_hasMatches = false;
+            // Built with the list, not on the first typed character: the user's first key
+            // would otherwise wait for every name of the catalogue to be lower-cased.
+            ensureLowerNames();
         }
         updateMatches(categoryId, needle);
 

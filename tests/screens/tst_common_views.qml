@@ -286,6 +286,17 @@ Item {
             fuzzyCompare(icon.background.color.a, 0.16, 0.01)
             verify(Qt.colorEqual(findChild(icon, "buttonIcon").color, Theme.accent))
         }
+
+        function test_iconButtonToolTipFollowsThePointer() {
+            const icon = createTemporaryObject(iconButtonComponent, root, {x: 200, y: 200})
+            mouseMove(root, 10, 10)
+            verify(!icon.toolTip || !icon.toolTip.visible)
+            mouseMove(icon, icon.width / 2, icon.height / 2)
+            tryVerify(() => icon.toolTip && icon.toolTip.visible, 3000)
+            compare(icon.toolTip.text, "Apri")
+            mouseMove(root, 10, 10)
+            tryVerify(() => !icon.toolTip || !icon.toolTip.visible, 3000)
+        }
     }
 
     Component { id: spyComponent; SignalSpy { signalName: "activated" } }

@@ -14,6 +14,8 @@ Basic.AbstractButton {
     property bool tonal: false
     property color iconColor: tonal ? Theme.accent : Theme.secondaryText
     property string toolTipText
+    // The tooltip while it exists (the pointer rests on the button), else null.
+    readonly property var toolTip: tipLoader.item
 
     implicitWidth: 40
     implicitHeight: 40
@@ -40,8 +42,17 @@ Basic.AbstractButton {
                   ? Qt.rgba(1, 1, 1, button.down ? 0.1 : 0.06) : "transparent")
     }
 
-    VorniToolTip {
-        visible: button.hovered && button.toolTipText.length > 0
-        text: button.toolTipText
+    // Built only while the pointer rests on the button: a poster grid holds a hundred of these
+    // buttons, and each tooltip is a popup of its own.
+    Loader {
+        id: tipLoader
+        anchors.fill: parent
+        active: button.hovered && button.toolTipText.length > 0
+        sourceComponent: VorniToolTip {
+            parent: button
+            text: button.toolTipText
+            // Opened after it exists, so the tooltip's delay still applies.
+            Component.onCompleted: visible = Qt.binding(() => button.hovered)
+        }
     }
 }

@@ -25,6 +25,9 @@ GridView {
     cellWidth: (width - leftMargin - rightMargin) / Math.max(1, columns)
     cellHeight: cardHeight + metrics.rowGap
     clip: true
+    // Cards leaving the view are kept for the ones coming in: a scroll step or a new search
+    // rebinds a few cards instead of building them anew.
+    reuseItems: true
     currentIndex: -1
     // The arrows move the remote's card in the shell, not a cursor of the grid's own.
     keyNavigationEnabled: false
