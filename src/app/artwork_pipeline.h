@@ -20,7 +20,9 @@
 // Bounds of the artwork pipeline. A provider's catalogue can name a hundred thousand images, any
 // of which may be huge, slow or not an image at all.
 struct ArtworkLimits {
-    qint64 cacheBytes = 96LL * 1024 * 1024;   // decoded images kept for scrolling back
+    // Decoded images kept for scrolling back: about 650 grid posters at their drawn size, many
+    // screens' worth, while a long browse stays within a bounded footprint.
+    qint64 cacheBytes = 64LL * 1024 * 1024;
     qint64 maxBodyBytes = 16LL * 1024 * 1024; // one image as downloaded
     int timeoutMs = 20000;                    // one image, redirects included
     int maxDownloads = 6;                     // at once; the others wait their turn
