@@ -158,8 +158,8 @@ int main(int argc, char *argv[])
     if (!answers.contains(QStringLiteral("get_vod_streams")))
         return fail(QStringLiteral("no movie list in ") + data);
     const QByteArray poster = posterJpeg();
-    // With VORNI_BENCH_NO_POSTERS set every poster fails: the cards' own cost alone.
-    const bool noPosters = qEnvironmentVariableIsSet("VORNI_BENCH_NO_POSTERS");
+    // With VORNI_BENCH_NO_POSTERS=1 every poster fails: the cards' own cost alone.
+    const bool noPosters = qEnvironmentVariableIntValue("VORNI_BENCH_NO_POSTERS") != 0;
     QMetaObject::invokeMethod(
         &serverContext,
         [&] {
