@@ -6,67 +6,29 @@
 //                                  the other characters of the two words)
 // VORNI_BENCH_VERBOSE=1 prints each character's time to the shell's update and to the frame.
 // Every poster and logo address answers with the same 600x900 JPEG.
-#include <QBuffer>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
-#include <QImage>
 #include <QNetworkProxy>
-#include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QThread>
-#include <QTimer>
 
 #include <clocale>
 #include <cstdio>
-#include <functional>
 
 #include "bench_support.h"
+#include "bench_window_support.h"
 #include "dezav_eziv_native_app.h"
-#include "fake_provider.h"
 #include "vorni_native_shell_state.h"
 #include "window_manager.h"
 
 namespace {
 
+using bench::waitUntil;
+
 int fail(const QString &message)
 {
     std::fprintf(stderr, "bench_search_page: %s\n", qPrintable(message));
     return 1;
-}
-
-QByteArray posterJpeg()
-{
-    QImage image(600, 900, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 600, 900);
-    gradient.setColorAt(0, QColor(0x1d, 0x4e, 0x89));
-    gradient.setColorAt(1, QColor(0xe0, 0x7a, 0x5f));
-    painter.fillRect(image.rect(), gradient);
-    painter.setPen(Qt::white);
-    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 60, QFont::Bold));
-    painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("FILM"));
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes;
-}
-
-// Runs the event loop until `done` holds or the time runs out.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 // The item with this object name that is visible, searched through the item tree (rows of a
@@ -94,70 +56,11 @@ int main(int argc, char *argv[])
     std::setlocale(LC_NUMERIC, "C");
     const QString data = bench::generatedData();
 
-    // The provider on a thread of its own, so its sending is not counted on the UI thread.
-    QThread serverThread;
-    serverThread.start();
-    // Every way out, a failure's too, stops the provider's thread first.
-    struct ThreadStop {
-        QThread &thread;
-        ~ThreadStop()
-        {
-            thread.quit();
-            thread.wait();
-        }
-    } stopServer{serverThread};
-    QObject serverContext;
-    serverContext.moveToThread(&serverThread);
-    FakeProvider *provider = nullptr;
-    QString baseUrl;
-    QMetaObject::invokeMethod(
-        &serverContext,
-        [&] {
-            provider = new FakeProvider;
-            provider->listen();
-            baseUrl = provider->baseUrl();
-        },
-        Qt::BlockingQueuedConnection);
-
-    // The generated answers name posters on http://127.0.0.1/; they are served here.
-    QHash<QString, QByteArray> answers;
-    const QDir answerDir(data + QStringLiteral("/player_api"));
-    for (const QString &name : answerDir.entryList({QStringLiteral("get_*.json")}, QDir::Files)) {
-        QFile file(answerDir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("unreadable ") + name);
-        QByteArray body = file.readAll();
-        body.replace("http:\\/\\/127.0.0.1\\/", (baseUrl + u'/').toUtf8().replace("/", "\\/"));
-        body.replace("http://127.0.0.1/", (baseUrl + u'/').toUtf8());
-        answers.insert(name.chopped(5), body);
-    }
-    if (!answers.contains(QStringLiteral("get_vod_streams")))
-        return fail(QStringLiteral("no movie list in ") + data);
-    const QByteArray poster = posterJpeg();
-    QMetaObject::invokeMethod(
-        &serverContext,
-        [&] {
-            provider->setHandler(
-                [answers, poster](const RecordedRequest &request) -> std::optional<FakeResponse> {
-                    if (request.path.startsWith(QLatin1String("/posters/")) ||
-                        request.path.startsWith(QLatin1String("/logos/"))) {
-                        FakeResponse response;
-                        response.body = poster;
-                        response.headers = {{"Content-Type", "image/jpeg"}};
-                        return response;
-                    }
-                    const QString action = request.queryValue(QStringLiteral("action"));
-                    if (request.path == QLatin1String("/player_api.php")) {
-                        const QString key =
-                            action.isEmpty() ? QStringLiteral("get_account_info") : action;
-                        if (answers.contains(key))
-                            return FakeProvider::json(answers.value(key));
-                        return FakeProvider::json("[]");
-                    }
-                    return FakeProvider::json("{}", 404);
-                });
-        },
-        Qt::BlockingQueuedConnection);
+    bench::LoopbackCatalogue catalogue;
+    QString error;
+    if (!catalogue.serve(data, bench::LoopbackCatalogue::Images::Served, &error))
+        return fail(error);
+    const QString baseUrl = catalogue.baseUrl();
 
     DezavEzivNativeApp::prepareTheme();
     WindowManager windowManager;
@@ -229,7 +132,5 @@ int main(int argc, char *argv[])
     bench::print("search_page_keystroke_wall", slowestKey, "s");
 
     shell.dispose();
-    QMetaObject::invokeMethod(
-        &serverContext, [&] { delete provider; }, Qt::BlockingQueuedConnection);
     return 0;
 }
