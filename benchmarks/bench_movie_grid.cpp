@@ -100,13 +100,8 @@ int main(int argc, char *argv[])
     // A saved list pointing at the loopback provider, loaded as a user's would be.
     if (!waitUntil([&] { return frames > 0; }, 10000))
         return fail(QStringLiteral("the window draws nothing"));
-    shell.titleController()->setText(QStringLiteral("Bench"));
-    shell.serverController()->setText(baseUrl);
-    shell.userController()->setText(QStringLiteral("bench"));
-    shell.passController()->setText(QStringLiteral("bench-pw"));
-    shell.requestSaveAndLoadProfile();
-    if (!waitUntil([&] { return shell.status().startsWith(QStringLiteral("Caricati ")); }, 120000))
-        return fail(QStringLiteral("the catalogue did not load: ") + shell.status());
+    if (!bench::loadListThroughSettings(shell, baseUrl, &error))
+        return fail(error);
     nextFrame();
     // The catalogue's load peaked higher than what it keeps; the grid's growth is measured
     // from here, with the peak counter started anew.

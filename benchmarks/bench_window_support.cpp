@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "fake_provider.h"
+#include "vorni_native_shell_state.h"
 
 namespace bench {
 
@@ -50,6 +51,19 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
     poll.start(1);
     loop.exec();
     return met;
+}
+
+bool loadListThroughSettings(VorniNativeShellState &shell, const QString &baseUrl, QString *error)
+{
+    shell.titleController()->setText(QStringLiteral("Bench"));
+    shell.serverController()->setText(baseUrl);
+    shell.userController()->setText(QStringLiteral("bench"));
+    shell.passController()->setText(QStringLiteral("bench-pw"));
+    shell.requestSaveAndLoadProfile();
+    if (waitUntil([&] { return shell.status().startsWith(QStringLiteral("Caricati ")); }, 120000))
+        return true;
+    *error = QStringLiteral("the catalogue did not load: ") + shell.status();
+    return false;
 }
 
 LoopbackCatalogue::LoopbackCatalogue()

@@ -8,6 +8,7 @@
 #include <functional>
 
 class FakeProvider;
+class VorniNativeShellState;
 
 // What the benchmarks that drive the real application window share.
 namespace bench {
@@ -20,6 +21,10 @@ QByteArray posterJpeg();
 // images as a view scrolls) are deleted only inside one, and would otherwise stay alive and be
 // counted.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs);
+
+// Saves a list pointing at `baseUrl` through the settings' fields and waits until its
+// catalogue is loaded, as a user's would be; false with `error` set when it does not load.
+bool loadListThroughSettings(VorniNativeShellState &shell, const QString &baseUrl, QString *error);
 
 // The generated catalogue's answers served by a loopback provider on a thread of its own, so
 // its sending is not counted on the user-interface thread. Every address under /posters/ and
