@@ -1,5 +1,7 @@
 #include "window_manager.h"
 
+#include <QQuickItem>
+
 #include "vorni_native_shell_state.h"
 
 #include <QTimer>
@@ -62,4 +64,18 @@ void WindowManager::serve(ShellEnvironment &environment)
         afterNextFrame(std::move(callback));
     };
     environment.windowSize = [this] { return windowSize(); };
+    environment.editingText = [this] { return editingText(); };
+}
+
+bool WindowManager::editingText() const
+{
+    if (!m_window)
+        return false;
+    for (QQuickItem *item = m_window->activeFocusItem(); item; item = item->parentItem()) {
+        // Text fields and areas of every style are built on these two.
+        if ((item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
+            && !item->property("readOnly").toBool())
+            return true;
+    }
+    return false;
 }

@@ -35,7 +35,9 @@ public:
     QCoro::Task<> requestFullScreen(bool fullScreen);
     void afterNextFrame(std::function<void()> callback);
     std::optional<QSizeF> windowSize() const;
-    // Gives a shell's environment these three, bound to this manager.
+    // Whether keyboard focus is in an editable text field or area, or inside one.
+    bool editingText() const;
+    // Gives a shell's environment these four, bound to this manager.
     void serve(struct ShellEnvironment &environment);
 
 private:

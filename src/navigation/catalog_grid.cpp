@@ -21,3 +21,9 @@ int catalogGridColumns(double gridWidth, bool compact)
         return 1;
     return std::max(1, int(std::ceil(gridWidth / (m.maxCardWidth + m.columnGap))));
 }
+
+int catalogGridColumnsInWindow(double windowWidth, bool compact)
+{
+    const double content = compact ? windowWidth : windowWidth - cataloggrid::kSideBarWidth;
+    return catalogGridColumns(content - 2 * cataloggrid::metrics(compact).margin, compact);
+}

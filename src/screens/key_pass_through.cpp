@@ -2,13 +2,11 @@
 
 #include <QKeyEvent>
 
+#include "remote_keys.h"
+
 KeyPassThrough::KeyPassThrough(QObject *parent) : QObject(parent) {}
 
-QList<int> KeyPassThrough::remoteKeys()
-{
-    return {Qt::Key_Up,     Qt::Key_Down,  Qt::Key_Left,   Qt::Key_Right,
-            Qt::Key_Select, Qt::Key_Enter, Qt::Key_Return, Qt::Key_Space};
-}
+QList<int> KeyPassThrough::remoteKeys() { return remoteMoveAndOkKeys(); }
 
 void KeyPassThrough::setTarget(QQuickItem *target)
 {

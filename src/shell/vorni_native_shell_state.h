@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QList>
 #include <QMap>
 #include <QMetaObject>
@@ -15,6 +16,7 @@
 #include <optional>
 
 #include "app_section.h"
+#include "remote_keys.h"
 #include "download_task.h"
 #include "media_player.h"
 #include "standard_method_codec.h"
@@ -66,6 +68,9 @@ struct ShellEnvironment {
     std::function<void(std::function<void()>)> afterNextFrame;
     // The window's logical size, or nothing while there is no window.
     std::function<std::optional<QSizeF>()> windowSize;
+    // Whether keyboard focus is in an editable text (a field, or something inside one); false
+    // when not given.
+    std::function<bool()> editingText;
 };
 
 inline const QString kNativeStorageChannel = QStringLiteral("com.dezaveziv.native/storage");
@@ -411,6 +416,21 @@ public:
     // Entering the guide page starts its load; the guide page loader answers this.
     Q_SIGNAL void epgPageLoadRequested(bool force);
 
+    // ---- Remote keys and content selection (navigation folder) ----
+    // A key-down from the window: whether the shell used it. Keys it leaves continue through
+    // the toolkit's ordinary handling (Tab moves focus, a text field types).
+    Q_INVOKABLE bool handleShellKey(int key, int modifiers, bool autoRepeat);
+    // Any key event; only a first key-down is handled (holding a key moves once).
+    bool handleShellKey(const QKeyEvent &event);
+    // The remote-selectable items of the current section, and the index distance of Up and
+    // Down (one row of the poster grid the current layout draws).
+    int tvContentItemCount() const;
+    int verticalTvStep() const;
+    // The columns the poster grids lay out in the current window.
+    Q_INVOKABLE int catalogGridColumns() const;
+    bool isCompactHomeLayout() const;
+    bool isEditingText() const;
+
     // ---- Downloads (downloads folder) ----
     // The tasks in the order their movies were first downloaded. Roles: movieId, name,
     // streamIcon, status ("queued", "downloading", "completed", "failed"), statusText (the
@@ -580,6 +600,20 @@ private:
     // The full-screen half of setPlayerFocusMode; its failure goes to the status line.
     QCoro::Task<> switchWindowFullScreen(bool fullScreen);
     void runAfterNextFrame(std::function<void()> callback);
+
+    bool handleContentKey(int key, RemoteKey action);
+    bool handleHomeContentKey(RemoteKey action);
+    void moveRemoteSelection(int delta);
+    void moveTvContentSelection(int delta);
+    QCoro::Task<> activateTvContentSelection();
+    // The remote's OK on a movie: its detail opens with the cursor on "Play".
+    void openMovieFromRemote(const VodMovie &movie);
+    // Before the remote starts playback on a screen without a player card.
+    void showPlayerWhenCompact(AppSection screen);
+    QString tvContentSelectionLabel(int index) const;
+    QString settingsSelectionLabel(int index) const;
+    // The window's size, or the given stand-in while there is none.
+    QSizeF windowSizeOr(QSizeF fallback) const;
 
     // ---- Private members of downloads ----
     friend struct DownloadTestAccess;

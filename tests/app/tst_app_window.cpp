@@ -1,244 +1,4 @@
-#include <QBuffer>
-#include <QImage>
-#include <QQmlComponent>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QSignalSpy>
-#include <QTest>
-
-#include <memory>
-
-#include "dezav_eziv_native_app.h"
-#include "fake_player.h"
-#include "fake_provider.h"
-#include "vorni_native_shell_state.h"
-#include "window_manager.h"
-
-// Sets the shell's lists and catalogue, which only the profile and catalogue code change
-// otherwise.
-struct NavigationTestAccess {
-    static void setActiveProfile(VorniNativeShellState &shell, std::optional<XtreamProfile> profile)
-    {
-        shell.m_activeProfile = std::move(profile);
-        shell.update([] {});
-    }
-    // One saved list, the active one.
-    static void setOneList(VorniNativeShellState &shell, const XtreamProfile &profile)
-    {
-        shell.update([&] {
-            shell.m_profiles = {profile};
-            shell.m_activeProfile = profile;
-        });
-    }
-    // The remote's item in the content, as its keys will move it.
-    static void setContentIndex(VorniNativeShellState &shell, int index)
-    {
-        shell.update([&] { shell.m_tvContentIndex = index; });
-    }
-    // Categories "1" Sport and "2" News; channels "Canale 1".."Canale n" in them by turn.
-    static void setLiveCatalogue(VorniNativeShellState &shell, int channelCount)
-    {
-        QList<LiveChannel> channels;
-        for (int i = 1; i <= channelCount; ++i) {
-            LiveChannel channel;
-            channel.id = i;
-            channel.name = QStringLiteral("Canale %1").arg(i);
-            channel.categoryId = QString::number(2 - i % 2);
-            channels.append(channel);
-        }
-        shell.update([&] {
-            shell.m_liveCategories = {{QStringLiteral("1"), QStringLiteral("Sport")},
-                                      {QStringLiteral("2"), QStringLiteral("News")}};
-            shell.m_liveChannels = channels;
-        });
-    }
-    // Movies "Film 1".."Film n" and series "Serie 1".."Serie n"; the first two movies marked as
-    // favourites.
-    static void setMoviesAndSeries(VorniNativeShellState &shell, int count)
-    {
-        QList<VodMovie> movies;
-        QList<SeriesShow> series;
-        for (int i = 1; i <= count; ++i) {
-            VodMovie movie;
-            movie.id = i;
-            movie.name = QStringLiteral("Film %1").arg(i);
-            movie.containerExtension = QStringLiteral("mkv");
-            movies.append(movie);
-            SeriesShow show;
-            show.id = i;
-            show.name = QStringLiteral("Serie %1").arg(i);
-            series.append(show);
-        }
-        shell.update([&] {
-            shell.m_movies = movies;
-            shell.m_series = series;
-            shell.m_favoriteMovieIds.insert(1);
-            shell.m_favoriteMovieIds.insert(2);
-        });
-    }
-};
-
-// The selected channel and its programmes, which only the guide loading sets otherwise.
-struct GuideTestAccess {
-    static void setGuide(VorniNativeShellState &shell, const LiveChannel &channel,
-                         QList<EpgProgramme> programmes)
-    {
-        shell.update([&] {
-            shell.m_selectedChannel = channel;
-            shell.m_channelProgrammes = std::move(programmes);
-        });
-    }
-};
-
-namespace {
-
-// The application as main builds it, with the window wired to the shell.
-struct Application {
-    WindowManager windowManager;
-    std::unique_ptr<VorniNativeShellState> shell;
-    std::unique_ptr<DezavEzivNativeApp> app;
-    QQuickWindow *window = nullptr;
-
-    explicit Application(std::function<std::unique_ptr<MediaPlayer>()> playerFactory = {})
-    {
-        ShellEnvironment environment;
-        environment.playerFactory = std::move(playerFactory);
-        environment.setFullScreen = [this](bool on) { return windowManager.requestFullScreen(on); };
-        environment.afterNextFrame = [this](std::function<void()> callback) {
-            windowManager.afterNextFrame(std::move(callback));
-        };
-        environment.windowSize = [this] { return windowManager.windowSize(); };
-        shell = std::make_unique<VorniNativeShellState>(std::move(environment));
-        app = std::make_unique<DezavEzivNativeApp>(shell.get(), &windowManager);
-    }
-    ~Application() { shell->dispose(); }
-
-    bool run()
-    {
-        if (!app->run())
-            return false;
-        window = qobject_cast<QQuickWindow *>(app->engine().rootObjects().constFirst());
-        return window && QTest::qWaitForWindowExposed(window);
-    }
-
-    QQuickItem *item(const char *name) const
-    {
-        return window->findChild<QQuickItem *>(QString::fromLatin1(name));
-    }
-    // The side bar entry with this label, in the side bar shown now (beside the content or in
-    // the drawer).
-    QQuickItem *navButton(const QString &label) const
-    {
-        return findVisible([&](QQuickItem *item) {
-            if (item->objectName() != QLatin1String("navButton"))
-                return false;
-            const auto *text = item->findChild<QQuickItem *>(QStringLiteral("navLabel"));
-            return text && text->property("text").toString() == label;
-        });
-    }
-    // The visible item with this object name.
-    QQuickItem *visibleItem(const QString &name) const
-    {
-        return findVisible([&](QQuickItem *item) { return item->objectName() == name; });
-    }
-    // The first visible item that matches, searched through the item tree (Repeater and
-    // ListView rows are not reachable through the object tree).
-    QQuickItem *findVisible(const std::function<bool(QQuickItem *)> &matches) const
-    {
-        std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
-            if (item->isVisible() && matches(item))
-                return item;
-            for (QQuickItem *child : item->childItems()) {
-                if (QQuickItem *found = find(child))
-                    return found;
-            }
-            return nullptr;
-        };
-        return find(window->contentItem());
-    }
-    void click(QQuickItem *item) const
-    {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-    }
-    QString pageTitle() const
-    {
-        const auto *content = item("contentArea");
-        const auto *title = content ? content->findChild<QQuickItem *>("pageTitle") : nullptr;
-        return title ? title->property("text").toString() : QString();
-    }
-};
-
-// Records the key presses that reach an item (the shell's key listener).
-class KeyRecorder : public QObject {
-public:
-    explicit KeyRecorder(QObject *target) { target->installEventFilter(this); }
-    QList<int> keys;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress)
-            keys << static_cast<QKeyEvent *>(event)->key();
-        return false;
-    }
-};
-
-// The first control the content area gave keyboard focus to after a section change.
-QQuickItem *firstContentFocus(const Application &a)
-{
-    QQuickItem *area = a.item("contentArea");
-    if (!QTest::qWaitFor([&] {
-            QQuickItem *focused = a.window->activeFocusItem();
-            return focused && focused != area && area->isAncestorOf(focused);
-        }))
-        return nullptr;
-    return a.window->activeFocusItem();
-}
-
-// Asks the window for a frame and waits until it is drawn: what changed is laid out by then.
-bool frameDrawn(QQuickWindow *window)
-{
-    bool drawn = false;
-    const QMetaObject::Connection connection =
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&drawn] { drawn = true; });
-    window->update();
-    const bool ok = QTest::qWaitFor([&drawn] { return drawn; }, 2000);
-    QObject::disconnect(connection);
-    return ok;
-}
-
-// The compact live page has placed its header (the panels above the rows) right above its first
-// row and shows it from its top.
-bool pageSettled(const QQuickItem *page)
-{
-    const auto *header = page->property("headerItem").value<QQuickItem *>();
-    const qreal originY = page->property("originY").toReal();
-    return header && qAbs(originY + header->height()) < 1 &&
-           page->property("contentY").toReal() <= originY + 1;
-}
-
-// The item's nearest ancestor (or itself) with this object name.
-bool isInside(QQuickItem *item, const QString &name)
-{
-    for (; item; item = item->parentItem())
-        if (item->objectName() == name)
-            return true;
-    return false;
-}
-
-QByteArray pngBytes()
-{
-    QImage picture(8, 8, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return png;
-}
-
-} // namespace
+#include "app_window_fixture.h"
 
 class TestAppWindow : public QObject {
     Q_OBJECT
@@ -331,8 +91,9 @@ private slots:
         QTRY_COMPARE(a.pageTitle(), QStringLiteral("Dezav EZIV"));
     }
 
-    // Entering a section moves keyboard focus to its first control; Back to the menu takes it
-    // away from the content, which then refuses it.
+    // Entering a section moves keyboard focus to its first control that is not a text field (a
+    // field would type the remote's keys); Back to the menu takes it away from the content,
+    // which then refuses it.
     void contentFocus()
     {
         Application a;
@@ -341,9 +102,9 @@ private slots:
         QTRY_VERIFY(a.item("contentArea")->hasActiveFocus());
         QQuickItem *focused = a.window->activeFocusItem();
         QVERIFY(focused);
-        QQuickItem *titleField = a.item("titleField");
-        QVERIFY(titleField &&
-                titleField->isAncestorOf(focused)); // the first control in reading order
+        // No saved list: the form's four fields come first, then "Salva e carica".
+        QVERIFY(isInside(focused, QStringLiteral("saveButton")));
+        QVERIFY(!a.shell->isEditingText());
         QVERIFY(a.shell->contentFocusScopeNode()->hasFocus());
 
         a.shell->requestShellKeyboardFocus();
@@ -540,7 +301,15 @@ private slots:
         QCOMPARE(shellKeys.keys, QList<int>{key});
         QCOMPARE(removed.count(), 0);
         QCOMPARE(a.shell->profiles().size(), 1);
+        // OK chooses the list under the remote, which opens home.
+        if (key != Qt::Key_Down) {
+            QTRY_COMPARE(a.shell->section(), AppSection::home);
+            QCOMPARE(a.shell->activeProfileId(), QStringLiteral("casa"));
+            return;
+        }
+        // Down moves to the next row.
         QCOMPARE(a.shell->section(), AppSection::settings);
+        QCOMPARE(a.shell->tvContentIndex(), 1);
         // A click on the remove button still removes the list, and leaves focus where it was.
         a.click(remove);
         QCOMPARE(removed.count(), 1);
@@ -549,17 +318,22 @@ private slots:
     }
 
     // On arriving on home focus lands on the Live TV tile: the arrows pass it to the shell's
-    // listener. While the remote is on a quick action, the OK keys pass too (a chip takes none)
-    // and nothing opens; with the remote back on a tile, focus is on that tile and OK opens it.
+    // listener and move the remote. With the remote on a tile, focus follows it and OK on the
+    // tile opens it; on a quick action the OK keys pass (a chip takes none) and the shell opens
+    // its section.
     void homeArrivalKeysReachTheShell_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("wide") << QSize(1280, 800);
-        QTest::newRow("compact") << QSize(1000, 650);
+        QTest::addColumn<int>("okKey");
+        QTest::newRow("wide, Space") << QSize(1280, 800) << int(Qt::Key_Space);
+        QTest::newRow("compact, Return") << QSize(1000, 650) << int(Qt::Key_Return);
+        QTest::newRow("wide, Select") << QSize(1280, 800) << int(Qt::Key_Select);
+        QTest::newRow("compact, keypad Enter") << QSize(1000, 650) << int(Qt::Key_Enter);
     }
     void homeArrivalKeysReachTheShell()
     {
         QFETCH(QSize, size);
+        QFETCH(int, okKey);
         Application a;
         QVERIFY(a.run());
         a.window->resize(size);
@@ -570,26 +344,29 @@ private slots:
         QVERIFY(first);
         QVERIFY(isInside(first, QStringLiteral("hubTile0")));
 
+        // Down, Up, Right: Film in the wide map, back on Live TV in the compact one.
         KeyRecorder shellKeys(a.item("shellFrame"));
-        QList<int> keys{Qt::Key_Up, Qt::Key_Down, Qt::Key_Right, Qt::Key_Left};
+        QList<int> keys{Qt::Key_Down, Qt::Key_Up, Qt::Key_Right};
         for (const int key : keys)
             QTest::keyClick(a.window, Qt::Key(key));
         QCOMPARE(shellKeys.keys, keys);
         QCOMPARE(a.shell->section(), AppSection::home);
-
-        NavigationTestAccess::setContentIndex(*a.shell, 5);
-        QTRY_VERIFY(!isInside(a.window->activeFocusItem(), QStringLiteral("hubTile0")));
-        const QList<int> okKeys{Qt::Key_Space, Qt::Key_Return, Qt::Key_Select, Qt::Key_Enter};
-        for (const int key : okKeys)
-            QTest::keyClick(a.window, Qt::Key(key));
-        QCOMPARE(shellKeys.keys, keys + okKeys);
-        QCOMPARE(a.shell->section(), AppSection::home);
+        QCOMPARE(a.shell->tvContentIndex(), size.height() < 700 ? 0 : 1);
 
         NavigationTestAccess::setContentIndex(*a.shell, 2);
         QTRY_VERIFY(isInside(a.window->activeFocusItem(), QStringLiteral("hubTile2")));
-        QTest::keyClick(a.window, Qt::Key_Space);
+        QTest::keyClick(a.window, Qt::Key(okKey));
         QTRY_COMPARE(a.shell->section(), AppSection::series);
         QTRY_COMPARE(a.pageTitle(), QStringLiteral("Serie"));
+
+        a.shell->requestChangeSection(int(AppSection::home));
+        QVERIFY(firstContentFocus(a));
+        NavigationTestAccess::setContentIndex(*a.shell, 5);
+        QTRY_VERIFY(!isInside(a.window->activeFocusItem(), QStringLiteral("hubTile0")));
+        shellKeys.keys.clear();
+        QTest::keyClick(a.window, Qt::Key(okKey));
+        QCOMPARE(shellKeys.keys, QList<int>{okKey});
+        QTRY_COMPARE(a.shell->section(), AppSection::epg);
     }
 
     // On arriving in Live TV focus lands on the closed category select: the arrows and OK keys
@@ -741,9 +518,9 @@ private slots:
     }
 
     // Arriving on the movie and series screens, focus lands where the remote's keys pass on:
-    // the arrows and the OK keys reach the shell's listener and change nothing on the way (no
-    // category, no detail opened or closed, nothing played, no mark). In Preferiti focus lands
-    // on the first card, the remote's card: the arrows pass it, and OK opens that very movie.
+    // the arrows reach the shell's listener and change nothing on the way (no category, no
+    // detail opened or closed, nothing played, no mark). In Preferiti focus lands on the first
+    // card, the remote's card: the arrows pass it, and OK opens the movie under the remote.
     void movieAndSeriesArrivalKeysReachTheShell_data()
     {
         QTest::addColumn<QString>("screen");
@@ -816,9 +593,9 @@ private slots:
         const bool onCard = screen == QLatin1String("Preferiti");
 
         KeyRecorder shellKeys(a.item("shellFrame"));
-        QList<int> keys{Qt::Key_Up, Qt::Key_Down, Qt::Key_Right, Qt::Key_Left};
-        if (!onCard)
-            keys << Qt::Key_Return << Qt::Key_Space << Qt::Key_Select << Qt::Key_Enter;
+        // The arrows only move the remote (Down, Right, Left end one row down); what the OK
+        // keys run is the remote window test's.
+        const QList<int> keys{Qt::Key_Up, Qt::Key_Down, Qt::Key_Right, Qt::Key_Left};
         for (const int key : keys)
             QTest::keyClick(a.window, Qt::Key(key));
         QCOMPARE(shellKeys.keys, keys);

@@ -221,13 +221,14 @@ Item {
             compare(text(t, "episodeTitle"), "Pilota")
             compare(text(t, "episodeSubtitle"), "MKV")
             const spy = createTemporaryObject(spyComponent, root, {target: t, signalName: "playRequested"})
-            t.forceActiveFocus()
+            const row = findChild(t, "remoteActivate")
+            row.forceActiveFocus()
             keyClick(Qt.Key_Return)
             compare(spy.count, 1)
             // The play button takes no focus from a tap, so focus stays on the row.
             mouseClick(findChild(t, "playButton"))
             compare(spy.count, 2)
-            verify(t.activeFocus)
+            verify(row.activeFocus)
         }
     }
 

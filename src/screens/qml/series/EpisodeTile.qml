@@ -3,93 +3,103 @@ import Vorni.Theme
 import Vorni.Screens
 
 // One episode row: its code on a raised circle, the title, the duration and file type, and a
-// play button. A tap on the row, or OK while it holds focus, plays it too.
-RemoteActivate {
+// play button. A tap on the row, or OK while it holds focus, plays it too. The remote's row is
+// drawn raised with an accent border and kept in sight.
+EnsureVisibleWhenSelected {
     id: tile
     // {title, code, subtitle}
     property var episode: ({})
     signal playRequested()
 
-    focusable: true
     implicitWidth: 360
     implicitHeight: 68
-    onActivated: tile.playRequested()
 
-    Rectangle {
-        objectName: "tileBackground"
+    RemoteActivate {
+        id: activate
+        objectName: "remoteActivate"
         width: tile.width
         height: tile.height
-        radius: 14
-        color: Theme.surface
-
-        MouseArea {
-            objectName: "tapArea"
-            anchors.fill: parent
-            onClicked: tile.playRequested()
-        }
+        focusable: true
+        onActivated: tile.playRequested()
 
         Rectangle {
-            id: codeCircle
-            x: 12
-            anchors.verticalCenter: parent.verticalCenter
-            width: 44
-            height: 44
-            radius: width / 2
-            color: Theme.raised
-            Text {
-                objectName: "episodeCode"
-                anchors.centerIn: parent
-                width: parent.width - 4
-                horizontalAlignment: Text.AlignHCenter
-                text: tile.episode.code || ""
-                color: Theme.lightText
-                font.family: Theme.fontFamily
-                font.pixelSize: 11
-                font.weight: Font.Black
-                fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: 8
-            }
-        }
+            objectName: "tileBackground"
+            width: tile.width
+            height: tile.height
+            radius: 14
+            color: tile.selected ? Theme.raised : Theme.surface
+            border.width: 2
+            border.color: tile.selected ? Theme.accent : "transparent"
 
-        Column {
-            anchors.left: codeCircle.right
-            anchors.leftMargin: 14
-            anchors.right: playButton.left
-            anchors.rightMargin: 12
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 3
-            Text {
-                objectName: "episodeTitle"
-                width: parent.width
-                text: tile.episode.title || ""
-                color: Theme.lightText
-                font.family: Theme.fontFamily
-                font.pixelSize: 15
-                font.bold: true
-                elide: Text.ElideRight
-                maximumLineCount: 1
+            MouseArea {
+                objectName: "tapArea"
+                anchors.fill: parent
+                onClicked: tile.playRequested()
             }
-            Text {
-                objectName: "episodeSubtitle"
-                width: parent.width
-                text: tile.episode.subtitle || ""
-                color: Theme.secondaryText
-                font.family: Theme.fontFamily
-                font.pixelSize: 12
-                elide: Text.ElideRight
-                maximumLineCount: 1
-            }
-        }
 
-        IconButton {
-            id: playButton
-            objectName: "playButton"
-            anchors.right: parent.right
-            anchors.rightMargin: 12
-            anchors.verticalCenter: parent.verticalCenter
-            tonal: true
-            iconName: "play"
-            onClicked: tile.playRequested()
+            Rectangle {
+                id: codeCircle
+                x: 12
+                anchors.verticalCenter: parent.verticalCenter
+                width: 44
+                height: 44
+                radius: width / 2
+                color: Theme.raised
+                Text {
+                    objectName: "episodeCode"
+                    anchors.centerIn: parent
+                    width: parent.width - 4
+                    horizontalAlignment: Text.AlignHCenter
+                    text: tile.episode.code || ""
+                    color: Theme.lightText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 11
+                    font.weight: Font.Black
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 8
+                }
+            }
+
+            Column {
+                anchors.left: codeCircle.right
+                anchors.leftMargin: 14
+                anchors.right: playButton.left
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 3
+                Text {
+                    objectName: "episodeTitle"
+                    width: parent.width
+                    text: tile.episode.title || ""
+                    color: Theme.lightText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 15
+                    font.bold: true
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Text {
+                    objectName: "episodeSubtitle"
+                    width: parent.width
+                    text: tile.episode.subtitle || ""
+                    color: Theme.secondaryText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+
+            IconButton {
+                id: playButton
+                objectName: "playButton"
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                tonal: true
+                iconName: "play"
+                onClicked: tile.playRequested()
+            }
         }
     }
 }

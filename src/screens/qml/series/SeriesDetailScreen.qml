@@ -15,6 +15,8 @@ PageScaffold {
     readonly property var series: Shell.selectedSeries || ({})
     readonly property var episodes: Shell.episodesModel
     readonly property int episodeCount: episodes ? episodes.count : 0
+    // The remote's item: 0 "Serie" (back to the grid), then the episodes; -1 none.
+    property int selectedIndex: -1
 
     // The compact rule reads the window, not the screen.
     property real windowHeight: Window.window ? Window.window.height : height
@@ -43,6 +45,8 @@ PageScaffold {
                 objectName: "backButton"
                 text: "Serie"
                 iconName: "arrowBack"
+                outlineWidth: screen.selectedIndex === 0 ? 2 : 1
+                outlineColor: screen.selectedIndex === 0 ? Theme.accent : Theme.line
                 onClicked: Shell.requestCloseSeriesDetail()
             }
             ProgressRing {
@@ -65,6 +69,7 @@ PageScaffold {
             x: inset
             width: ListView.view ? ListView.view.width - 2 * inset : implicitWidth
             episode: ({title: model.title, code: model.code, subtitle: model.subtitle})
+            selected: index === screen.selectedIndex - 1
             onPlayRequested: screen.playEpisode(index)
         }
     }
@@ -119,6 +124,10 @@ PageScaffold {
                         boundsBehavior: Flickable.StopAtBounds
                         delegate: episodeRow
                         Basic.ScrollIndicator.vertical: Basic.ScrollIndicator {}
+                        RevealSelectedRow {
+                            list: episodeList
+                            row: screen.selectedIndex - 1
+                        }
                     }
                     Loader {
                         anchors.fill: parent
@@ -158,6 +167,10 @@ PageScaffold {
             rowInset: 16
             model: screen.episodes
             delegate: episodeRow
+            RevealSelectedRow {
+                list: page
+                row: screen.selectedIndex - 1
+            }
 
             header: Column {
                 width: page.width

@@ -30,9 +30,19 @@ FocusScope {
         function onFocusNextInScopeRequested(scope) {
             if (scope !== Shell.contentFocusScopeNode || !area.activeFocus)
                 return
-            const next = area.nextItemInFocusChain(true)
-            if (next && area.isAncestorOf(next))
-                next.forceActiveFocus(Qt.TabFocusReason)
+            // The first control in reading order that is not a text field: a field would take
+            // the remote's arrows and OK keys as typing (the remote reaches a field with OK).
+            // With none, the scope itself keeps focus and the keys go on to the shell.
+            const first = area.nextItemInFocusChain(true)
+            for (let next = first; next && area.isAncestorOf(next);) {
+                if (!area.isEditableText(next)) {
+                    next.forceActiveFocus(Qt.TabFocusReason)
+                    return
+                }
+                next = next.nextItemInFocusChain(true)
+                if (next === first)
+                    return
+            }
         }
         function onFocusReleaseRequested(node) {
             if (node === Shell.contentFocusScopeNode)
@@ -43,6 +53,15 @@ FocusScope {
         target: Shell.contentFocusScopeNode
         property: "hasFocus"
         value: area.activeFocus
+    }
+
+    // A text input or edit that takes typing, or something inside one.
+    function isEditableText(item) {
+        for (let p = item; p && p !== area; p = p.parent) {
+            if (p.cursorPosition !== undefined && p.readOnly === false)
+                return true
+        }
+        return false
     }
 
     function isAncestorOf(item) {

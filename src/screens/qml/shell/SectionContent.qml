@@ -64,6 +64,7 @@ Loader {
     Component {
         id: movieDetailScreen
         MovieDetailScreen {
+            selectedIndex: content.selectedIndex
             downloadAction: movie => Shell.requestDownloadMovie(movie.id)
         }
     }
@@ -75,7 +76,9 @@ Loader {
     }
     Component {
         id: seriesDetailScreen
-        SeriesDetailScreen {}
+        SeriesDetailScreen {
+            selectedIndex: content.selectedIndex
+        }
     }
     Component {
         id: downloadsScreen

@@ -21,11 +21,9 @@ Item {
     readonly property bool playerFocusMode: Shell.playerFocusMode
     readonly property int highlightedSection: Shell.menuMode ? Shell.menuSection : -1
 
-    // Hands a key-down event to the shell; remote-key handling answers whether it used it.
+    // Hands a key-down event to the shell, which answers whether it used it.
     function shellKeyPressed(event) {
-        if (typeof Shell.handleShellKey === "function")
-            event.accepted = Shell.handleShellKey(event.key, event.modifiers, event.isAutoRepeat,
-                                                  event.text)
+        event.accepted = Shell.handleShellKey(event.key, event.modifiers, event.isAutoRepeat)
     }
     Keys.onPressed: event => frame.shellKeyPressed(event)
 

@@ -1,0 +1,236 @@
+#include <algorithm>
+
+#include "catalog_grid.h"
+#include "trace.h"
+#include "vorni_native_shell_state.h"
+
+namespace {
+
+// The home screen's eight items: the hub tiles, then the quick actions.
+struct HomeItem {
+    const char *label;
+    AppSection section;
+};
+constexpr HomeItem kHomeItems[] = {
+    {"Live TV", AppSection::live},         {"Film", AppSection::movies},
+    {"Serie", AppSection::series},         {"Preferiti", AppSection::favorites},
+    {"Da vedere", AppSection::watchLater}, {"Guida TV", AppSection::epg},
+    {"Download", AppSection::downloads},   {"Impostazioni", AppSection::settings},
+};
+
+const char *const kMovieDetailItems[] = {"Play", "Download", "Indietro"};
+const char *const kSettingsFormRows[] = {"Nome lista", "Server URL",     "Username",
+                                         "Password",   "Salva e carica", "Ricarica dal provider"};
+
+template <typename List> int clampedIndex(const List &list, int index)
+{
+    return std::clamp(index, 0, int(list.size()) - 1);
+}
+
+// The name of the item at `index` of a list, or `emptyLabel` when the list is empty.
+template <typename List> QString nameAt(const List &list, int index, const char *emptyLabel)
+{
+    if (list.isEmpty())
+        return QString::fromUtf8(emptyLabel);
+    return list.at(clampedIndex(list, index)).name;
+}
+
+} // namespace
+
+QCoro::Task<> VorniNativeShellState::activateTvContentSelection()
+{
+    const int index = m_tvContentIndex;
+    traceTv(QStringLiteral("activate section=") + appSectionText(m_section) +
+            QStringLiteral(" index=") + QString::number(index) + QStringLiteral(" label=\"") +
+            tvContentSelectionLabel(index) + u'"');
+    const ShellGuard guard(this);
+
+    switch (m_section) {
+    case AppSection::home:
+        co_await changeSection(kHomeItems[std::clamp(index, 0, 7)].section);
+        co_return;
+    case AppSection::live: {
+        const QList<LiveChannel> channels = filteredLive();
+        if (channels.isEmpty())
+            co_return;
+        showPlayerWhenCompact(AppSection::live);
+        co_await playLive(channels.at(clampedIndex(channels, index)));
+        co_return;
+    }
+    case AppSection::movies: {
+        if (m_selectedMovie) {
+            const VodMovie movie = *m_selectedMovie;
+            if (index <= 0) {
+                showPlayerWhenCompact(AppSection::movies);
+                co_await playMovie(movie);
+            } else if (index == 1)
+                co_await downloadMovie(movie);
+            else
+                update([&] {
+                    m_selectedMovie.reset();
+                    m_tvContentIndex = 0;
+                });
+            co_return;
+        }
+        const QList<VodMovie> movies = filteredMovies();
+        if (!movies.isEmpty())
+            openMovieFromRemote(movies.at(clampedIndex(movies, index)));
+        co_return;
+    }
+    case AppSection::series: {
+        if (m_selectedSeries) {
+            if (index <= 0) {
+                update([&] {
+                    m_selectedSeries.reset();
+                    m_episodes = {};
+                    m_tvContentIndex = 0;
+                });
+            } else if (!m_episodes.isEmpty()) {
+                const SeriesEpisode episode = m_episodes.at(clampedIndex(m_episodes, index - 1));
+                showPlayerWhenCompact(AppSection::series);
+                co_await playEpisode(episode);
+            }
+            co_return;
+        }
+        const QList<SeriesShow> shows = filteredSeries();
+        if (shows.isEmpty())
+            co_return;
+        co_await openSeries(shows.at(clampedIndex(shows, index)));
+        // The cursor starts on "Indietro".
+        if (guard.mounted())
+            update([&] { m_tvContentIndex = 0; });
+        co_return;
+    }
+    case AppSection::favorites: {
+        const QList<VodMovie> movies = favoriteMovies();
+        if (!movies.isEmpty())
+            openMovieFromRemote(movies.at(clampedIndex(movies, index)));
+        co_return;
+    }
+    case AppSection::watchLater:
+    case AppSection::downloads: {
+        const QList<VodMovie> movies = watchLaterMovies();
+        if (!movies.isEmpty())
+            openMovieFromRemote(movies.at(clampedIndex(movies, index)));
+        co_return;
+    }
+    case AppSection::recentlyAdded: {
+        const QList<VodMovie> movies = recentlyAddedMovies();
+        if (!movies.isEmpty())
+            openMovieFromRemote(movies.at(clampedIndex(movies, index)));
+        co_return;
+    }
+    case AppSection::epg: {
+        const QList<LiveChannel> channels = epgChannels().first(tvContentItemCount());
+        if (channels.isEmpty())
+            co_return;
+        const LiveChannel channel = channels.at(clampedIndex(channels, index));
+        update([&] { m_selectedChannel = channel; });
+        co_await loadShortEpg(channel);
+        if (!guard.mounted())
+            co_return;
+        co_await changeSection(AppSection::live);
+        if (!guard.mounted())
+            co_return;
+        showPlayerWhenCompact(AppSection::live);
+        co_await playLive(channel);
+        co_return;
+    }
+    case AppSection::settings: {
+        const int lists = int(m_profiles.size());
+        if (index < lists) {
+            co_await selectProfile(m_profiles.at(std::max(index, 0)));
+            if (guard.mounted())
+                update([&] { m_tvContentIndex = index; });
+            co_return;
+        }
+        FocusNode *const fields[] = {m_settingsTitleFocusNode.get(),
+                                     m_settingsServerFocusNode.get(), m_settingsUserFocusNode.get(),
+                                     m_settingsPassFocusNode.get()};
+        const int row = index - lists;
+        if (row < 4) {
+            fields[row]->requestFocus();
+            update([&] {
+                m_status = QStringLiteral("Modifica ") + QString::fromUtf8(kSettingsFormRows[row]);
+            });
+        } else if (row == 4) {
+            co_await saveAndLoadProfile();
+        } else {
+            co_await loadCatalog(std::nullopt, true);
+        }
+        co_return;
+    }
+    }
+}
+
+void VorniNativeShellState::showPlayerWhenCompact(AppSection screen)
+{
+    // The compact screens have no player card: what the remote starts there shows in the player
+    // focus mode, as it does from their buttons. The live screen turns compact by its own size.
+    // Without a list nothing will play, and the page stays.
+    if (!m_activeProfile)
+        return;
+    const QSizeF window = windowSizeOr(QSizeF(1280, 800));
+    bool compact = useCompactAdaptiveLayout(window);
+    if (screen == AppSection::live && !compact)
+        compact = useCompactAdaptiveLayout(
+            QSizeF(window.width() - cataloggrid::kSideBarWidth, window.height()));
+    if (compact && !m_playerFocusMode)
+        setPlayerFocusMode(true);
+}
+
+void VorniNativeShellState::openMovieFromRemote(const VodMovie &movie)
+{
+    // Not waited for: the description arrives when it arrives. The cursor starts on "Play", so
+    // OK twice plays the movie instead of closing it again.
+    openMovie(movie);
+    update([&] { m_tvContentIndex = 0; });
+}
+
+QString VorniNativeShellState::tvContentSelectionLabel(int index) const
+{
+    if (index < 0)
+        return QStringLiteral("Contenuto");
+    switch (m_section) {
+    case AppSection::home:
+        return QString::fromUtf8(kHomeItems[std::min(index, 7)].label);
+    case AppSection::live:
+        return nameAt(filteredLive(), index, "Nessun canale");
+    case AppSection::movies:
+        if (m_selectedMovie)
+            return QString::fromUtf8(kMovieDetailItems[std::min(index, 2)]);
+        return nameAt(filteredMovies(), index, "Nessun film");
+    case AppSection::series:
+        if (m_selectedSeries) {
+            if (index == 0)
+                return QStringLiteral("Indietro");
+            if (m_episodes.isEmpty())
+                return QStringLiteral("Nessun episodio");
+            return m_episodes.at(clampedIndex(m_episodes, index - 1)).title;
+        }
+        return nameAt(filteredSeries(), index, "Nessuna serie");
+    case AppSection::favorites:
+        return nameAt(favoriteMovies(), index, "Nessun preferito");
+    case AppSection::watchLater:
+        return nameAt(watchLaterMovies(), index, "Nessun titolo");
+    case AppSection::recentlyAdded:
+        return nameAt(recentlyAddedMovies(), index, "Nessun titolo");
+    case AppSection::epg:
+        return nameAt(epgChannels(), index, "Nessun canale");
+    case AppSection::downloads:
+        return nameAt(watchLaterMovies(), index, "Nessun download");
+    case AppSection::settings:
+        return settingsSelectionLabel(index);
+    }
+    return QStringLiteral("Contenuto");
+}
+
+QString VorniNativeShellState::settingsSelectionLabel(int index) const
+{
+    const int lists = int(m_profiles.size());
+    if (index >= lists)
+        return QString::fromUtf8(kSettingsFormRows[std::clamp(index - lists, 0, 5)]);
+    const XtreamProfile &profile = m_profiles.at(std::max(index, 0));
+    const QString title = profile.title.trimmed();
+    return title.isEmpty() ? profile.displayName() : title;
+}

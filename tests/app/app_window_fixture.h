@@ -1,0 +1,251 @@
+#pragma once
+
+#include <QBuffer>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+#include "dezav_eziv_native_app.h"
+#include "fake_player.h"
+#include "fake_provider.h"
+#include "vorni_native_shell_state.h"
+#include "window_manager.h"
+
+// The application's window with its shell, as main builds them, and what the window tests do
+// with it.
+// Sets the shell's lists and catalogue, which only the profile and catalogue code change
+// otherwise.
+struct NavigationTestAccess {
+    static void setActiveProfile(VorniNativeShellState &shell, std::optional<XtreamProfile> profile)
+    {
+        shell.m_activeProfile = std::move(profile);
+        shell.update([] {});
+    }
+    // One saved list, the active one.
+    static void setOneList(VorniNativeShellState &shell, const XtreamProfile &profile)
+    {
+        shell.update([&] {
+            shell.m_profiles = {profile};
+            shell.m_activeProfile = profile;
+        });
+    }
+    static void markFavourites(VorniNativeShellState &shell, const QList<qint64> &ids)
+    {
+        shell.update([&] {
+            for (const qint64 id : ids)
+                shell.m_favoriteMovieIds.insert(id);
+        });
+    }
+    static void markToWatch(VorniNativeShellState &shell, const QList<qint64> &ids)
+    {
+        shell.update([&] {
+            for (const qint64 id : ids)
+                shell.m_watchLaterMovieIds.insert(id);
+        });
+    }
+    // The remote's item in the content, as its keys will move it.
+    static void setContentIndex(VorniNativeShellState &shell, int index)
+    {
+        shell.update([&] { shell.m_tvContentIndex = index; });
+    }
+    // Categories "1" Sport and "2" News; channels "Canale 1".."Canale n" in them by turn.
+    static void setLiveCatalogue(VorniNativeShellState &shell, int channelCount)
+    {
+        QList<LiveChannel> channels;
+        for (int i = 1; i <= channelCount; ++i) {
+            LiveChannel channel;
+            channel.id = i;
+            channel.name = QStringLiteral("Canale %1").arg(i);
+            channel.categoryId = QString::number(2 - i % 2);
+            channels.append(channel);
+        }
+        shell.update([&] {
+            shell.m_liveCategories = {{QStringLiteral("1"), QStringLiteral("Sport")},
+                                      {QStringLiteral("2"), QStringLiteral("News")}};
+            shell.m_liveChannels = channels;
+        });
+    }
+    // Movies "Film 1".."Film n" and series "Serie 1".."Serie n"; the first two movies marked as
+    // favourites.
+    static void setMoviesAndSeries(VorniNativeShellState &shell, int count)
+    {
+        QList<VodMovie> movies;
+        QList<SeriesShow> series;
+        for (int i = 1; i <= count; ++i) {
+            VodMovie movie;
+            movie.id = i;
+            movie.name = QStringLiteral("Film %1").arg(i);
+            movie.containerExtension = QStringLiteral("mkv");
+            movies.append(movie);
+            SeriesShow show;
+            show.id = i;
+            show.name = QStringLiteral("Serie %1").arg(i);
+            series.append(show);
+        }
+        shell.update([&] {
+            shell.m_movies = movies;
+            shell.m_series = series;
+            shell.m_favoriteMovieIds.insert(1);
+            shell.m_favoriteMovieIds.insert(2);
+        });
+    }
+};
+
+// The selected channel and its programmes, which only the guide loading sets otherwise.
+struct GuideTestAccess {
+    static void setGuide(VorniNativeShellState &shell, const LiveChannel &channel,
+                         QList<EpgProgramme> programmes)
+    {
+        shell.update([&] {
+            shell.m_selectedChannel = channel;
+            shell.m_channelProgrammes = std::move(programmes);
+        });
+    }
+};
+
+// The application as main builds it, with the window wired to the shell.
+struct Application {
+    WindowManager windowManager;
+    std::unique_ptr<VorniNativeShellState> shell;
+    std::unique_ptr<DezavEzivNativeApp> app;
+    QQuickWindow *window = nullptr;
+
+    explicit Application(std::function<std::unique_ptr<MediaPlayer>()> playerFactory = {})
+    {
+        ShellEnvironment environment;
+        environment.playerFactory = std::move(playerFactory);
+        windowManager.serve(environment);
+        shell = std::make_unique<VorniNativeShellState>(std::move(environment));
+        app = std::make_unique<DezavEzivNativeApp>(shell.get(), &windowManager);
+    }
+    ~Application() { shell->dispose(); }
+
+    bool run()
+    {
+        if (!app->run())
+            return false;
+        window = qobject_cast<QQuickWindow *>(app->engine().rootObjects().constFirst());
+        return window && QTest::qWaitForWindowExposed(window);
+    }
+
+    QQuickItem *item(const char *name) const
+    {
+        return window->findChild<QQuickItem *>(QString::fromLatin1(name));
+    }
+    // The side bar entry with this label, in the side bar shown now (beside the content or in
+    // the drawer).
+    QQuickItem *navButton(const QString &label) const
+    {
+        return findVisible([&](QQuickItem *item) {
+            if (item->objectName() != QLatin1String("navButton"))
+                return false;
+            const auto *text = item->findChild<QQuickItem *>(QStringLiteral("navLabel"));
+            return text && text->property("text").toString() == label;
+        });
+    }
+    // The visible item with this object name.
+    QQuickItem *visibleItem(const QString &name) const
+    {
+        return findVisible([&](QQuickItem *item) { return item->objectName() == name; });
+    }
+    // The first visible item that matches, searched through the item tree (Repeater and
+    // ListView rows are not reachable through the object tree).
+    QQuickItem *findVisible(const std::function<bool(QQuickItem *)> &matches) const
+    {
+        std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
+            if (item->isVisible() && matches(item))
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = find(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return find(window->contentItem());
+    }
+    void click(QQuickItem *item) const
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    }
+    QString pageTitle() const
+    {
+        const auto *content = item("contentArea");
+        const auto *title = content ? content->findChild<QQuickItem *>("pageTitle") : nullptr;
+        return title ? title->property("text").toString() : QString();
+    }
+};
+
+// Records the key presses that reach an item (the shell's key listener).
+class KeyRecorder : public QObject {
+public:
+    explicit KeyRecorder(QObject *target) { target->installEventFilter(this); }
+    QList<int> keys;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            keys << static_cast<QKeyEvent *>(event)->key();
+        return false;
+    }
+};
+
+// The first control the content area gave keyboard focus to after a section change.
+inline QQuickItem *firstContentFocus(const Application &a)
+{
+    QQuickItem *area = a.item("contentArea");
+    if (!QTest::qWaitFor([&] {
+            QQuickItem *focused = a.window->activeFocusItem();
+            return focused && focused != area && area->isAncestorOf(focused);
+        }))
+        return nullptr;
+    return a.window->activeFocusItem();
+}
+
+// Asks the window for a frame and waits until it is drawn: what changed is laid out by then.
+inline bool frameDrawn(QQuickWindow *window)
+{
+    bool drawn = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&drawn] { drawn = true; });
+    window->update();
+    const bool ok = QTest::qWaitFor([&drawn] { return drawn; }, 2000);
+    QObject::disconnect(connection);
+    return ok;
+}
+
+// The compact live page has placed its header (the panels above the rows) right above its first
+// row and shows it from its top.
+inline bool pageSettled(const QQuickItem *page)
+{
+    const auto *header = page->property("headerItem").value<QQuickItem *>();
+    const qreal originY = page->property("originY").toReal();
+    return header && qAbs(originY + header->height()) < 1 &&
+           page->property("contentY").toReal() <= originY + 1;
+}
+
+// The item's nearest ancestor (or itself) with this object name.
+inline bool isInside(QQuickItem *item, const QString &name)
+{
+    for (; item; item = item->parentItem())
+        if (item->objectName() == name)
+            return true;
+    return false;
+}
+
+inline QByteArray pngBytes()
+{
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}

@@ -1,0 +1,331 @@
+#include "app_window_fixture.h"
+
+// The remote in the application's window: keys sent to the window reach the shell's handler on
+// every screen, whatever control focus landed on, and do what the key tables say and nothing
+// else.
+
+namespace {
+
+// Movies "Film 1".."Film 60" (1 to 12 favourites, 3 to 14 to watch), series "Serie 1".."Serie
+// 60", channels "Canale 1".."Canale 60".
+void fillCatalogue(VorniNativeShellState &shell)
+{
+    NavigationTestAccess::setLiveCatalogue(shell, 60);
+    NavigationTestAccess::setMoviesAndSeries(shell, 60);
+    QList<qint64> favourites, toWatch;
+    for (qint64 id = 1; id <= 12; ++id) {
+        favourites << id;
+        toWatch << id + 2;
+    }
+    NavigationTestAccess::markFavourites(shell, favourites);
+    NavigationTestAccess::markToWatch(shell, toWatch);
+}
+
+// The screen the content area shows now.
+QQuickItem *shownScreen(const Application &a, const char *name)
+{
+    return a.visibleItem(QString::fromLatin1(name));
+}
+
+struct Section {
+    AppSection section;
+    const char *screen;     // its screen's object name
+    const char *gridScreen; // the screen whose poster columns Up and Down step by, or nullptr
+};
+
+const Section kSections[] = {
+    {AppSection::home, "homeScreen", nullptr},
+    {AppSection::live, "liveScreen", nullptr},
+    {AppSection::movies, "moviesScreen", "moviesScreen"},
+    {AppSection::series, "seriesScreen", "seriesScreen"},
+    {AppSection::favorites, "moviesScreen", "moviesScreen"},
+    {AppSection::watchLater, "moviesScreen", "moviesScreen"},
+    {AppSection::recentlyAdded, "moviesScreen", "moviesScreen"},
+    {AppSection::epg, "epgScreen", nullptr},
+    {AppSection::downloads, "downloadsScreen", "downloadsScreen"},
+    {AppSection::settings, "settingsScreen", nullptr},
+};
+
+} // namespace
+
+class TestRemoteWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeProvider> m_provider;
+
+    XtreamProfile providerList() const
+    {
+        XtreamProfile profile;
+        profile.serverUrl = m_provider->baseUrl();
+        profile.username = QStringLiteral("u");
+        profile.password = QStringLiteral("p");
+        return profile;
+    }
+
+    // Opens the section as the side bar does, and waits until focus has landed in it.
+    static bool arrive(Application &a, AppSection section)
+    {
+        a.shell->requestChangeSection(
+            int(section == AppSection::home ? AppSection::settings : AppSection::home));
+        a.shell->requestChangeSection(int(section));
+        // Focus moves to the first control once the frame after the change is drawn.
+        return frameDrawn(a.window) && frameDrawn(a.window) && firstContentFocus(a);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        DezavEzivNativeApp::prepareTheme();
+        m_provider = std::make_unique<FakeProvider>();
+        QVERIFY(m_provider->listen());
+        m_provider->setAction(QStringLiteral("get_vod_info"), FakeProvider::json("{}"));
+        m_provider->setAction(QStringLiteral("get_short_epg"),
+                              FakeProvider::json(R"({"epg_listings":[]})"));
+        m_provider->setResponse(QStringLiteral("/xmltv.php"),
+                                {200, {}, {{"Content-Type", "application/xml"}}, "<tv></tv>"});
+        m_provider->setAction(
+            QStringLiteral("get_series_info"),
+            FakeProvider::json(R"({"episodes":{"1":[{"id":"5","episode_num":1,"title":"Pilota",)"
+                               R"("container_extension":"mkv"}]}})"));
+    }
+
+    // Each section, wide and compact: Down, Up and the three OK keys, each from the section's
+    // first item as focus left it on arrival. Down moves one item, or one drawn row of posters;
+    // Up stays (or leaves the compact home for the side bar); OK runs the first item. Nothing
+    // else changes: no category, no mark, no list, no playback but the one OK starts.
+    void keysInEverySection_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QSize>("size");
+        for (int i = 0; i < int(std::size(kSections)); ++i) {
+            const QString name = appSectionText(kSections[i].section).mid(11);
+            QTest::addRow("%s wide", qPrintable(name)) << i << QSize(1280, 800);
+            QTest::addRow("%s compact", qPrintable(name)) << i << QSize(1000, 650);
+        }
+    }
+    void keysInEverySection()
+    {
+        QFETCH(int, row);
+        QFETCH(QSize, size);
+        const Section &s = kSections[row];
+        const bool compact = size.height() < 700;
+
+        FakePlayer *player = nullptr;
+        Application a([&player] {
+            auto made = std::make_unique<FakePlayer>();
+            player = made.get();
+            return made;
+        });
+        QVERIFY(a.run());
+        a.window->resize(size);
+        NavigationTestAccess::setActiveProfile(*a.shell, providerList());
+        fillCatalogue(*a.shell);
+        QTRY_COMPARE(a.window->size(), size);
+
+        for (const int key : {int(Qt::Key_Down), int(Qt::Key_Up), int(Qt::Key_Space),
+                              int(Qt::Key_Return), int(Qt::Key_Select)}) {
+            const QString what = remoteKeyLabel(key);
+            QVERIFY2(arrive(a, s.section), qPrintable(what));
+            QVERIFY(shownScreen(a, s.screen));
+            KeyRecorder shellKeys(a.item("shellFrame"));
+            QTest::keyClick(a.window, Qt::Key(key));
+            // The arrows always reach the shell. An OK key may stop at the remote's own item
+            // when that item holds focus (it runs the same action); the outcome below is the
+            // same either way.
+            if (key == Qt::Key_Down || key == Qt::Key_Up)
+                QVERIFY2(shellKeys.keys == QList<int>{key},
+                         qPrintable(what + QStringLiteral(": the key did not reach the shell")));
+
+            // Nothing the remote does not own changed.
+            QCOMPARE(a.shell->liveCategoryId(), QString());
+            QCOMPARE(a.shell->movieCategoryId(), QString());
+            QCOMPARE(a.shell->seriesCategoryId(), QString());
+            QCOMPARE(a.shell->favoriteMovieCount(), 12);
+            QCOMPARE(a.shell->watchLaterMovieCount(), 12);
+            QVERIFY(a.shell->profiles().isEmpty());
+            QVERIFY(a.shell->downloads().isEmpty());
+
+            if (key == Qt::Key_Down || key == Qt::Key_Up) {
+                QCOMPARE(a.shell->section(), s.section);
+                QVERIFY(player->loadedMedia().isEmpty());
+                int want = 0;
+                bool menu = false;
+                if (key == Qt::Key_Down) {
+                    if (s.section == AppSection::home)
+                        want = compact ? 1 : 3;
+                    else if (s.gridScreen)
+                        want = shownScreen(a, s.gridScreen)->property("columns").toInt();
+                    else
+                        want = 1;
+                } else if (s.section == AppSection::home && compact) {
+                    menu = true;
+                }
+                QCOMPARE(a.shell->tvContentIndex(), want);
+                QCOMPARE(a.shell->menuMode(), menu);
+                if (s.gridScreen && key == Qt::Key_Down) {
+                    // The step is the row the grid draws.
+                    QVERIFY(want > 1);
+                    QCOMPARE(want, a.shell->catalogGridColumns());
+                }
+                continue;
+            }
+
+            // OK on the first item.
+            switch (s.section) {
+            case AppSection::home:
+                QTRY_COMPARE(a.shell->section(), AppSection::live);
+                QVERIFY(player->loadedMedia().isEmpty());
+                break;
+            case AppSection::live:
+            case AppSection::epg:
+                QTRY_COMPARE(player->loadedMedia().size(), 1);
+                QVERIFY(
+                    player->loadedMedia().constFirst().contains(QStringLiteral("/live/u/p/1.")));
+                QCOMPARE(a.shell->section(), AppSection::live);
+                // Without a player card on the page, the player shows alone.
+                QCOMPARE(a.shell->playerFocusMode(), compact);
+                break;
+            case AppSection::movies:
+            case AppSection::favorites:
+            case AppSection::recentlyAdded:
+                QTRY_COMPARE(a.pageTitle(), QStringLiteral("Film 1"));
+                QCOMPARE(a.shell->tvContentIndex(), 0);
+                QVERIFY(player->loadedMedia().isEmpty());
+                break;
+            case AppSection::watchLater:
+            case AppSection::downloads:
+                QTRY_COMPARE(a.pageTitle(), QStringLiteral("Film 3"));
+                QCOMPARE(a.shell->section(), AppSection::movies);
+                QVERIFY(player->loadedMedia().isEmpty());
+                break;
+            case AppSection::series:
+                QTRY_COMPARE(a.pageTitle(), QStringLiteral("Serie 1"));
+                QTRY_VERIFY(!a.shell->loadingSeries());
+                QCOMPARE(a.shell->tvContentIndex(), 0);
+                QVERIFY(player->loadedMedia().isEmpty());
+                break;
+            case AppSection::settings: {
+                // No saved list: the first row is the list's name, which takes the keys.
+                QCOMPARE(a.shell->status(), QStringLiteral("Modifica Nome lista"));
+                QTRY_VERIFY(isInside(a.window->activeFocusItem(), QStringLiteral("titleField")));
+                QVERIFY(a.shell->isEditingText());
+                QTest::keyClick(a.window, Qt::Key_Down);
+                for (const char letter : {'c', 'a', 's', 'a'})
+                    QTest::keyClick(a.window, letter);
+                QCOMPARE(a.shell->tvContentIndex(), 0);
+                QCOMPARE(a.shell->titleController()->text(), QStringLiteral("casa"));
+                // Escape gives the keys back to the shell, in the same mode.
+                QTest::keyClick(a.window, Qt::Key_Escape);
+                QTRY_COMPARE(a.window->activeFocusItem(), a.item("shellFrame"));
+                QVERIFY(!a.shell->menuMode());
+                QTest::keyClick(a.window, Qt::Key_Down);
+                QCOMPARE(a.shell->tvContentIndex(), 1);
+                a.shell->titleController()->setText(QString());
+                break;
+            }
+            }
+            // Leave whatever opened for the next key's arrival.
+            if (a.shell->playerFocusMode())
+                a.shell->togglePlayerFocusMode();
+            player->stop();
+        }
+    }
+
+    // Keyboard only, from the start: the side bar, the Film grid, a movie's detail and its
+    // actions, and Back to the side bar; the remote's card is always in view.
+    void keyboardOnlyWalk_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1280, 800);
+        QTest::newRow("compact") << QSize(1000, 650);
+    }
+    void keyboardOnlyWalk()
+    {
+        QFETCH(QSize, size);
+        FakePlayer *player = nullptr;
+        Application a([&player] {
+            auto made = std::make_unique<FakePlayer>();
+            player = made.get();
+            return made;
+        });
+        QVERIFY(a.run());
+        a.window->resize(size);
+        QTRY_COMPARE(a.window->size(), size);
+        NavigationTestAccess::setActiveProfile(*a.shell, providerList());
+        fillCatalogue(*a.shell);
+        QVERIFY(a.shell->menuMode());
+
+        // Down twice on the side bar reaches Film; Right opens it.
+        QTest::keyClick(a.window, Qt::Key_Down);
+        QTest::keyClick(a.window, Qt::Key_Down);
+        QCOMPARE(a.shell->menuSection(), AppSection::movies);
+        QTest::keyClick(a.window, Qt::Key_Right);
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Film"));
+        QVERIFY(firstContentFocus(a));
+
+        // Down five rows: the card under the cursor is drawn inside the grid.
+        const int columns = a.shell->catalogGridColumns();
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(a.window, Qt::Key_Down);
+        const int index = 5 * columns;
+        QVERIFY(index < 60);
+        QCOMPARE(a.shell->tvContentIndex(), index);
+        QQuickItem *grid = a.visibleItem(QStringLiteral("movieGrid"));
+        QVERIFY(grid);
+        const QString cardName = QStringLiteral("movieCard%1").arg(index);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QQuickItem *card = a.visibleItem(cardName);
+                return card && grid->mapRectToScene(grid->boundingRect())
+                                   .contains(card->mapRectToScene(card->boundingRect()));
+            }(),
+            3000);
+        // Up again: the first row comes back into view.
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(a.window, Qt::Key_Up);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QQuickItem *card = a.visibleItem(QStringLiteral("movieCard0"));
+                return card && grid->mapRectToScene(grid->boundingRect())
+                                   .contains(card->mapRectToScene(card->boundingRect()));
+            }(),
+            3000);
+
+        // OK opens the movie on "Play"; Right walks to "Download"; OK runs Play from "Play".
+        QTest::keyClick(a.window, Qt::Key_Right);
+        QTest::keyClick(a.window, Qt::Key_Return);
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Film 2"));
+        QCOMPARE(a.shell->status(), QStringLiteral("Dettaglio film: Film 2"));
+        QTest::keyClick(a.window, Qt::Key_Right);
+        QCOMPARE(a.shell->status(), QStringLiteral("Selezionato: Download"));
+        QTest::keyClick(a.window, Qt::Key_Left);
+        QCOMPARE(a.shell->status(), QStringLiteral("Selezionato: Play"));
+        QTest::keyClick(a.window, Qt::Key_Return);
+        QTRY_COMPARE(player->loadedMedia().size(), 1);
+        QVERIFY(player->loadedMedia().constFirst().contains(QStringLiteral("/movie/u/p/2.mkv")));
+        QCOMPARE(a.shell->playerFocusMode(), size.height() < 700);
+
+        // Back leaves the player alone first, then the content for the side bar.
+        if (a.shell->playerFocusMode()) {
+            QTest::keyClick(a.window, Qt::Key_Escape);
+            QTRY_VERIFY(!a.shell->playerFocusMode());
+            QVERIFY(!a.shell->menuMode());
+        }
+        // "Indietro" closes the detail, cursor on the grid's first card.
+        QTest::keyClick(a.window, Qt::Key_Right);
+        QTest::keyClick(a.window, Qt::Key_Right);
+        QTest::keyClick(a.window, Qt::Key_Return);
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Film"));
+        QCOMPARE(a.shell->tvContentIndex(), 0);
+        QTest::keyClick(a.window, Qt::Key_Escape);
+        QVERIFY(a.shell->menuMode());
+        QCOMPARE(a.shell->menuSection(), AppSection::movies);
+        QTRY_COMPARE(a.window->activeFocusItem(), a.item("shellFrame"));
+        // Back on the side bar opens home.
+        QTest::keyClick(a.window, Qt::Key_Escape);
+        QTRY_COMPARE(a.shell->section(), AppSection::home);
+    }
+};
+
+QTEST_MAIN(TestRemoteWindow)
+#include "tst_remote_window.moc"
