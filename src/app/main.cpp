@@ -10,6 +10,8 @@
 #include "mpv_media_player.h"
 #include "playlist_preset_table.h"
 #include "preference_store.h"
+#include "trace.h"
+#include "trace_log.h"
 #include "vorni_native_shell_state.h"
 #include "window_manager.h"
 
@@ -31,15 +33,25 @@ int main(int argc, char *argv[])
     // 3. The media engine: libmpv parses numbers with the C locale.
     std::setlocale(LC_NUMERIC, "C");
 
-    // 4. The application, with the shell as its one view.
+    // 4. The application, with the shell as its one view; its trace also goes to a capped file
+    // in the state folder.
+    installTraceLog(std::make_shared<TraceLogFile>(TraceLogFile::defaultFolder()));
     ShellEnvironment environment;
+    environment.client.epgLog = traceEpgLine;
     environment.playerFactory = [] { return std::make_unique<MpvMediaPlayer>(); };
     environment.preferences = std::make_shared<PreferenceStore>(
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     environment.credentials =
         std::make_shared<CredentialStore>(QStringLiteral("com.dezaveziv.native"));
-    environment.playlistPresetsPath =
-        QCoreApplication::applicationDirPath() + u'/' + PlaylistPresetTable::fileName();
+    environment.playlistPresetsPath = PlaylistPresetTable::locate(
+        QCoreApplication::applicationDirPath(), QStringLiteral(VORNI_INSTALLED_DATA_DIR));
+    // Says where the table was found and what it holds: the first thing to check when a code
+    // typed in the settings is not recognised.
+    const QStringList presetCodes =
+        PlaylistPresetTable::load(environment.playlistPresetsPath).codes();
+    traceTv(QStringLiteral("preset table ") + environment.playlistPresetsPath +
+            QStringLiteral(": ") +
+            (presetCodes.isEmpty() ? QStringLiteral("none") : presetCodes.join(u' ')));
     windowManager.serve(environment);
     VorniNativeShellState shell(std::move(environment));
     DezavEzivNativeApp application(&shell, &windowManager);
