@@ -1,3 +1,4 @@
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QQuickWindow>
 
@@ -7,6 +8,7 @@
 
 #include "credential_store.h"
 #include "dezav_eziv_native_app.h"
+#include "mpris_service.h"
 #include "mpv_media_player.h"
 #include "playlist_preset_table.h"
 #include "preference_store.h"
@@ -57,6 +59,17 @@ int main(int argc, char *argv[])
     DezavEzivNativeApp application(&shell, &windowManager);
     if (!application.run())
         return 1;
+    // The desktop's media keys and controls; without a session bus the program runs on.
+    MprisService mpris(&shell);
+    mpris.setRaise([&application] {
+        const QList<QObject *> roots = application.engine().rootObjects();
+        if (auto *window = qobject_cast<QWindow *>(roots.value(0))) {
+            window->show();
+            window->raise();
+            window->requestActivate();
+        }
+    });
+    mpris.registerOn(QDBusConnection::sessionBus());
     const int code = app.exec();
     shell.dispose();
     return code;
