@@ -8,7 +8,8 @@
 // the compact layout's drawer before the picture; --focus shows the player focus mode;
 // --search types the text into the side bar's search; --channel selects that live channel (as
 // a compact row tap does); --download starts the download of that many movies (into HOME) and
-// marks the next four to watch later; --series opens that series' detail. Nothing is stored: the shell keeps its lists in memory.
+// marks the next four to watch later; --series opens that series' detail. Nothing is stored:
+// the shell keeps its lists in memory.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickWindow>
