@@ -14,6 +14,7 @@ PACKAGES=(
     libbenchmark-dev
     xvfb xauth libgl1-mesa-dri dbus dbus-x11 gnome-keyring ffmpeg
     python3
+    desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "artwork_images.h"
+#include "trace_log.h"
 #include "vorni_native_shell_state.h"
 #include "window_manager.h"
 
@@ -31,6 +32,18 @@ void DezavEzivNativeApp::followActiveProfile()
 {
     const std::optional<XtreamProfile> &profile = m_shell->activeProfile();
     m_artwork->setProviderAddress(profile ? profile->baseUrl() : QString());
+    // The trace's file hides every saved list's password, whatever a line carries.
+    if (const std::shared_ptr<TraceLogFile> log = traceLog()) {
+        QStringList passwords;
+        for (const XtreamProfile &saved : m_shell->profiles())
+            passwords << saved.password;
+        if (profile)
+            passwords << profile->password;
+        if (passwords != m_tracedSecrets) {
+            m_tracedSecrets = passwords;
+            log->setSecrets(passwords);
+        }
+    }
 }
 
 void DezavEzivNativeApp::prepareTheme()

@@ -2,6 +2,8 @@
 
 #include <QQmlApplicationEngine>
 
+#include <QStringList>
+
 #include <memory>
 
 #include "artwork_pipeline.h"
@@ -32,4 +34,5 @@ private:
     QQmlApplicationEngine m_engine;
     VorniNativeShellState *m_shell;
     WindowManager *m_windowManager;
+    QStringList m_tracedSecrets;
 };

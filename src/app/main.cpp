@@ -1,3 +1,4 @@
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QQuickWindow>
 
@@ -7,9 +8,12 @@
 
 #include "credential_store.h"
 #include "dezav_eziv_native_app.h"
+#include "mpris_service.h"
 #include "mpv_media_player.h"
 #include "playlist_preset_table.h"
 #include "preference_store.h"
+#include "trace.h"
+#include "trace_log.h"
 #include "vorni_native_shell_state.h"
 #include "window_manager.h"
 
@@ -31,20 +35,41 @@ int main(int argc, char *argv[])
     // 3. The media engine: libmpv parses numbers with the C locale.
     std::setlocale(LC_NUMERIC, "C");
 
-    // 4. The application, with the shell as its one view.
+    // 4. The application, with the shell as its one view; its trace also goes to a capped file
+    // in the state folder.
+    installTraceLog(std::make_shared<TraceLogFile>(TraceLogFile::defaultFolder()));
     ShellEnvironment environment;
+    environment.client.epgLog = traceEpgLine;
     environment.playerFactory = [] { return std::make_unique<MpvMediaPlayer>(); };
     environment.preferences = std::make_shared<PreferenceStore>(
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     environment.credentials =
         std::make_shared<CredentialStore>(QStringLiteral("com.dezaveziv.native"));
-    environment.playlistPresetsPath =
-        QCoreApplication::applicationDirPath() + u'/' + PlaylistPresetTable::fileName();
+    environment.playlistPresetsPath = PlaylistPresetTable::locate(
+        QCoreApplication::applicationDirPath(), QStringLiteral(VORNI_INSTALLED_DATA_DIR));
+    // Says where the table was found and what it holds: the first thing to check when a code
+    // typed in the settings is not recognised.
+    const QStringList presetCodes =
+        PlaylistPresetTable::load(environment.playlistPresetsPath).codes();
+    traceTv(QStringLiteral("preset table ") + environment.playlistPresetsPath +
+            QStringLiteral(": ") +
+            (presetCodes.isEmpty() ? QStringLiteral("none") : presetCodes.join(u' ')));
     windowManager.serve(environment);
     VorniNativeShellState shell(std::move(environment));
     DezavEzivNativeApp application(&shell, &windowManager);
     if (!application.run())
         return 1;
+    // The desktop's media keys and controls; without a session bus the program runs on.
+    MprisService mpris(&shell);
+    mpris.setRaise([&application] {
+        const QList<QObject *> roots = application.engine().rootObjects();
+        if (auto *window = qobject_cast<QWindow *>(roots.value(0))) {
+            window->show();
+            window->raise();
+            window->requestActivate();
+        }
+    });
+    mpris.registerOn(QDBusConnection::sessionBus());
     const int code = app.exec();
     shell.dispose();
     return code;

@@ -1,8 +1,29 @@
 #include "playlist_preset_table.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "trace.h"
+
+QString PlaylistPresetTable::locate(const QString &programDir, const QString &installedDataDir)
+{
+    const QString beside = QDir(programDir).filePath(fileName());
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString installed =
+        QDir::cleanPath(QDir(programDir).filePath(installedDataDir + u'/' + fileName()));
+    if (QFileInfo::exists(installed))
+        return installed;
+    return beside;
+}
+
+QStringList PlaylistPresetTable::codes() const
+{
+    QStringList codes = m_presets.keys();
+    codes.sort();
+    return codes;
+}
 
 PlaylistPresetTable PlaylistPresetTable::load(const QString &path)
 {

@@ -1,4 +1,8 @@
+#include <QTemporaryDir>
+
 #include "app_window_fixture.h"
+#include "trace.h"
+#include "trace_log.h"
 
 class TestAppWindow : public QObject {
     Q_OBJECT
@@ -629,6 +633,31 @@ private slots:
         };
         QCoro::waitFor(attempt());
         QVERIFY(failed);
+    }
+
+    // The trace's file hides the password of the saved list, even in a text a caller forgot to
+    // mask, and follows the lists as they change.
+    void theTraceFileHidesTheSavedListsPassword()
+    {
+        QTemporaryDir state;
+        auto log = std::make_shared<TraceLogFile>(state.path());
+        installTraceLog(log);
+        Application a;
+        XtreamProfile profile;
+        profile.id = QStringLiteral("one");
+        profile.serverUrl = QStringLiteral("http://127.0.0.1:9");
+        profile.username = QStringLiteral("u");
+        profile.password = QStringLiteral("zeta 9!pw");
+        NavigationTestAccess::setOneList(*a.shell, profile);
+        traceTv(QStringLiteral("refused: zeta 9!pw"));
+        profile.id = QStringLiteral("two");
+        profile.password = QStringLiteral("omega-7");
+        NavigationTestAccess::setOneList(*a.shell, profile);
+        traceTv(QStringLiteral("refused: omega-7"));
+        installTraceLog(nullptr);
+        QFile file(log->path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("[vorni-tv] refused: ***\n[vorni-tv] refused: ***\n"));
     }
 
     // Artwork goes out with the provider's User-Agent and, on the provider's own host while a

@@ -3,11 +3,13 @@
 // (build/dev/tools/demo-provider/demo-provider) when --demo is given:
 //   window_screenshot <width> <height> <section index, -1 for none> <out.png> [--demo] [--drawer]
 //                     [--focus] [--search <text>] [--channel <index>] [--download <count>]
+//                     [--series <index>]
 // --demo types DEMO as the list name and saves it, then waits for the catalogue; --drawer opens
 // the compact layout's drawer before the picture; --focus shows the player focus mode;
 // --search types the text into the side bar's search; --channel selects that live channel (as
 // a compact row tap does); --download starts the download of that many movies (into HOME) and
-// marks the next four to watch later. Nothing is stored: the shell keeps its lists in memory.
+// marks the next four to watch later; --series opens that series' detail. Nothing is stored:
+// the shell keeps its lists in memory.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -40,6 +42,7 @@ int main(int argc, char *argv[])
     const QString search = option("--search");
     const QString channel = option("--channel");
     const int downloads = option("--download").toInt();
+    const QString series = option("--series");
 
     DezavEzivNativeApp::prepareTheme();
     WindowManager windowManager;
@@ -62,6 +65,10 @@ int main(int argc, char *argv[])
         if (!channel.isEmpty() && !shell.liveChannels().isEmpty()) {
             const int index = qBound(0, channel.toInt(), int(shell.liveChannels().size()) - 1);
             shell.requestSelectLiveChannel(shell.liveChannels().at(index).id);
+        }
+        if (!series.isEmpty() && !shell.series().isEmpty()) {
+            const int index = qBound(0, series.toInt(), int(shell.series().size()) - 1);
+            shell.requestOpenSeries(shell.series().at(index).id);
         }
         const QList<VodMovie> movies = shell.movies();
         for (int i = 0; i < downloads && i < movies.size(); ++i)

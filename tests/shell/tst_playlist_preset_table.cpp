@@ -1,4 +1,7 @@
 // The preset table shipped with the installation.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +18,7 @@ private slots:
         const std::optional<XtreamProfile> demo = table.presetForCode(QStringLiteral("demo"));
         QVERIFY(demo.has_value());
         QVERIFY(demo->isComplete());
+        QVERIFY(table.codes().contains(QStringLiteral("DEMO")));
         QVERIFY(demo->id.isEmpty());
         QCOMPARE(demo->liveContainer, QStringLiteral("m3u8"));
         // Only loopback: no real provider and no real credential ships with the program.
@@ -22,6 +26,37 @@ private slots:
         QVERIFY2(server.host() == QLatin1String("127.0.0.1") ||
                      server.host() == QLatin1String("localhost"),
                  qPrintable(server.host()));
+    }
+
+    // A build runs the program beside its copy of the table; an installation keeps the program
+    // in bin and the table in share, wherever the prefix is.
+    void theProgramFindsItsTableBesideItOrInTheInstalledDataFolder_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("expected");
+        const QString name = PlaylistPresetTable::fileName();
+        QTest::newRow("build folder") << QStringList{"bin/" + name} << "bin/" + name;
+        QTest::newRow("installed")
+            << QStringList{"share/dezav-eziv/" + name} << "share/dezav-eziv/" + name;
+        QTest::newRow("beside wins")
+            << QStringList{"bin/" + name, "share/dezav-eziv/" + name} << "bin/" + name;
+        QTest::newRow("none: beside") << QStringList{} << "bin/" + name;
+    }
+    void theProgramFindsItsTableBesideItOrInTheInstalledDataFolder()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, expected);
+        QTemporaryDir prefix;
+        QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+        for (const QString &file : std::as_const(files)) {
+            QVERIFY(QDir(prefix.path()).mkpath(QFileInfo(file).path()));
+            QFile out(prefix.filePath(file));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+        }
+        const QString found = PlaylistPresetTable::locate(prefix.filePath(QStringLiteral("bin")),
+                                                          QStringLiteral("../share/dezav-eziv"));
+        QCOMPARE(QFileInfo(found).absoluteFilePath(),
+                 QFileInfo(prefix.filePath(expected)).absoluteFilePath());
     }
 
     void looksUpCodesTrimmedInAnyLetterCase_data()

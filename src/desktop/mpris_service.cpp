@@ -1,0 +1,269 @@
+#include "mpris_service.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QUrl>
+
+#include <cmath>
+
+#include "media_player.h"
+#include "mpris_adaptors.h"
+#include "password_mask.h"
+#include "vorni_native_shell_state.h"
+
+namespace {
+
+constexpr qint64 kMicrosPerMilli = 1000;
+// A position further than this from where playing on would have taken it is a jump.
+constexpr qint64 kJumpToleranceMs = 1500;
+
+} // namespace
+
+MprisService::MprisService(VorniNativeShellState *shell, QObject *parent)
+    : QObject(parent), m_shell(shell), m_player(shell ? shell->player() : nullptr)
+{
+    new MprisRootAdaptor(this);
+    new MprisPlayerAdaptor(this);
+    if (m_shell)
+        connect(m_shell, &VorniNativeShellState::changed, this, &MprisService::announceChanges);
+    if (m_player) {
+        connect(m_player, &MediaPlayer::playingChanged, this, &MprisService::announceChanges);
+        connect(m_player, &MediaPlayer::durationChanged, this, &MprisService::announceChanges);
+        connect(m_player, &MediaPlayer::volumeChanged, this, &MprisService::announceChanges);
+        connect(m_player, &MediaPlayer::loadedMediaChanged, this, [this] {
+            const QStringList media = m_player->loadedMedia();
+            if (!media.isEmpty() && media != m_trackMedia)
+                ++m_trackNumber;
+            m_trackMedia = media;
+            // A new media starts from its own beginning: not a jump.
+            m_sinceLastPosition.invalidate();
+            m_seekTargetMs.reset();
+            announceChanges();
+        });
+        connect(m_player, &MediaPlayer::positionChanged, this, &MprisService::followPosition);
+    }
+    m_announced = snapshot();
+}
+
+MprisService::~MprisService()
+{
+    if (!m_serviceName.isEmpty()) {
+        m_bus.unregisterService(m_serviceName);
+        m_bus.unregisterObject(QString::fromLatin1(kObjectPath));
+    }
+}
+
+bool MprisService::registerOn(QDBusConnection bus)
+{
+    if (!bus.isConnected())
+        return false;
+    const QString path = QString::fromLatin1(kObjectPath);
+    if (!bus.registerObject(path, this, QDBusConnection::ExportAdaptors))
+        return false;
+    // A second copy of the program offers itself beside the first, as the interface foresees.
+    for (const QString &name : {QString::fromLatin1(kServiceName),
+                                QString::fromLatin1(kServiceName) + QStringLiteral(".instance") +
+                                    QString::number(QCoreApplication::applicationPid())}) {
+        if (bus.registerService(name)) {
+            m_bus = bus;
+            m_serviceName = name;
+            m_announced = snapshot();
+            return true;
+        }
+    }
+    bus.unregisterObject(path);
+    return false;
+}
+
+void MprisService::raise()
+{
+    if (m_raise)
+        m_raise();
+}
+
+bool MprisService::hasMedia() const
+{
+    return m_player && !m_player->loadedMedia().isEmpty();
+}
+
+bool MprisService::isLive() const
+{
+    if (!hasMedia())
+        return false;
+    // Only the kind is read from the address, never shown.
+    return QUrl(m_player->loadedMedia().constFirst()).path().contains(QLatin1String("/live/"));
+}
+
+QString MprisService::playbackStatus() const
+{
+    if (!hasMedia())
+        return QStringLiteral("Stopped");
+    return m_player->playing() ? QStringLiteral("Playing") : QStringLiteral("Paused");
+}
+
+QDBusObjectPath MprisService::trackId() const
+{
+    if (!hasMedia())
+        return QDBusObjectPath(QString::fromLatin1(kNoTrack));
+    return QDBusObjectPath(QStringLiteral("/org/dezaveziv/DezavEziv/track/") +
+                           QString::number(m_trackNumber));
+}
+
+QVariantMap MprisService::metadata() const
+{
+    QVariantMap metadata{{QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId())}};
+    if (!hasMedia())
+        return metadata;
+    QString title = m_shell ? m_shell->nowPlayingTitle() : QString();
+    // Titles are the catalogue's names; still, a password never leaves through the bus.
+    if (m_shell && m_shell->activeProfile())
+        title = maskPassword(title, m_shell->activeProfile()->password);
+    if (!title.isEmpty())
+        metadata.insert(QStringLiteral("xesam:title"), title);
+    if (!isLive() && m_player->duration() > 0)
+        metadata.insert(QStringLiteral("mpris:length"),
+                        qlonglong(m_player->duration() * kMicrosPerMilli));
+    return metadata;
+}
+
+qint64 MprisService::position() const
+{
+    if (!hasMedia() || isLive())
+        return 0;
+    return m_player->position() * kMicrosPerMilli;
+}
+
+bool MprisService::canSeek() const
+{
+    return hasMedia() && !isLive() && m_player->duration() > 0;
+}
+
+double MprisService::rate() const
+{
+    return m_shell ? m_shell->playbackRate() : 1.0;
+}
+
+double MprisService::volume() const
+{
+    return m_player ? m_player->volume() / 100.0 : 1.0;
+}
+
+void MprisService::play()
+{
+    if (hasMedia())
+        m_player->requestPlay();
+}
+
+void MprisService::pause()
+{
+    if (hasMedia())
+        m_player->requestPause();
+}
+
+void MprisService::playPause()
+{
+    if (!hasMedia())
+        return;
+    if (m_player->playing())
+        m_player->requestPause();
+    else
+        m_player->requestPlay();
+}
+
+void MprisService::stop()
+{
+    // As the player's own close: the title and the status line follow.
+    if (m_shell && hasMedia())
+        m_shell->closePlayer();
+}
+
+void MprisService::seek(qint64 offset)
+{
+    if (!canSeek())
+        return;
+    const qint64 target = std::clamp(m_player->position() + offset / kMicrosPerMilli, qint64(0),
+                                     m_player->duration());
+    m_seekTargetMs = target;
+    m_player->requestSeek(double(target));
+}
+
+void MprisService::setPosition(const QDBusObjectPath &track, qint64 position)
+{
+    if (!canSeek() || track != trackId() || position < 0 ||
+        position / kMicrosPerMilli > m_player->duration())
+        return;
+    m_seekTargetMs = position / kMicrosPerMilli;
+    m_player->requestSeek(double(*m_seekTargetMs));
+}
+
+void MprisService::setRate(double rate)
+{
+    if (!m_shell || !hasMedia() || !std::isfinite(rate))
+        return;
+    // Zero means a pause; the rest is held to the player's speed choices.
+    if (rate <= 0) {
+        pause();
+        return;
+    }
+    m_shell->setRate(std::clamp(rate, 0.5, 2.0));
+}
+
+void MprisService::setVolume(double volume)
+{
+    if (m_player && std::isfinite(volume))
+        m_player->requestVolume(std::clamp(volume, 0.0, 1.0) * 100.0);
+}
+
+MprisService::Snapshot MprisService::snapshot() const
+{
+    return Snapshot{playbackStatus(), metadata(), canPlay(), canPause(),
+                    canSeek(),        rate(),     volume()};
+}
+
+void MprisService::announceChanges()
+{
+    const Snapshot now = snapshot();
+    QVariantMap changed;
+    if (now.status != m_announced.status)
+        changed.insert(QStringLiteral("PlaybackStatus"), now.status);
+    if (now.metadata != m_announced.metadata)
+        changed.insert(QStringLiteral("Metadata"), now.metadata);
+    if (now.canPlay != m_announced.canPlay)
+        changed.insert(QStringLiteral("CanPlay"), now.canPlay);
+    if (now.canPause != m_announced.canPause)
+        changed.insert(QStringLiteral("CanPause"), now.canPause);
+    if (now.canSeek != m_announced.canSeek)
+        changed.insert(QStringLiteral("CanSeek"), now.canSeek);
+    if (now.rate != m_announced.rate)
+        changed.insert(QStringLiteral("Rate"), now.rate);
+    if (now.volume != m_announced.volume)
+        changed.insert(QStringLiteral("Volume"), now.volume);
+    m_announced = now;
+    if (changed.isEmpty() || m_serviceName.isEmpty())
+        return;
+    QDBusMessage signal = QDBusMessage::createSignal(
+        QString::fromLatin1(kObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("PropertiesChanged"));
+    signal << QString::fromLatin1(kPlayerInterface) << changed << QStringList();
+    m_bus.send(signal);
+}
+
+void MprisService::followPosition(qint64 positionMs)
+{
+    if (!hasMedia() || isLive())
+        return;
+    // Arrived where a seek was asked to go, or far from where playing on leads.
+    bool jumped = m_seekTargetMs && std::abs(positionMs - *m_seekTargetMs) < kJumpToleranceMs;
+    if (!jumped && m_sinceLastPosition.isValid()) {
+        const double ran =
+            m_player->playing() ? double(m_sinceLastPosition.elapsed()) * rate() : 0.0;
+        jumped = std::abs(double(positionMs) - (double(m_lastPositionMs) + ran)) >
+                 double(kJumpToleranceMs);
+    }
+    if (jumped)
+        m_seekTargetMs.reset();
+    m_lastPositionMs = positionMs;
+    m_sinceLastPosition.start();
+    if (jumped)
+        emit seeked(positionMs * kMicrosPerMilli);
+}

@@ -1,0 +1,121 @@
+#include "trace_log.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include "password_mask.h"
+
+namespace {
+
+std::shared_ptr<TraceLogFile> g_log;
+QMutex g_logMutex;
+
+} // namespace
+
+QString TraceLogFile::defaultFolder()
+{
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    // The base directory specification ignores relative paths.
+    if (state.isEmpty() || QDir::isRelativePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/dezav-eziv");
+}
+
+TraceLogFile::TraceLogFile(QString folder, qint64 capBytes, int keptFiles)
+    : m_folder(std::move(folder)), m_path(QDir(m_folder).filePath(fileName())),
+      m_capBytes(capBytes), m_keptFiles(std::max(0, keptFiles))
+{
+}
+
+QString TraceLogFile::masked(const QString &line, const QStringList &secrets)
+{
+    QString text = line;
+    for (const QString &secret : secrets)
+        text = maskPassword(text, secret);
+    // A query's password value, and the password segment of the stream and replay addresses
+    // (/live/user/password/…, /timeshift/user/password/…).
+    static const QRegularExpression query(QStringLiteral("((?:^|[?&\\s])password=)[^&\\s\"'<>]*"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression streamPath(
+        QStringLiteral("(/(?:live|movie|series|timeshift)/[^/\\s?#]+/)[^/\\s?#]+(?=/)"));
+    text.replace(query, QStringLiteral("\\1") + kPasswordMask.toString());
+    text.replace(streamPath, QStringLiteral("\\1") + kPasswordMask.toString());
+    return text;
+}
+
+void TraceLogFile::setSecrets(const QStringList &secrets)
+{
+    QStringList kept;
+    for (const QString &secret : secrets) {
+        if (!secret.isEmpty() && !kept.contains(secret))
+            kept << secret;
+    }
+    QMutexLocker lock(&m_mutex);
+    m_secrets = kept;
+}
+
+bool TraceLogFile::openLocked()
+{
+    if (m_file.isOpen())
+        return true;
+    if (m_failed)
+        return false;
+    if (!QDir().mkpath(m_folder)) {
+        m_failed = true;
+        return false;
+    }
+    m_file.setFileName(m_path);
+    // Unbuffered: each line is one write call, nothing waits in the process.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        m_failed = true;
+        return false;
+    }
+    // Only the user reads it.
+    m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    m_size = m_file.size();
+    return true;
+}
+
+void TraceLogFile::rotateLocked()
+{
+    m_file.close();
+    if (m_keptFiles == 0) {
+        QFile::remove(m_path);
+        return;
+    }
+    QFile::remove(m_path + u'.' + QString::number(m_keptFiles));
+    for (int n = m_keptFiles - 1; n >= 1; --n)
+        QFile::rename(m_path + u'.' + QString::number(n), m_path + u'.' + QString::number(n + 1));
+    QFile::rename(m_path, m_path + QStringLiteral(".1"));
+}
+
+void TraceLogFile::write(const QString &line)
+{
+    QMutexLocker lock(&m_mutex);
+    QByteArray bytes = masked(line, m_secrets).toUtf8();
+    bytes.replace('\n', ' ');
+    bytes.append('\n');
+    if (!openLocked())
+        return;
+    if (m_size > 0 && m_size + bytes.size() > m_capBytes) {
+        rotateLocked();
+        if (!openLocked())
+            return;
+    }
+    const qint64 written = m_file.write(bytes);
+    if (written > 0)
+        m_size += written;
+}
+
+void installTraceLog(std::shared_ptr<TraceLogFile> log)
+{
+    QMutexLocker lock(&g_logMutex);
+    g_log = std::move(log);
+}
+
+std::shared_ptr<TraceLogFile> traceLog()
+{
+    QMutexLocker lock(&g_logMutex);
+    return g_log;
+}

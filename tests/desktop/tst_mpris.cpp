@@ -1,0 +1,368 @@
+// The desktop's media controls over a private session bus, driving the real libmpv player
+// (headless) that plays from the loopback provider, as a desktop panel would: method calls and
+// property reads through the bus daemon, change signals received from it.
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <QCoro/QCoroTask>
+
+#include "fake_provider.h"
+#include "mpris_service.h"
+#include "mpv_media_player.h"
+#include "shell_test_access.h"
+#include "test_media.h"
+#include "vorni_native_shell_state.h"
+
+namespace {
+
+const QString kPath = QString::fromLatin1(MprisService::kObjectPath);
+const QString kRoot = QString::fromLatin1(MprisService::kRootInterface);
+const QString kPlayer = QString::fromLatin1(MprisService::kPlayerInterface);
+const QString kPassword = QStringLiteral("p@ss/w0rd");
+constexpr qlonglong kSecond = 1000000;
+
+MpvMediaPlayer::Options headless()
+{
+    MpvMediaPlayer::Options options;
+    options.videoOutput = QStringLiteral("null");
+    options.audioOutput = QStringLiteral("null");
+    return options;
+}
+
+QVariantMap asMap(const QVariant &value)
+{
+    if (value.canConvert<QDBusArgument>())
+        return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
+    return value.toMap();
+}
+
+// Every text a value holds, maps and object paths included.
+void collectTexts(const QVariant &value, QStringList &texts)
+{
+    if (value.canConvert<QDBusArgument>()) {
+        const QDBusArgument argument = value.value<QDBusArgument>();
+        if (argument.currentType() == QDBusArgument::MapType) {
+            const QVariantMap map = qdbus_cast<QVariantMap>(argument);
+            for (auto it = map.cbegin(); it != map.cend(); ++it) {
+                texts << it.key();
+                collectTexts(it.value(), texts);
+            }
+        } else if (argument.currentType() == QDBusArgument::ArrayType) {
+            texts << qdbus_cast<QStringList>(argument);
+        }
+        return;
+    }
+    if (value.canConvert<QDBusObjectPath>() && value.userType() == qMetaTypeId<QDBusObjectPath>())
+        texts << value.value<QDBusObjectPath>().path();
+    else if (value.userType() == QMetaType::QVariantMap)
+        for (const QVariant &inner : value.toMap())
+            collectTexts(inner, texts);
+    else
+        texts << value.toString();
+}
+
+// A desktop panel: its own connection to the bus, calling and listening like any other client.
+class PanelClient : public QObject {
+    Q_OBJECT
+public:
+    explicit PanelClient(const QString &service)
+        : m_bus(
+              QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("panel"))),
+          m_service(service)
+    {
+        m_bus.connect(service, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                      QStringLiteral("PropertiesChanged"), this,
+                      SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
+        m_bus.connect(service, kPath, kPlayer, QStringLiteral("Seeked"), this,
+                      SLOT(onSeeked(qlonglong)));
+    }
+    ~PanelClient() override { QDBusConnection::disconnectFromBus(QStringLiteral("panel")); }
+
+    QDBusConnection &bus() { return m_bus; }
+
+    // The reply, waited for with the event loop running (the service lives on this thread).
+    QDBusMessage call(const QString &interface, const QString &method,
+                      const QVariantList &arguments = {})
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(m_service, kPath, interface, method);
+        message.setArguments(arguments);
+        QDBusPendingCall pending = m_bus.asyncCall(message, 5000);
+        if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 6000))
+            return {};
+        return pending.reply();
+    }
+    QVariantMap properties(const QString &interface)
+    {
+        const QDBusMessage reply = call(QStringLiteral("org.freedesktop.DBus.Properties"),
+                                        QStringLiteral("GetAll"), {interface});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        return asMap(reply.arguments().constFirst());
+    }
+    QVariant property(const QString &name) { return properties(kPlayer).value(name); }
+    QString status() { return property(QStringLiteral("PlaybackStatus")).toString(); }
+    qlonglong position() { return property(QStringLiteral("Position")).toLongLong(); }
+    QVariantMap metadata() { return asMap(property(QStringLiteral("Metadata"))); }
+    QStringList allTexts()
+    {
+        QStringList texts;
+        for (const QString &interface : {kRoot, kPlayer}) {
+            const QVariantMap values = properties(interface);
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                collectTexts(it.value(), texts);
+        }
+        return texts;
+    }
+
+    QList<QVariantMap> changes;
+    QList<qlonglong> seeks;
+
+    bool announced(const QString &name, const QVariant &value) const
+    {
+        for (const QVariantMap &change : changes)
+            if (change.contains(name) && change.value(name) == value)
+                return true;
+        return false;
+    }
+
+private slots:
+    void onPropertiesChanged(const QString &interface, const QVariantMap &changed,
+                             const QStringList &)
+    {
+        if (interface != kPlayer)
+            return;
+        QVariantMap plain;
+        for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+            plain.insert(it.key(), it.key() == QLatin1String("Metadata")
+                                       ? QVariant(asMap(it.value()))
+                                       : it.value());
+        changes << plain;
+    }
+    void onSeeked(qlonglong position) { seeks << position; }
+
+private:
+    QDBusConnection m_bus;
+    QString m_service;
+};
+
+} // namespace
+
+class TestMpris : public QObject {
+    Q_OBJECT
+
+private:
+    TestMedia m_media;
+    FakeProvider m_provider;
+
+    std::unique_ptr<VorniNativeShellState> makeShell()
+    {
+        ShellEnvironment environment;
+        environment.playerFactory = [] { return std::make_unique<MpvMediaPlayer>(headless()); };
+        auto shell = std::make_unique<VorniNativeShellState>(std::move(environment));
+        XtreamProfile profile;
+        profile.id = QStringLiteral("list");
+        profile.title = QStringLiteral("Lista");
+        profile.serverUrl = m_provider.baseUrl();
+        profile.username = QStringLiteral("utente");
+        profile.password = kPassword;
+        profile.liveContainer = QStringLiteral("m3u8");
+        ShellTestAccess::activeProfile(*shell) = profile;
+        return shell;
+    }
+
+    static void verifyNoPassword(PanelClient &panel)
+    {
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(kPassword));
+        for (const QString &text : panel.allTexts()) {
+            QVERIFY2(!text.contains(kPassword) && !text.contains(encoded), qPrintable(text));
+            QVERIFY2(!text.contains(QLatin1String("http")), qPrintable(text));
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run me inside dbus-run-session");
+        QVERIFY2(!m_media.mp4().isEmpty(), qPrintable(m_media.error()));
+        QVERIFY2(!m_media.liveHls().isEmpty(), qPrintable(m_media.error()));
+        QVERIFY(m_provider.listen());
+        m_media.serve(m_provider, {{QStringLiteral("3.mp4"), QStringLiteral("movie.mp4")},
+                                   {QStringLiteral("7.m3u8"), QStringLiteral("live.m3u8")}});
+    }
+
+    void offersThePlayerOnTheSessionBus()
+    {
+        auto shell = makeShell();
+        MprisService service(shell.get());
+        int raised = 0;
+        service.setRaise([&raised] { ++raised; });
+        QVERIFY(service.registerOn(QDBusConnection::sessionBus()));
+        QCOMPARE(service.serviceName(), QStringLiteral("org.mpris.MediaPlayer2.dezaveziv"));
+        PanelClient panel(service.serviceName());
+        QVERIFY(panel.bus().interface()->isServiceRegistered(service.serviceName()));
+
+        const QVariantMap root = panel.properties(kRoot);
+        QCOMPARE(root.value(QStringLiteral("Identity")).toString(), QStringLiteral("Dezav EZIV"));
+        QCOMPARE(root.value(QStringLiteral("DesktopEntry")).toString(),
+                 QStringLiteral("org.dezaveziv.DezavEziv"));
+        QCOMPARE(root.value(QStringLiteral("CanRaise")).toBool(), true);
+        QCOMPARE(root.value(QStringLiteral("CanQuit")).toBool(), false);
+        QCOMPARE(root.value(QStringLiteral("HasTrackList")).toBool(), false);
+        panel.call(kRoot, QStringLiteral("Raise"));
+        QCOMPARE(raised, 1);
+
+        // Nothing plays: stopped, no track, nothing to play or seek, and Play does nothing.
+        const QVariantMap player = panel.properties(kPlayer);
+        QCOMPARE(player.value(QStringLiteral("PlaybackStatus")).toString(),
+                 QStringLiteral("Stopped"));
+        QCOMPARE(player.value(QStringLiteral("CanPlay")).toBool(), false);
+        QCOMPARE(player.value(QStringLiteral("CanSeek")).toBool(), false);
+        QCOMPARE(player.value(QStringLiteral("CanControl")).toBool(), true);
+        const QVariantMap metadata = asMap(player.value(QStringLiteral("Metadata")));
+        QCOMPARE(metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path(),
+                 QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
+        QVERIFY(!metadata.contains(QStringLiteral("xesam:title")));
+        panel.call(kPlayer, QStringLiteral("Play"));
+        QCOMPARE(panel.status(), QStringLiteral("Stopped"));
+    }
+
+    // A second copy of the program still shows up, under its own instance name.
+    void aSecondCopyTakesAnInstanceName()
+    {
+        auto first = makeShell();
+        MprisService firstService(first.get());
+        QVERIFY(firstService.registerOn(QDBusConnection::sessionBus()));
+        QDBusConnection otherBus =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("second"));
+        {
+            auto second = makeShell();
+            MprisService secondService(second.get());
+            QVERIFY(secondService.registerOn(otherBus));
+            QCOMPARE(secondService.serviceName(),
+                     QStringLiteral("org.mpris.MediaPlayer2.dezaveziv.instance") +
+                         QString::number(QCoreApplication::applicationPid()));
+            PanelClient panel(secondService.serviceName());
+            QCOMPARE(panel.properties(kRoot).value(QStringLiteral("Identity")).toString(),
+                     QStringLiteral("Dezav EZIV"));
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("second"));
+    }
+
+    void aMovieIsDrivenThroughTheBus()
+    {
+        auto shell = makeShell();
+        MprisService service(shell.get());
+        QVERIFY(service.registerOn(QDBusConnection::sessionBus()));
+        PanelClient panel(service.serviceName());
+
+        VodMovie movie;
+        movie.id = 3;
+        movie.name = QStringLiteral("Il film");
+        movie.containerExtension = QStringLiteral("mp4");
+        QCoro::waitFor(shell->playMovie(movie));
+        QTRY_COMPARE_WITH_TIMEOUT(panel.status(), QStringLiteral("Playing"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            panel.announced(QStringLiteral("PlaybackStatus"), QStringLiteral("Playing")), 5000);
+        // Title and length as soon as the player knows the length.
+        QTRY_VERIFY_WITH_TIMEOUT(panel.metadata().contains(QStringLiteral("mpris:length")), 10000);
+        const QVariantMap metadata = panel.metadata();
+        QCOMPARE(metadata.value(QStringLiteral("xesam:title")).toString(),
+                 QStringLiteral("Il film"));
+        const qlonglong length = metadata.value(QStringLiteral("mpris:length")).toLongLong();
+        QVERIFY2(length > 5 * kSecond && length < 7 * kSecond, qPrintable(QString::number(length)));
+        const QDBusObjectPath track =
+            metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>();
+        QVERIFY2(track.path().startsWith(QLatin1String("/org/dezaveziv/DezavEziv/track/")),
+                 qPrintable(track.path()));
+        QVERIFY(panel.property(QStringLiteral("CanSeek")).toBool());
+        QVERIFY(panel.property(QStringLiteral("CanPause")).toBool());
+        // The change signal carried the title too.
+        bool titled = false;
+        for (const QVariantMap &change : std::as_const(panel.changes))
+            titled = titled ||
+                     change.value(QStringLiteral("Metadata"))
+                             .toMap()
+                             .value(QStringLiteral("xesam:title")) == QStringLiteral("Il film");
+        QVERIFY(titled);
+        verifyNoPassword(panel);
+
+        // Pause, then seek where the position holds still.
+        panel.call(kPlayer, QStringLiteral("Pause"));
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->player()->playing(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.status(), QStringLiteral("Paused"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            panel.announced(QStringLiteral("PlaybackStatus"), QStringLiteral("Paused")), 5000);
+
+        panel.call(kPlayer, QStringLiteral("SetPosition"),
+                   {QVariant::fromValue(track), qlonglong(1 * kSecond)});
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(panel.position() - 1 * kSecond) < kSecond / 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.seeks.isEmpty(), 5000);
+        QVERIFY(std::abs(panel.seeks.constLast() - 1 * kSecond) < kSecond / 2);
+
+        panel.call(kPlayer, QStringLiteral("Seek"), {qlonglong(2 * kSecond)});
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(panel.position() - 3 * kSecond) < kSecond / 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(panel.seeks.constLast() - 3 * kSecond) < kSecond / 2,
+                                 5000);
+
+        // A position for another track than the one playing is ignored.
+        panel.call(kPlayer, QStringLiteral("SetPosition"),
+                   {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/dezaveziv/x"))),
+                    qlonglong(5 * kSecond)});
+        QTest::qWait(500);
+        QVERIFY(std::abs(panel.position() - 3 * kSecond) < kSecond / 2);
+
+        panel.call(kPlayer, QStringLiteral("PlayPause"));
+        QTRY_VERIFY_WITH_TIMEOUT(shell->player()->playing(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.status(), QStringLiteral("Playing"), 5000);
+        panel.call(kPlayer, QStringLiteral("PlayPause"));
+        QTRY_COMPARE_WITH_TIMEOUT(panel.status(), QStringLiteral("Paused"), 5000);
+        panel.call(kPlayer, QStringLiteral("Play"));
+        QTRY_COMPARE_WITH_TIMEOUT(panel.status(), QStringLiteral("Playing"), 5000);
+
+        // Stop closes the player as its own close button does.
+        panel.call(kPlayer, QStringLiteral("Stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(panel.status(), QStringLiteral("Stopped"), 5000);
+        QTRY_VERIFY(shell->player()->loadedMedia().isEmpty());
+        QCOMPARE(shell->nowPlayingTitle(), QStringLiteral("Scegli qualcosa da guardare."));
+        QVERIFY(!panel.metadata().contains(QStringLiteral("xesam:title")));
+        QVERIFY(!panel.property(QStringLiteral("CanPlay")).toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            panel.announced(QStringLiteral("PlaybackStatus"), QStringLiteral("Stopped")), 5000);
+        verifyNoPassword(panel);
+        shell->dispose();
+    }
+
+    void aLiveChannelHasNoPositionOrLength()
+    {
+        auto shell = makeShell();
+        MprisService service(shell.get());
+        QVERIFY(service.registerOn(QDBusConnection::sessionBus()));
+        PanelClient panel(service.serviceName());
+
+        LiveChannel channel;
+        channel.id = 7;
+        channel.name = QStringLiteral("Canale Sette");
+        QCoro::waitFor(shell->playLive(channel));
+        QTRY_COMPARE_WITH_TIMEOUT(panel.status(), QStringLiteral("Playing"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shell->player()->position() > 500, 10000);
+        const QVariantMap metadata = panel.metadata();
+        QCOMPARE(metadata.value(QStringLiteral("xesam:title")).toString(),
+                 QStringLiteral("Canale Sette"));
+        QVERIFY(!metadata.contains(QStringLiteral("mpris:length")));
+        QCOMPARE(panel.property(QStringLiteral("CanSeek")).toBool(), false);
+        QCOMPARE(panel.position(), 0);
+        QVERIFY(panel.property(QStringLiteral("CanPause")).toBool());
+        verifyNoPassword(panel);
+        shell->dispose();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMpris)
+#include "tst_mpris.moc"
