@@ -180,6 +180,10 @@ private slots:
             << ""
             << "CITTÀ" << QStringList{"Città TV"}
             << QStringList{"RAI 1 HD", "Rai News", "Canale 5", "Città TV"};
+        QTest::newRow("a search across two neighbouring names finds neither")
+            << ""
+            << "hdrai" << QStringList{}
+            << QStringList{"RAI 1 HD", "Rai News", "Canale 5", "Città TV"};
         QTest::newRow("nothing matches")
             << ""
             << "xyz" << QStringList{}
