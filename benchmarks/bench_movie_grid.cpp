@@ -23,6 +23,7 @@
 #include <QNetworkProxy>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 
 #include <atomic>
 #include <clocale>
@@ -180,6 +181,15 @@ int main(int argc, char *argv[])
     KeySplit slowestSplit;
     for (int length = 1; length <= word.size(); ++length) {
         const QString text = word.left(length);
+        // The movies of the first 25 rows (about the cards built), to tell how many stay.
+        const int idRole = movieModel->roleNames().key("id");
+        auto firstIds = [&] {
+            QSet<qint64> ids;
+            for (int row = 0; row < qMin(25, movieModel->rowCount()); ++row)
+                ids.insert(movieModel->data(movieModel->index(row, 0), idRole).toLongLong());
+            return ids;
+        };
+        const QSet<qint64> shownBefore = firstIds();
         split = KeySplit();
         synchronisingAt = -1;
         timingKey = true;
@@ -202,10 +212,11 @@ int main(int argc, char *argv[])
             std::fprintf(
                 stderr,
                 "key %d: text %.1f lists %.1f filtered %.1f model-start %.1f returned %.1f "
-                "sync %.1f swapped %.1f ms, %d rows\n",
+                "sync %.1f swapped %.1f ms, %d rows, %d of the first 25 kept, busy %d\n",
                 length, split.text / 1e6, split.listsStart / 1e6, split.filtered / 1e6,
                 split.modelStart / 1e6, split.returned / 1e6, split.synchronising / 1e6,
-                split.swapped / 1e6, movieModel->rowCount());
+                split.swapped / 1e6, movieModel->rowCount(),
+                int(firstIds().intersect(shownBefore).size()), int(shell.busy()));
     }
     bench::print("movie_grid_keystroke_wall", slowestKey, "s");
     {
