@@ -175,6 +175,7 @@ int main(int argc, char *argv[])
     nextFrame();
     bench::print("movie_grid_first_frame_wall", clock.nsecsElapsed() / 1e9, "s");
 
+    const bool splits = qEnvironmentVariableIsSet("VORNI_BENCH_KEY_SPLITS");
     // Typing: the first letters of a title, one more each time.
     const QString word = shell.movies().at(shell.movies().size() / 2).name.left(5);
     double slowestKey = 0;
@@ -208,7 +209,7 @@ int main(int argc, char *argv[])
             slowestKey = split.swapped / 1e9;
             slowestSplit = split;
         }
-        if (qEnvironmentVariableIsSet("VORNI_BENCH_KEY_SPLITS"))
+        if (splits)
             std::fprintf(
                 stderr,
                 "key %d: text %.1f lists %.1f filtered %.1f model-start %.1f returned %.1f "
@@ -237,22 +238,33 @@ int main(int argc, char *argv[])
     nextFrame();
 
     // Scrolling in page steps, each step to its frame.
-    auto scrollThrough = [&](QQuickItem *view, int steps) {
+    auto scrollThrough = [&](QQuickItem *view, int steps, bool splits) {
         double longest = 0;
         waitUntil([&] { return view->property("contentHeight").toDouble() > 0; }, 5000);
         const double top = view->property("originY").toDouble();
         for (int step = 1; step <= steps; ++step) {
             const double end = view->property("contentHeight").toDouble() + top - view->height();
             const double y = top + (end - top) * step / steps;
+            synchronisingAt = -1;
+            timingKeyFrame = true;
             clock.restart();
             view->setProperty("contentY", qMax(top, y));
+            const qint64 returned = clock.nsecsElapsed();
             nextFrame();
-            longest = qMax(longest, clock.nsecsElapsed() / 1e6);
+            const double ms = clock.nsecsElapsed() / 1e6;
+            timingKeyFrame = false;
+            if (splits && ms > longest)
+                std::fprintf(stderr,
+                             "scroll step %d (a new longest): moved %.1f sync %.1f swapped %.1f "
+                             "ms, busy %d\n",
+                             step, returned / 1e6, synchronisingAt.load() / 1e6, ms,
+                             int(shell.busy()));
+            longest = qMax(longest, ms);
         }
         return longest;
     };
     grid = visibleGrid(window->contentItem());
-    bench::print("movie_grid_longest_frame", scrollThrough(grid, 100), "ms");
+    bench::print("movie_grid_longest_frame", scrollThrough(grid, 100, splits), "ms");
 
     // Category after category until 2,000 posters went by.
     int postersSeen = grid->property("count").toInt();
@@ -264,7 +276,7 @@ int main(int argc, char *argv[])
         grid = visibleGrid(window->contentItem());
         if (!grid || grid->property("count").toInt() == 0)
             continue;
-        scrollThrough(grid, 40);
+        scrollThrough(grid, 40, false);
         postersSeen += grid->property("count").toInt();
     }
     // Let the last posters arrive and decode.
