@@ -196,7 +196,14 @@ QObject *VorniNativeShellState::episodesModel() const
     return &listModels()->episodes;
 }
 
-ShellListModels::ShellListModels(VorniNativeShellState *shell) : QObject(shell), m_shell(shell) {}
+ShellListModels::ShellListModels(VorniNativeShellState *shell) : QObject(shell), m_shell(shell)
+{
+    // The poster grids keep the cards of the rows that stay; the other lists are cheap to build.
+    for (MovieListModel *model :
+         {&filteredMovies, &favoriteMovies, &watchLaterMovies, &recentlyAddedMovies})
+        model->setMovesRows(true);
+    filteredSeries.setMovesRows(true);
+}
 
 void ShellListModels::refresh()
 {

@@ -106,6 +106,12 @@ public:
 
     const QList<Record> &items() const { return m_items; }
 
+    // Whether a new list that keeps some rows in their order is told as the rows that went and
+    // came (the views keep the rest, and their place in the list) rather than as a reset (the
+    // views build everything again and start from the top). For the poster grids, whose cards
+    // are dear to build.
+    void setMovesRows(bool moves) { m_movesRows = moves; }
+
     void setItems(const QList<Record> &items)
     {
         if (m_items == items) {
@@ -127,7 +133,7 @@ public:
             return;
         }
         const bool countChanges = items.size() != m_items.size();
-        if (!moveRows(items)) {
+        if (!m_movesRows || !moveRows(items)) {
             beginResetModel();
             m_items = items;
             endResetModel();
@@ -149,7 +155,7 @@ private:
 
     // Tells a new list as the rows that went and the rows that came, and then the rows that
     // stayed with a new record, so a view keeps what it built for the rows that stay (a search
-    // character that narrows or widens the list). Only when the rows in both lists keep their
+    // character that narrows or widens the grid). Only when the rows in both lists keep their
     // order and some stay; false, with nothing changed, when a reset is the better news.
     bool moveRows(const QList<Record> &items)
     {
@@ -252,6 +258,7 @@ private:
     }
 
     QList<Record> m_items;
+    bool m_movesRows = false;
 };
 
 // Movies with their two marks as roles, so a card's buttons follow a toggle.

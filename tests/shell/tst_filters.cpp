@@ -419,6 +419,7 @@ private slots:
             return list;
         };
         MovieListModel model;
+        model.setMovesRows(true);
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setItems(records(before));
@@ -458,6 +459,7 @@ private slots:
     void aKeptRowWithANewRecordIsChanged()
     {
         MovieListModel model;
+        model.setMovesRows(true);
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setItems({movie(1, QStringLiteral("Uno")), movie(2, QStringLiteral("Due")),
