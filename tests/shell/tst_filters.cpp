@@ -383,6 +383,19 @@ private slots:
         QCOMPARE(removals.first().at(1).toInt(), 1);
         QCOMPARE(movies->rowCount(), 1);
         QCOMPARE(shell->filteredMoviesModel(), static_cast<QObject *>(movies));
+
+        // Another category builds the list anew, even where it keeps a row.
+        shell->update([&] { A::searchQuery(*shell).clear(); });
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(movies->rowCount(), 2);
+        shell->update([&] {
+            A::movies(*shell) = {movie(1, QStringLiteral("Uno")),
+                                 movie(2, QStringLiteral("Due"), QStringLiteral("20"))};
+        });
+        resets.clear();
+        shell->update([&] { A::movieCategoryId(*shell) = QStringLiteral("10"); });
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(movies->rowCount(), 1);
     }
 
     // A new list is told as the rows that went and came when the rows that stay keep their
