@@ -3,12 +3,19 @@
 //   movie_grid_first_frame_wall    choosing Film to the first frame drawn with the grid
 //   movie_grid_keystroke_wall      one more search character to the grid redrawn (the slowest
 //                                  of five characters)
+//   movie_grid_keystroke_*         that character's time split into its parts: the search
+//                                  field, the views' bindings on the shell, the three filtered
+//                                  lists, what the other
+//                                  lists' models do before the movie list changes, the movie list's
+//                                  change with what the grid does at once, the wait and polish to
+//                                  the next frame's synchronisation, and the frame's drawing
 //   movie_grid_longest_frame       the longest frame while the grid scrolls from top to bottom
 //                                  in 100 page steps
 //   movie_grid_poster_rss_growth   resident memory gained after scrolling past 2,000 posters
 //                                  (category after category, as a user browses)
 // Every poster address answers with the same 600x900 JPEG, decoded anew for each card;
 // VORNI_BENCH_NO_POSTERS=1 makes every poster fail, to tell the cards' cost from the images'.
+#include <QAbstractItemModel>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -16,13 +23,16 @@
 #include <QNetworkProxy>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 
 #include "bench_support.h"
 #include "bench_window_support.h"
 #include "dezav_eziv_native_app.h"
+#include "shell_test_access.h"
 #include "vorni_native_shell_state.h"
 #include "window_manager.h"
 
@@ -86,10 +96,50 @@ int main(int argc, char *argv[])
     windowManager.serve(environment);
     VorniNativeShellState shell(std::move(environment));
     DezavEzivNativeApp application(&shell, &windowManager);
+
+    // The parts of one search character, as times since its start. Connected before the window
+    // loads, so the filtered lists are computed here first and the models' refresh finds them
+    // made: the same work, told apart.
+    struct KeySplit {
+        qint64 text = 0, listsStart = 0, filtered = 0, modelStart = -1, returned = 0,
+               synchronising = -1, swapped = 0;
+    };
+    KeySplit split;
+    bool timingKey = false;
+    // Set on the render thread when the render loop has one.
+    std::atomic<bool> timingKeyFrame = false;
+    std::atomic<qint64> synchronisingAt = -1;
+    QElapsedTimer clock;
+    QObject::connect(&shell, &VorniNativeShellState::changed, [&] {
+        if (!timingKey)
+            return;
+        split.listsStart = clock.nsecsElapsed();
+        ShellTestAccess::filteredLive(shell);
+        ShellTestAccess::filteredSeries(shell);
+        ShellTestAccess::filteredMovies(shell);
+        split.filtered = clock.nsecsElapsed();
+    });
     if (!application.run())
         return fail(QStringLiteral("no window"));
     auto *window = qobject_cast<QQuickWindow *>(application.engine().rootObjects().first());
     window->resize(1280, 800);
+    auto *movieModel = qobject_cast<QAbstractItemModel *>(shell.filteredMoviesModel());
+    auto modelChanges = [&] {
+        if (timingKey && split.modelStart < 0)
+            split.modelStart = clock.nsecsElapsed();
+    };
+    QObject::connect(movieModel, &QAbstractItemModel::modelAboutToBeReset, modelChanges);
+    QObject::connect(movieModel, &QAbstractItemModel::rowsAboutToBeRemoved, modelChanges);
+    QObject::connect(movieModel, &QAbstractItemModel::rowsAboutToBeInserted, modelChanges);
+    QObject::connect(movieModel, &QAbstractItemModel::dataChanged, modelChanges);
+    QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window,
+        [&] {
+            qint64 unset = -1;
+            if (timingKeyFrame.load())
+                synchronisingAt.compare_exchange_strong(unset, clock.nsecsElapsed());
+        },
+        Qt::DirectConnection);
     int frames = 0;
     QObject::connect(window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
     auto nextFrame = [&](int timeoutMs = 5000) {
@@ -112,7 +162,6 @@ int main(int argc, char *argv[])
     const double rssBefore = currentRssMb();
 
     // Film: to the first frame with the grid and its cards.
-    QElapsedTimer clock;
     clock.start();
     shell.requestChangeSection(int(AppSection::movies));
     QQuickItem *grid = nullptr;
@@ -126,39 +175,96 @@ int main(int argc, char *argv[])
     nextFrame();
     bench::print("movie_grid_first_frame_wall", clock.nsecsElapsed() / 1e9, "s");
 
+    const bool splits = qEnvironmentVariableIsSet("VORNI_BENCH_KEY_SPLITS");
     // Typing: the first letters of a title, one more each time.
     const QString word = shell.movies().at(shell.movies().size() / 2).name.left(5);
     double slowestKey = 0;
+    KeySplit slowestSplit;
     for (int length = 1; length <= word.size(); ++length) {
         const QString text = word.left(length);
+        // The movies of the first 25 rows (about the cards built), to tell how many stay.
+        const int idRole = movieModel->roleNames().key("id");
+        auto firstIds = [&] {
+            QSet<qint64> ids;
+            for (int row = 0; row < qMin(25, movieModel->rowCount()); ++row)
+                ids.insert(movieModel->data(movieModel->index(row, 0), idRole).toLongLong());
+            return ids;
+        };
+        const QSet<qint64> shownBefore = firstIds();
+        split = KeySplit();
+        synchronisingAt = -1;
+        timingKey = true;
+        timingKeyFrame = true;
         clock.restart();
         shell.searchController()->setText(text);
+        split.text = clock.nsecsElapsed();
         shell.changeSearchQuery(text);
+        split.returned = clock.nsecsElapsed();
         nextFrame();
-        slowestKey = qMax(slowestKey, clock.nsecsElapsed() / 1e9);
+        split.swapped = clock.nsecsElapsed();
+        timingKey = false;
+        timingKeyFrame = false;
+        split.synchronising = synchronisingAt.load();
+        if (split.swapped / 1e9 > slowestKey) {
+            slowestKey = split.swapped / 1e9;
+            slowestSplit = split;
+        }
+        if (splits)
+            std::fprintf(
+                stderr,
+                "key %d: text %.1f lists %.1f filtered %.1f model-start %.1f returned %.1f "
+                "sync %.1f swapped %.1f ms, %d rows, %d of the first 25 kept, busy %d\n",
+                length, split.text / 1e6, split.listsStart / 1e6, split.filtered / 1e6,
+                split.modelStart / 1e6, split.returned / 1e6, split.synchronising / 1e6,
+                split.swapped / 1e6, movieModel->rowCount(),
+                int(firstIds().intersect(shownBefore).size()), int(shell.busy()));
     }
     bench::print("movie_grid_keystroke_wall", slowestKey, "s");
+    {
+        const KeySplit &s = slowestSplit;
+        // No change of the movie list: its part is nil and the bindings run to the return.
+        const qint64 modelStart = s.modelStart < 0 ? s.returned : s.modelStart;
+        const qint64 synchronising = s.synchronising < 0 ? s.swapped : s.synchronising;
+        bench::print("movie_grid_keystroke_search_field", s.text / 1e6, "ms");
+        bench::print("movie_grid_keystroke_bindings", (s.listsStart - s.text) / 1e6, "ms");
+        bench::print("movie_grid_keystroke_filter", (s.filtered - s.listsStart) / 1e6, "ms");
+        bench::print("movie_grid_keystroke_other_updates", (modelStart - s.filtered) / 1e6, "ms");
+        bench::print("movie_grid_keystroke_model_change", (s.returned - modelStart) / 1e6, "ms");
+        bench::print("movie_grid_keystroke_polish", (synchronising - s.returned) / 1e6, "ms");
+        bench::print("movie_grid_keystroke_render", (s.swapped - synchronising) / 1e6, "ms");
+    }
     shell.searchController()->setText(QString());
     shell.changeSearchQuery(QString());
     nextFrame();
 
     // Scrolling in page steps, each step to its frame.
-    auto scrollThrough = [&](QQuickItem *view, int steps) {
+    auto scrollThrough = [&](QQuickItem *view, int steps, bool splits) {
         double longest = 0;
         waitUntil([&] { return view->property("contentHeight").toDouble() > 0; }, 5000);
         const double top = view->property("originY").toDouble();
         for (int step = 1; step <= steps; ++step) {
             const double end = view->property("contentHeight").toDouble() + top - view->height();
             const double y = top + (end - top) * step / steps;
+            synchronisingAt = -1;
+            timingKeyFrame = true;
             clock.restart();
             view->setProperty("contentY", qMax(top, y));
+            const qint64 returned = clock.nsecsElapsed();
             nextFrame();
-            longest = qMax(longest, clock.nsecsElapsed() / 1e6);
+            const double ms = clock.nsecsElapsed() / 1e6;
+            timingKeyFrame = false;
+            if (splits && ms > longest)
+                std::fprintf(stderr,
+                             "scroll step %d (a new longest): moved %.1f sync %.1f swapped %.1f "
+                             "ms, busy %d\n",
+                             step, returned / 1e6, synchronisingAt.load() / 1e6, ms,
+                             int(shell.busy()));
+            longest = qMax(longest, ms);
         }
         return longest;
     };
     grid = visibleGrid(window->contentItem());
-    bench::print("movie_grid_longest_frame", scrollThrough(grid, 100), "ms");
+    bench::print("movie_grid_longest_frame", scrollThrough(grid, 100, splits), "ms");
 
     // Category after category until 2,000 posters went by.
     int postersSeen = grid->property("count").toInt();
@@ -170,7 +276,7 @@ int main(int argc, char *argv[])
         grid = visibleGrid(window->contentItem());
         if (!grid || grid->property("count").toInt() == 0)
             continue;
-        scrollThrough(grid, 40);
+        scrollThrough(grid, 40, false);
         postersSeen += grid->property("count").toInt();
     }
     // Let the last posters arrive and decode.

@@ -79,6 +79,33 @@ public:
         return QStringView(name.data(), qsizetype(name.size())).contains(needle);
     }
 
+    // Appends the indexes of the names that hold `needle` (not empty), in list order. One
+    // search through the whole buffer instead of one per name: a short needle is found in most
+    // names, and the calls would cost more than the search.
+    void appendMatches(const QString &needle, std::vector<qint32> &matches) const
+    {
+        const std::u16string_view text(m_text.data(), m_text.size());
+        const std::u16string_view pattern(reinterpret_cast<const char16_t *>(needle.utf16()),
+                                          size_t(needle.size()));
+        size_t from = 0;
+        size_t index = 0;
+        for (;;) {
+            const size_t hit = text.find(pattern, from);
+            if (hit == std::u16string_view::npos)
+                return;
+            while (m_offsets[index + 1] <= hit)
+                ++index;
+            const size_t end = m_offsets[index + 1];
+            if (hit + pattern.size() > end) {
+                from = hit + 1; // runs into the next name: no match in this one
+                continue;
+            }
+            matches.push_back(qint32(index));
+            from = end;
+            ++index;
+        }
+    }
+
     // The indexes in A-Z order: by code unit, equal names in list order.
     std::vector<qint32> azOrder(const std::vector<qint32> &indexes) const
     {
@@ -219,10 +246,17 @@ private:
         std::vector<qint32> matches;
         if (!needle.isEmpty())
             ensureLowerNames();
-        if (narrowing) {
+        if (narrowing &&
+            (!categoryId.isEmpty() || m_matches.size() * 8 < size_t(m_source.size()))) {
             for (qint32 index : m_matches)
                 if (m_lowerNames.contains(index, needle))
                     matches.push_back(index);
+        } else if (!needle.isEmpty() && categoryId.isEmpty()) {
+            // Also for a narrowing text that still matches much of the list: whatever holds the
+            // longer text held the shorter one, so the whole list gives the same matches. (In a
+            // category, checking the category first leaves fewer names to search.)
+            matches.reserve(narrowing ? m_matches.size() : size_t(m_source.size()));
+            m_lowerNames.appendMatches(needle, matches);
         } else {
             matches.reserve(size_t(m_source.size()));
             for (qsizetype i = 0; i < m_source.size(); ++i) {

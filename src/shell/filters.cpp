@@ -196,7 +196,12 @@ QObject *VorniNativeShellState::episodesModel() const
     return &listModels()->episodes;
 }
 
-ShellListModels::ShellListModels(VorniNativeShellState *shell) : QObject(shell), m_shell(shell) {}
+ShellListModels::ShellListModels(VorniNativeShellState *shell) : QObject(shell), m_shell(shell)
+{
+    // The poster grids keep the cards of the rows that stay; the other lists are cheap to build.
+    for (MovieListModel *model : {&favoriteMovies, &watchLaterMovies, &recentlyAddedMovies})
+        model->setMovesRows(true);
+}
 
 void ShellListModels::refresh()
 {
@@ -207,6 +212,11 @@ void ShellListModels::refresh()
     movieCategories.setItems(shell.m_movieCategories);
     seriesCategories.setItems(shell.m_seriesCategories);
     filteredLive.setItems(shell.filteredLive());
+    // Another search character keeps the grid's cards that stay; another category or sort
+    // builds the grid anew, which costs less than keeping cards the new list mostly drops.
+    const QString seriesChoice = shell.m_seriesCategoryId + u'\n' + shell.m_seriesSort;
+    filteredSeries.setMovesRows(seriesChoice == m_seriesChoice);
+    m_seriesChoice = seriesChoice;
     filteredSeries.setItems(shell.filteredSeries());
     epgChannels.setItems(shell.epgChannels());
     const QList<qint64> &favorites = shell.m_favoriteMovieIds.values();
@@ -214,6 +224,9 @@ void ShellListModels::refresh()
     for (MovieListModel *model :
          {&filteredMovies, &favoriteMovies, &watchLaterMovies, &recentlyAddedMovies})
         model->setMarks(favorites, watchLater);
+    const QString movieChoice = shell.m_movieCategoryId + u'\n' + shell.m_movieSort;
+    filteredMovies.setMovesRows(movieChoice == m_movieChoice);
+    m_movieChoice = movieChoice;
     filteredMovies.setItems(shell.filteredMovies());
     favoriteMovies.setItems(shell.favoriteMovies());
     watchLaterMovies.setItems(shell.watchLaterMovies());

@@ -34,8 +34,7 @@ RecordListModel::RecordListModel(QObject *parent) : QAbstractListModel(parent)
 {
     connect(this, &QAbstractItemModel::modelReset, this, &RecordListModel::rowsChanged);
     connect(this, &QAbstractItemModel::dataChanged, this, &RecordListModel::rowsChanged);
-    connect(this, &QAbstractItemModel::rowsInserted, this, &RecordListModel::rowsChanged);
-    connect(this, &QAbstractItemModel::rowsRemoved, this, &RecordListModel::rowsChanged);
+    // Rows that went or came tell it once, after the whole change (see RecordModel::moveRows).
 }
 
 QVariantList RecordListModel::rows() const

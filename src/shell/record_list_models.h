@@ -7,7 +7,11 @@
 #include <QSet>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <functional>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "xtream_records.h"
 
@@ -102,6 +106,12 @@ public:
 
     const QList<Record> &items() const { return m_items; }
 
+    // Whether a new list that keeps some rows in their order is told as the rows that went and
+    // came (the views keep the rest, and their place in the list) rather than as a reset (the
+    // views build everything again and start from the top). For the poster grids, whose cards
+    // are dear to build.
+    void setMovesRows(bool moves) { m_movesRows = moves; }
+
     void setItems(const QList<Record> &items)
     {
         if (m_items == items) {
@@ -123,9 +133,11 @@ public:
             return;
         }
         const bool countChanges = items.size() != m_items.size();
-        beginResetModel();
-        m_items = items;
-        endResetModel();
+        if (!m_movesRows || !moveRows(items)) {
+            beginResetModel();
+            m_items = items;
+            endResetModel();
+        }
         if (countChanges)
             emit countChanged();
     }
@@ -139,6 +151,101 @@ protected:
     }
 
 private:
+    using Identity = std::decay_t<decltype(RecordRoles<Record>::identity(std::declval<Record>()))>;
+
+    // Tells a new list as the rows that went and the rows that came, and then the rows that
+    // stayed with a new record, so a view keeps what it built for the rows that stay (a search
+    // character that narrows or widens the grid). Only when the rows in both lists keep their
+    // order and some stay; false, with nothing changed, when a reset is the better news.
+    bool moveRows(const QList<Record> &items)
+    {
+        if (m_items.isEmpty() || items.isEmpty())
+            return false;
+        QHash<Identity, qsizetype> newRows;
+        newRows.reserve(items.size());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const Identity id = RecordRoles<Record>::identity(items.at(i));
+            if (newRows.contains(id))
+                return false;
+            newRows.insert(id, i);
+        }
+        QSet<Identity> oldIds;
+        oldIds.reserve(m_items.size());
+        std::vector<bool> stays(size_t(m_items.size()), false);
+        qsizetype lastRow = -1, kept = 0, runs = 0;
+        for (qsizetype i = 0; i < m_items.size(); ++i) {
+            const Identity id = RecordRoles<Record>::identity(m_items.at(i));
+            if (oldIds.contains(id))
+                return false;
+            oldIds.insert(id);
+            const auto row = newRows.constFind(id);
+            if (row != newRows.cend()) {
+                if (*row <= lastRow)
+                    return false; // reordered
+                lastRow = *row;
+                stays[size_t(i)] = true;
+                ++kept;
+            } else if (i == 0 || stays[size_t(i - 1)]) {
+                ++runs;
+            }
+        }
+        if (kept == 0)
+            return false;
+        for (qsizetype i = 0; i < items.size(); ++i)
+            if (!oldIds.contains(RecordRoles<Record>::identity(items.at(i))) &&
+                (i == 0 || oldIds.contains(RecordRoles<Record>::identity(items.at(i - 1)))))
+                ++runs;
+        // Each run shifts the rows after it once; past this a reset costs less.
+        if (runs * (m_items.size() + items.size()) > kMaxMovedRows)
+            return false;
+
+        // The rows that went, from the end, so the rows before a run keep their numbers.
+        for (qsizetype end = m_items.size(); end > 0;) {
+            if (stays[size_t(end - 1)]) {
+                --end;
+                continue;
+            }
+            qsizetype first = end - 1;
+            while (first > 0 && !stays[size_t(first - 1)])
+                --first;
+            beginRemoveRows(QModelIndex(), int(first), int(end - 1));
+            m_items.remove(first, end - first);
+            endRemoveRows();
+            end = first;
+        }
+        // The rows that came, from the start: the rows before a run are already the new ones.
+        for (qsizetype first = 0; first < items.size();) {
+            if (oldIds.contains(RecordRoles<Record>::identity(items.at(first)))) {
+                ++first;
+                continue;
+            }
+            qsizetype end = first + 1;
+            while (end < items.size() &&
+                   !oldIds.contains(RecordRoles<Record>::identity(items.at(end))))
+                ++end;
+            beginInsertRows(QModelIndex(), int(first), int(end - 1));
+            m_items.insert(first, end - first, Record());
+            std::copy(items.cbegin() + first, items.cbegin() + end, m_items.begin() + first);
+            endInsertRows();
+            first = end;
+        }
+        qsizetype firstChanged = -1, lastChanged = -1;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (!(items.at(i) == m_items.at(i))) {
+                if (firstChanged < 0)
+                    firstChanged = i;
+                lastChanged = i;
+            }
+        }
+        m_items = items;
+        if (firstChanged >= 0)
+            emit dataChanged(index(int(firstChanged)), index(int(lastChanged)));
+        else
+            emit RecordListModel::rowsChanged();
+        return true;
+    }
+    static constexpr qsizetype kMaxMovedRows = 1 << 22;
+
     bool sameIdentities(const QList<Record> &items) const
     {
         if (items.size() != m_items.size())
@@ -151,6 +258,7 @@ private:
     }
 
     QList<Record> m_items;
+    bool m_movesRows = false;
 };
 
 // Movies with their two marks as roles, so a card's buttons follow a toggle.

@@ -31,4 +31,8 @@ public:
 
 private:
     VorniNativeShellState *m_shell;
+    // What chose the grids' lists at the last refresh: a new category or sort brings a list
+    // that keeps little of the one in view, told as a reset.
+    QString m_movieChoice;
+    QString m_seriesChoice;
 };

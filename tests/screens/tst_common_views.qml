@@ -118,6 +118,30 @@ Item {
             compare(Math.round(image.x), 25)
         }
 
+        // A loaded poster whose area changes (a card resized with the window, or a reused card
+        // given another movie) fits its image again without a binding loop.
+        function test_posterRefitsWithoutABindingLoop() {
+            failOnWarning(/Binding loop/)
+            const poster = createTemporaryObject(posterComponent, root,
+                                                 {width: 210, height: 240,
+                                                  address: providerUrl + "/art/big.png"})
+            const image = findChild(poster, "posterImage")
+            tryCompare(image, "status", Image.Ready, 10000)
+            poster.width = 120
+            compare(Math.round(image.width), 120)
+            compare(Math.round(image.height), 180)
+            poster.height = 150
+            compare(Math.round(image.height), 150)
+            compare(Math.round(image.width), 100)
+            poster.address = providerUrl + "/art/poster.png"
+            tryCompare(image, "status", Image.Ready)
+            compare(image.width, 40)
+            compare(image.height, 60)
+            poster.address = providerUrl + "/art/big.png"
+            tryCompare(image, "status", Image.Ready, 10000)
+            compare(Math.round(image.height), 150)
+        }
+
         // A failing address shows the placeholder and is asked for once: a poster or logo made
         // later with it shows the placeholder at once, without a request.
         function test_failedAddressIsAskedOnce_data() {

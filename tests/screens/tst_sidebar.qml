@@ -157,6 +157,14 @@ Item {
             sidebar.busy = true
             verify(ring.visible)
             compare(ring.width, 15)
+            // It turns while shown and holds still once hidden.
+            const arc = ring.children[0]
+            const start = arc.rotation
+            tryVerify(() => arc.rotation !== start, 1000)
+            sidebar.busy = false
+            const stopped = arc.rotation
+            wait(300)
+            compare(arc.rotation, stopped)
         }
 
         // The search field: hint while blank, clear button and reset while there is text.

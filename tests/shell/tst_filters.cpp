@@ -180,6 +180,10 @@ private slots:
             << ""
             << "CITTÀ" << QStringList{"Città TV"}
             << QStringList{"RAI 1 HD", "Rai News", "Canale 5", "Città TV"};
+        QTest::newRow("a search across two neighbouring names finds neither")
+            << ""
+            << "hdrai" << QStringList{}
+            << QStringList{"RAI 1 HD", "Rai News", "Canale 5", "Città TV"};
         QTest::newRow("nothing matches")
             << ""
             << "xyz" << QStringList{}
@@ -370,11 +374,118 @@ private slots:
         QCOMPARE(favorites->rowCount(), 1);
         QCOMPARE(shell->favoriteMovieCount(), 1);
 
-        // A search that changes which movies are shown resets the list.
+        // A search that changes which movies are shown removes the rows that went, so the
+        // cards of the rows that stay are kept.
+        QSignalSpy removals(movies, &QAbstractItemModel::rowsRemoved);
         shell->update([&] { A::searchQuery(*shell) = QStringLiteral("uno"); });
-        QCOMPARE(resets.size(), 1);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(removals.size(), 1);
+        QCOMPARE(removals.first().at(1).toInt(), 1);
         QCOMPARE(movies->rowCount(), 1);
         QCOMPARE(shell->filteredMoviesModel(), static_cast<QObject *>(movies));
+
+        // Another category builds the list anew, even where it keeps a row.
+        shell->update([&] { A::searchQuery(*shell).clear(); });
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(movies->rowCount(), 2);
+        shell->update([&] {
+            A::movies(*shell) = {movie(1, QStringLiteral("Uno")),
+                                 movie(2, QStringLiteral("Due"), QStringLiteral("20"))};
+        });
+        resets.clear();
+        shell->update([&] { A::movieCategoryId(*shell) = QStringLiteral("10"); });
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(movies->rowCount(), 1);
+    }
+
+    // A new list is told as the rows that went and came when the rows that stay keep their
+    // order; a reorder, or a list that keeps nothing, is a reset.
+    void aNewListMovesOnlyTheRowsThatChanged_data()
+    {
+        QTest::addColumn<QList<qint64>>("before");
+        QTest::addColumn<QList<qint64>>("after");
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<int>("inserted");
+
+        using L = QList<qint64>;
+        QTest::newRow("narrowed") << L{1, 2, 3, 4, 5, 6} << L{2, 4, 5} << false << 3 << 0;
+        QTest::newRow("widened") << L{2, 4} << L{1, 2, 3, 4, 5} << false << 0 << 3;
+        QTest::newRow("some went, some came") << L{1, 2, 3, 4} << L{2, 5, 4, 6} << false << 2 << 2;
+        QTest::newRow("the same rows reordered") << L{1, 2, 3} << L{3, 2, 1} << true << 0 << 0;
+        QTest::newRow("nothing kept") << L{1, 2} << L{3, 4} << true << 0 << 0;
+        QTest::newRow("a repeated id") << L{1, 1, 2} << L{1, 2} << true << 0 << 0;
+    }
+
+    void aNewListMovesOnlyTheRowsThatChanged()
+    {
+        QFETCH(QList<qint64>, before);
+        QFETCH(QList<qint64>, after);
+        QFETCH(bool, reset);
+        QFETCH(int, removed);
+        QFETCH(int, inserted);
+
+        auto records = [](const QList<qint64> &ids) {
+            QList<VodMovie> list;
+            for (qint64 id : ids)
+                list << movie(id, QStringLiteral("Film %1").arg(id));
+            return list;
+        };
+        MovieListModel model;
+        model.setMovesRows(true);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setItems(records(before));
+        // Where each row that stays is now, followed through the signals as a view would.
+        QList<QPersistentModelIndex> rows;
+        for (int row = 0; row < model.rowCount(); ++row)
+            rows << QPersistentModelIndex(model.index(row));
+
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy insertions(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy counts(&model, &RecordListModel::countChanged);
+        model.setItems(records(after));
+
+        QCOMPARE(model.items(), records(after));
+        QCOMPARE(resets.size(), reset ? 1 : 0);
+        auto rowsIn = [](const QSignalSpy &spy) {
+            int total = 0;
+            for (const QList<QVariant> &signal : spy)
+                total += signal.at(2).toInt() - signal.at(1).toInt() + 1;
+            return total;
+        };
+        QCOMPARE(rowsIn(removals), removed);
+        QCOMPARE(rowsIn(insertions), inserted);
+        QCOMPARE(counts.size(), before.size() == after.size() ? 0 : 1);
+        if (!reset) {
+            for (qsizetype i = 0; i < before.size(); ++i) {
+                const qsizetype now = after.indexOf(before.at(i));
+                QCOMPARE(rows.at(i).isValid(), now >= 0);
+                if (now >= 0)
+                    QCOMPARE(rows.at(i).row(), int(now));
+            }
+        }
+    }
+
+    // A row that stays but whose record changed is told as changed after the moves.
+    void aKeptRowWithANewRecordIsChanged()
+    {
+        MovieListModel model;
+        model.setMovesRows(true);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setItems({movie(1, QStringLiteral("Uno")), movie(2, QStringLiteral("Due")),
+                        movie(3, QStringLiteral("Tre"))});
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        model.setItems({movie(1, QStringLiteral("Uno")), movie(3, QStringLiteral("Tre (nuovo)"))});
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(changes.first().at(1).toModelIndex().row(), 1);
+        QCOMPARE(model.get(1).value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Tre (nuovo)"));
     }
 };
 

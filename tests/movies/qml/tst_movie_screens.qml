@@ -346,6 +346,46 @@ Item {
             verify(grid.contentY < 400)
         }
 
+        // Another search text or category shows the top of the new list, even when some of the
+        // cards in view stay in it; a card going from a marked list keeps the view where it is.
+        function test_aNewSearchOrCategoryShowsTheTop_data() {
+            return [
+                {tag: "search", change: () => Shell.changeSearchQuery("1")},
+                {tag: "category", change: () => Shell.changeMovieCategory("1")},
+            ]
+        }
+        function test_aNewSearchOrCategoryShowsTheTop(data) {
+            testSupport.setMovies(4000)
+            const screen = make(moviesComponent, wide, {screenKind: ScreenRules.Movies})
+            const grid = screen.grid
+            card(screen, 0)
+            grid.positionViewAtEnd()
+            verify(!grid.atYBeginning)
+            data.change()
+            tryVerify(() => grid.atYBeginning, 1000)
+            const first = grid.itemAtIndex(0)
+            verify(first !== null)
+            compare(first.mapToItem(grid, 0, 0).y, grid.topMargin)
+        }
+
+        function test_unmarkingKeepsTheMarkedListWhereItIs() {
+            testSupport.setMovies(400)
+            const marked = []
+            for (let id = 1; id <= 60; ++id)
+                marked.push(id)
+            testSupport.setMarks(marked, [])
+            const screen = make(moviesComponent, wide, {screenKind: ScreenRules.Favorites})
+            const grid = screen.grid
+            card(screen, 0)
+            grid.positionViewAtEnd()
+            const position = grid.contentY
+            verify(!grid.atYBeginning)
+            Shell.toggleFavoriteMovieById(60)
+            tryCompare(screen, "movieCount", 59)
+            wait(50)
+            verify(!grid.atYBeginning, "contentY " + grid.contentY + ", was " + position)
+        }
+
         // Keyboard focus on a card follows the remote's card, so OK on the focused card opens
         // the card the remote marks.
         function test_focusFollowsTheRemoteCard() {

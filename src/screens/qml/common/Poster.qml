@@ -32,7 +32,9 @@ Item {
         width: implicitWidth * fit
         height: implicitHeight * fit
         anchors.centerIn: parent
-        fillMode: Image.PreserveAspectFit
+        // Stretched to the size worked out above, which keeps the aspect already. The engine's
+        // own aspect fit would change the implicit size with the width and loop with "fit".
+        fillMode: Image.Stretch
         smooth: true
     }
 

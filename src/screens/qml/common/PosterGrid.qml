@@ -14,6 +14,21 @@ GridView {
     property var metrics: ({margin: 28, rowGap: 20, columnGap: 18})
     property real cardHeight: 332
     property int selectedIndex: -1
+    // What chooses the list (search text, category, sort). When it changes the grid shows the
+    // top of the new list, even where the model kept some of the cards in view.
+    property var listKey
+
+    property bool keyed: false
+
+    function showTop() {
+        forceLayout()
+        positionViewAtBeginning()
+        // With the top margin, as a new grid starts (rows gone from above move the origin).
+        contentY = originY - topMargin
+    }
+    // Once the model has the new list; not for the first list, which starts at the top.
+    onListKeyChanged: if (keyed) Qt.callLater(showTop)
+    Component.onCompleted: keyed = true
 
     // Each cell carries one gap after its card; the last column's gap lies past the view's edge.
     readonly property real cardWidth: Math.max(1, cellWidth - metrics.columnGap)

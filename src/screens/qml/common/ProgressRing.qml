@@ -29,13 +29,15 @@ Item {
             ctx.arc(width / 2, height / 2, r, 0, Math.PI * 1.5)
             ctx.stroke()
         }
-        RotationAnimator on rotation {
-            from: 0
-            to: 360
-            duration: 1000
-            loops: Animation.Infinite
-            running: ring.running
-        }
+    }
+    // A turn a second in twelve steps, not smoothly: every step draws the whole window again,
+    // and a window drawn in software (a virtual machine, a remote desktop) would spend a good
+    // part of a core on a smooth ring while it loads.
+    Timer {
+        interval: 1000 / 12
+        repeat: true
+        running: ring.running
+        onTriggered: arc.rotation = (arc.rotation + 30) % 360
     }
     onColorChanged: arc.requestPaint()
 }

@@ -71,6 +71,8 @@ PageScaffold {
         metrics: screen.metrics
         cardHeight: screen.metrics.movieCardHeight
         selectedIndex: screen.selectedIndex
+        listKey: screen.catalogue ? [Shell.searchQuery, Shell.movieCategoryId, Shell.movieSort].join("\n")
+                                  : screen.screenKind
         visible: screen.movieCount > 0
         delegate: MoviePosterCard {
             required property int index

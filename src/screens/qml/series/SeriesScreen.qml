@@ -52,6 +52,7 @@ PageScaffold {
         metrics: screen.metrics
         cardHeight: screen.metrics.seriesCardHeight
         selectedIndex: screen.selectedIndex
+        listKey: [Shell.searchQuery, Shell.seriesCategoryId, Shell.seriesSort].join("\n")
         visible: screen.seriesCount > 0
         delegate: SeriesPosterCard {
             required property int index
