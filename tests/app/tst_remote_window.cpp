@@ -263,33 +263,36 @@ private slots:
         QTRY_COMPARE(a.pageTitle(), QStringLiteral("Film"));
         QVERIFY(firstContentFocus(a));
 
-        // Down five rows: the card under the cursor is drawn inside the grid.
+        // The card under the cursor is drawn whole inside the grid and the window, also after
+        // quick presses that start a scroll and change the card before it ends.
         const int columns = a.shell->catalogGridColumns();
+        QQuickItem *grid = a.visibleItem(QStringLiteral("movieGrid"));
+        QVERIFY(grid);
+        const auto cardInView = [&](int index) {
+            QQuickItem *card = a.visibleItem(QStringLiteral("movieCard%1").arg(index));
+            const QRectF shown = grid->mapRectToScene(grid->boundingRect())
+                                     .intersected(QRectF(QPointF(0, 0), a.window->size()));
+            return card && shown.contains(card->mapRectToScene(card->boundingRect()));
+        };
+        QTest::keyClick(a.window, Qt::Key_Down);
+        QTest::qWait(50);
+        QTest::keyClick(a.window, Qt::Key_Right);
+        QCOMPARE(a.shell->tvContentIndex(), columns + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(cardInView(columns + 1), 3000);
+        QTest::keyClick(a.window, Qt::Key_Left);
+        QTest::keyClick(a.window, Qt::Key_Up);
+        QTRY_VERIFY_WITH_TIMEOUT(cardInView(0), 3000);
+        // Five rows down in a row: cards far from the view are reached too.
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(a.window, Qt::Key_Down);
         const int index = 5 * columns;
         QVERIFY(index < 60);
         QCOMPARE(a.shell->tvContentIndex(), index);
-        QQuickItem *grid = a.visibleItem(QStringLiteral("movieGrid"));
-        QVERIFY(grid);
-        const QString cardName = QStringLiteral("movieCard%1").arg(index);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                QQuickItem *card = a.visibleItem(cardName);
-                return card && grid->mapRectToScene(grid->boundingRect())
-                                   .contains(card->mapRectToScene(card->boundingRect()));
-            }(),
-            3000);
+        QTRY_VERIFY_WITH_TIMEOUT(cardInView(index), 3000);
         // Up again: the first row comes back into view.
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(a.window, Qt::Key_Up);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                QQuickItem *card = a.visibleItem(QStringLiteral("movieCard0"));
-                return card && grid->mapRectToScene(grid->boundingRect())
-                                   .contains(card->mapRectToScene(card->boundingRect()));
-            }(),
-            3000);
+        QTRY_VERIFY_WITH_TIMEOUT(cardInView(0), 3000);
 
         // OK opens the movie on "Play"; Right walks to "Download"; OK runs Play from "Play".
         QTest::keyClick(a.window, Qt::Key_Right);

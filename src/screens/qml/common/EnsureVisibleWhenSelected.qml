@@ -8,6 +8,9 @@ import Vorni.Screens
 Item {
     id: ensure
     property bool selected: false
+    // Off where the enclosing view brings its selected item into sight itself (the poster grid
+    // scrolls by rows it can compute, also to rows whose cards are not built yet).
+    property bool reveals: true
     default property alias content: holder.data
 
     implicitWidth: holder.childrenRect.width
@@ -40,7 +43,7 @@ Item {
     }
 
     function reveal() {
-        if (!ensure.selected || !ensure.visible || !ensure.Window.window
+        if (!ensure.reveals || !ensure.selected || !ensure.visible || !ensure.Window.window
                 || ensure.width <= 0 || ensure.height <= 0)
             return
         for (let p = ensure.parent; p; p = p.parent) {

@@ -50,32 +50,64 @@ GridView {
     flickableDirection: Flickable.VerticalFlick
     Basic.ScrollIndicator.vertical: Basic.ScrollIndicator {}
 
-    // A card far from the view is not built, so it cannot bring itself into sight: the grid
-    // moves there first and the card's own reveal finishes the move.
+    // The remote's card comes into sight by the least scroll that shows it whole, with room
+    // for the margin around it. Its row's place follows from the index, so this also reaches
+    // rows whose cards are not built, and quick key presses chain into one move.
+    NumberAnimation {
+        id: scrollMove
+        target: grid
+        property: "contentY"
+        duration: 160
+        easing.type: Easing.OutCubic
+        onFinished: grid.followWithFocus()
+    }
     function revealSelected() {
-        if (selectedIndex < 0 || selectedIndex >= count)
+        if (selectedIndex < 0 || selectedIndex >= count || columns < 1 || height <= 0)
             return
-        const card = itemAtIndex(selectedIndex)
-        if (!card)
-            positionViewAtIndex(selectedIndex, GridView.Contain)
+        const row = Math.floor(selectedIndex / columns)
+        const near = originY + row * cellHeight
+        const far = near + cardHeight
+        const first = originY - topMargin
+        const last = Math.max(first, originY + contentHeight - height + bottomMargin)
+        const position = scrollMove.running ? scrollMove.to : contentY
+        let target = position
+        if (far + metrics.margin > target + height)
+            target = Math.min(far + metrics.margin - height, last)
+        if (near - metrics.margin < target)
+            target = Math.max(near - metrics.margin, first)
+        if (Math.abs(target - position) >= 0.5) {
+            // A move under way towards another place gives way to this one.
+            scrollMove.stop()
+            if (Math.abs(target - contentY) >= 0.5) {
+                scrollMove.from = contentY
+                scrollMove.to = target
+                scrollMove.start()
+            }
+        }
         followWithFocus()
     }
     // Keyboard focus on a card follows the remote's card.
     function followWithFocus() {
         const window = grid.Window.window
         const focused = window ? window.activeFocusItem : null
-        if (!focused || focused === grid)
+        if (!focused)
             return
-        let inside = false
+        let inside = focused === grid
         for (let p = focused.parent; p; p = p.parent) {
             if (p === grid.contentItem) {
                 inside = true
                 break
             }
         }
+        if (!inside)
+            return
+        // A card not built yet cannot take focus: the grid holds it meanwhile, so OK goes to
+        // the shell and opens the remote's card, not the one focus was on.
         const card = itemAtIndex(selectedIndex)
-        if (inside && card && card.focusItem)
+        if (card && card.focusItem)
             card.focusItem.forceActiveFocus(Qt.OtherFocusReason)
+        else
+            grid.forceActiveFocus(Qt.OtherFocusReason)
     }
     onSelectedIndexChanged: Qt.callLater(revealSelected)
     onCountChanged: Qt.callLater(revealSelected)

@@ -76,6 +76,7 @@ PageScaffold {
         visible: screen.movieCount > 0
         delegate: MoviePosterCard {
             required property int index
+            reveals: false
             required property var model
             objectName: "movieCard" + index
             width: GridView.view.cardWidth

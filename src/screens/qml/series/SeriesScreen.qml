@@ -56,6 +56,7 @@ PageScaffold {
         visible: screen.seriesCount > 0
         delegate: SeriesPosterCard {
             required property int index
+            reveals: false
             required property var model
             objectName: "seriesCard" + index
             width: GridView.view.cardWidth
