@@ -289,6 +289,10 @@ private slots:
         QVERIFY(index < 60);
         QCOMPARE(a.shell->tvContentIndex(), index);
         QTRY_VERIFY_WITH_TIMEOUT(cardInView(index), 3000);
+        // A change of the shell that leaves the list as it is keeps the view where it is.
+        a.shell->changeSearchQuery(a.shell->searchQuery());
+        QTest::qWait(300);
+        QVERIFY(cardInView(index));
         // Up again: the first row comes back into view.
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(a.window, Qt::Key_Up);

@@ -14,9 +14,10 @@ GridView {
     property var metrics: ({margin: 28, rowGap: 20, columnGap: 18})
     property real cardHeight: 332
     property int selectedIndex: -1
-    // What chooses the list (search text, category, sort). When it changes the grid shows the
-    // top of the new list, even where the model kept some of the cards in view.
-    property var listKey
+    // What chooses the list (search text, category, sort), as one text. When it changes the grid
+    // shows the top of the new list, even where the model kept some of the cards in view. A
+    // text, so the same choice worked out again (on any change of the shell) is no change.
+    property string listKey
 
     property bool keyed: false
 
