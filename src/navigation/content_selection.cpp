@@ -72,9 +72,7 @@ QCoro::Task<> VorniNativeShellState::activateTvContentSelection()
                 });
             co_return;
         }
-        const QList<VodMovie> movies = filteredMovies();
-        if (!movies.isEmpty())
-            openMovieFromRemote(movies.at(clampedIndex(movies, index)));
+        openMovieFromRemote(filteredMovies(), index);
         co_return;
     }
     case AppSection::series: {
@@ -101,25 +99,16 @@ QCoro::Task<> VorniNativeShellState::activateTvContentSelection()
             update([&] { m_tvContentIndex = 0; });
         co_return;
     }
-    case AppSection::favorites: {
-        const QList<VodMovie> movies = favoriteMovies();
-        if (!movies.isEmpty())
-            openMovieFromRemote(movies.at(clampedIndex(movies, index)));
+    case AppSection::favorites:
+        openMovieFromRemote(favoriteMovies(), index);
         co_return;
-    }
     case AppSection::watchLater:
-    case AppSection::downloads: {
-        const QList<VodMovie> movies = watchLaterMovies();
-        if (!movies.isEmpty())
-            openMovieFromRemote(movies.at(clampedIndex(movies, index)));
+    case AppSection::downloads:
+        openMovieFromRemote(watchLaterMovies(), index);
         co_return;
-    }
-    case AppSection::recentlyAdded: {
-        const QList<VodMovie> movies = recentlyAddedMovies();
-        if (!movies.isEmpty())
-            openMovieFromRemote(movies.at(clampedIndex(movies, index)));
+    case AppSection::recentlyAdded:
+        openMovieFromRemote(recentlyAddedMovies(), index);
         co_return;
-    }
     case AppSection::epg: {
         const QList<LiveChannel> channels = epgChannels().first(tvContentItemCount());
         if (channels.isEmpty())
@@ -179,11 +168,13 @@ void VorniNativeShellState::showPlayerWhenCompact(AppSection screen)
         setPlayerFocusMode(true);
 }
 
-void VorniNativeShellState::openMovieFromRemote(const VodMovie &movie)
+void VorniNativeShellState::openMovieFromRemote(const QList<VodMovie> &movies, int index)
 {
+    if (movies.isEmpty())
+        return;
     // Not waited for: the description arrives when it arrives. The cursor starts on "Play", so
     // OK twice plays the movie instead of closing it again.
-    openMovie(movie);
+    openMovie(movies.at(clampedIndex(movies, index)));
     update([&] { m_tvContentIndex = 0; });
 }
 

@@ -34,11 +34,20 @@ void VorniNativeShellState::requestChangeSection(int section)
     changeSection(AppSection(section));
 }
 
-void VorniNativeShellState::requestEnterContentMode() { enterContentMode(); }
+void VorniNativeShellState::requestEnterContentMode()
+{
+    enterContentMode();
+}
 
-void VorniNativeShellState::requestClearSearchAndReturnHome() { clearSearchAndReturnHome(); }
+void VorniNativeShellState::requestClearSearchAndReturnHome()
+{
+    clearSearchAndReturnHome();
+}
 
-void VorniNativeShellState::requestShellKeyboardFocus() { requestShellFocus(); }
+void VorniNativeShellState::requestShellKeyboardFocus()
+{
+    requestShellFocus();
+}
 
 void VorniNativeShellState::changeSearchQuery(const QString &text)
 {
@@ -118,12 +127,7 @@ void VorniNativeShellState::requestShellFocus()
 
 void VorniNativeShellState::closeCompactDrawerIfNeeded()
 {
-    double width = kDefaultWindowWidth;
-    if (m_environment.windowSize) {
-        if (const std::optional<QSizeF> size = m_environment.windowSize())
-            width = size->width();
-    }
-    if (width < kDrawerWidthLimit)
+    if (windowSizeOr(QSizeF(kDefaultWindowWidth, 800)).width() < kDrawerWidthLimit)
         emit topmostOverlayCloseRequested();
 }
 
@@ -149,7 +153,10 @@ void VorniNativeShellState::setPlayerFocusMode(bool on)
     switchWindowFullScreen(on);
 }
 
-void VorniNativeShellState::togglePlayerFocusMode() { setPlayerFocusMode(!m_playerFocusMode); }
+void VorniNativeShellState::togglePlayerFocusMode()
+{
+    setPlayerFocusMode(!m_playerFocusMode);
+}
 
 QCoro::Task<> VorniNativeShellState::switchWindowFullScreen(bool fullScreen)
 {

@@ -606,8 +606,9 @@ private:
     void moveRemoteSelection(int delta);
     void moveTvContentSelection(int delta);
     QCoro::Task<> activateTvContentSelection();
-    // The remote's OK on a movie: its detail opens with the cursor on "Play".
-    void openMovieFromRemote(const VodMovie &movie);
+    // The remote's OK on the movie at `index` of a list (none when it is empty): its detail
+    // opens with the cursor on "Play".
+    void openMovieFromRemote(const QList<VodMovie> &movies, int index);
     // Before the remote starts playback on a screen without a player card.
     void showPlayerWhenCompact(AppSection screen);
     QString tvContentSelectionLabel(int index) const;

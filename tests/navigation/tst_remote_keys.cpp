@@ -85,6 +85,13 @@ XtreamProfile listAt(const QString &serverUrl, const QString &title = QStringLit
     return profile;
 }
 
+// The same setup with the remote on another item.
+Access::Setup atIndex(Access::Setup setup, int index)
+{
+    setup.tvContentIndex = index;
+    return setup;
+}
+
 // Runs an activation to its end (its waits included).
 void activate(VorniNativeShellState &shell)
 {
@@ -700,11 +707,7 @@ private slots:
         QVERIFY(f.shell->movieDetailOpen());
 
         // Indietro: the grid again, cursor on its first poster.
-        Access::arrange(*f.shell, [&] {
-            Access::Setup back = setup;
-            back.tvContentIndex = 2;
-            return back;
-        }());
+        Access::arrange(*f.shell, atIndex(setup, 2));
         activate(*f.shell);
         QVERIFY(!f.shell->movieDetailOpen());
         QCOMPARE(f.shell->tvContentIndex(), 0);
@@ -751,30 +754,19 @@ private slots:
 
         QSignalSpy server(f.shell->settingsServerFocusNode(), &FocusNode::focusRequested);
         QSignalSpy pass(f.shell->settingsPassFocusNode(), &FocusNode::focusRequested);
-        Access::arrange(*f.shell, [&] {
-            Access::Setup row = setup;
-            row.tvContentIndex = 2; // one list, then "Nome lista", "Server URL"
-            return row;
-        }());
+        // one list, then "Nome lista", "Server URL"
+        Access::arrange(*f.shell, atIndex(setup, 2));
         activate(*f.shell);
         QCOMPARE(server.count(), 1);
         QCOMPARE(f.shell->status(), QStringLiteral("Modifica Server URL"));
 
-        Access::arrange(*f.shell, [&] {
-            Access::Setup row = setup;
-            row.tvContentIndex = 4;
-            return row;
-        }());
+        Access::arrange(*f.shell, atIndex(setup, 4));
         activate(*f.shell);
         QCOMPARE(pass.count(), 1);
         QCOMPARE(f.shell->status(), QStringLiteral("Modifica Password"));
 
         // An empty form is refused with the form's own text.
-        Access::arrange(*f.shell, [&] {
-            Access::Setup row = setup;
-            row.tvContentIndex = 5;
-            return row;
-        }());
+        Access::arrange(*f.shell, atIndex(setup, 5));
         activate(*f.shell);
         QCOMPARE(f.shell->status(),
                  QStringLiteral("Server, username e password sono obbligatori."));
