@@ -28,6 +28,7 @@
 #include <atomic>
 #include <clocale>
 #include <cstdio>
+#include <ctime>
 
 #include "bench_support.h"
 #include "bench_window_support.h"
@@ -180,6 +181,14 @@ int main(int argc, char *argv[])
     const QString word = shell.movies().at(shell.movies().size() / 2).name.left(5);
     double slowestKey = 0;
     KeySplit slowestSplit;
+    // The user-interface thread's own time for a key: steadier than the wall on a busy machine,
+    // so changes of the cards' cost can be compared there.
+    auto threadCpuMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+    };
+    double heaviestKeyCpu = 0;
     for (int length = 1; length <= word.size(); ++length) {
         const QString text = word.left(length);
         // The movies of the first 25 rows (about the cards built), to tell how many stay.
@@ -195,6 +204,7 @@ int main(int argc, char *argv[])
         synchronisingAt = -1;
         timingKey = true;
         timingKeyFrame = true;
+        const double cpuBefore = threadCpuMs();
         clock.restart();
         shell.searchController()->setText(text);
         split.text = clock.nsecsElapsed();
@@ -204,6 +214,7 @@ int main(int argc, char *argv[])
         split.swapped = clock.nsecsElapsed();
         timingKey = false;
         timingKeyFrame = false;
+        heaviestKeyCpu = qMax(heaviestKeyCpu, threadCpuMs() - cpuBefore);
         split.synchronising = synchronisingAt.load();
         if (split.swapped / 1e9 > slowestKey) {
             slowestKey = split.swapped / 1e9;
@@ -220,6 +231,7 @@ int main(int argc, char *argv[])
                 int(firstIds().intersect(shownBefore).size()), int(shell.busy()));
     }
     bench::print("movie_grid_keystroke_wall", slowestKey, "s");
+    bench::print("movie_grid_keystroke_ui_thread_cpu", heaviestKeyCpu, "ms");
     {
         const KeySplit &s = slowestSplit;
         // No change of the movie list: its part is nil and the bindings run to the return.

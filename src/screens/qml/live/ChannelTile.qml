@@ -83,7 +83,7 @@ EnsureVisibleWhenSelected {
                 }
             }
 
-            IconButton {
+            CardIconButton {
                 id: playButton
                 objectName: "playButton"
                 width: 44

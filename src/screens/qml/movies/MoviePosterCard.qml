@@ -132,7 +132,7 @@ EnsureVisibleWhenSelected {
                     objectName: "cardButtons"
                     width: parent.width
                     spacing: 2
-                    IconButton {
+                    CardIconButton {
                         objectName: "detailsButton"
                         width: 36
                         height: 36
@@ -142,7 +142,7 @@ EnsureVisibleWhenSelected {
                         toolTipText: "Dettagli"
                         onClicked: card.run(card.openAction)
                     }
-                    IconButton {
+                    CardIconButton {
                         objectName: "favoriteButton"
                         visible: !!card.favoriteAction
                         width: 36
@@ -153,7 +153,7 @@ EnsureVisibleWhenSelected {
                         toolTipText: "Preferiti"
                         onClicked: card.run(card.favoriteAction)
                     }
-                    IconButton {
+                    CardIconButton {
                         objectName: "watchLaterButton"
                         visible: !!card.watchLaterAction
                         width: 36
@@ -164,7 +164,7 @@ EnsureVisibleWhenSelected {
                         toolTipText: "Da vedere"
                         onClicked: card.run(card.watchLaterAction)
                     }
-                    IconButton {
+                    CardIconButton {
                         objectName: "downloadButton"
                         visible: !!card.downloadAction
                         width: 36

@@ -90,9 +90,12 @@ EnsureVisibleWhenSelected {
                 }
             }
 
-            IconButton {
+            CardIconButton {
                 id: playButton
                 objectName: "playButton"
+                width: 40
+                height: 40
+                iconSize: 22
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter

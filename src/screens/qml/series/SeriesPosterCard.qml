@@ -138,7 +138,7 @@ EnsureVisibleWhenSelected {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
-                    IconButton {
+                    CardIconButton {
                         id: openButton
                         objectName: "openButton"
                         anchors.right: parent.right
