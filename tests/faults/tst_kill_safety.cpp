@@ -4,7 +4,8 @@
 // each write that has finished, so the check knows which values count as old and new.
 //
 // VORNI_KILL_COUNT sets the kills per writer (default 34, about a hundred in all), VORNI_KILL_SEED
-// the random seed.
+// the random seed. A thousand kills per writer take about 15 minutes here: raise QtTest's watchdog
+// for that (QTEST_FUNCTION_TIMEOUT=7200000).
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
