@@ -38,6 +38,7 @@ public:
         environment.credentials = credentials;
         environment.playlistPresetsPath = presetsPath;
         environment.playerFactory = playerFactory;
+        environment.downloadFolder = downloadFolder;
         return environment;
     }
 
@@ -94,6 +95,8 @@ public:
     double timeoutScale = 1.0;
     QString presetsPath;
     std::function<std::unique_ptr<MediaPlayer>()> playerFactory;
+    // Where movies are saved; "" for the folder under HOME.
+    QString downloadFolder;
     std::unique_ptr<VorniNativeShellState> shell;
     QStringList statuses;
 };
