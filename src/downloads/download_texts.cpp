@@ -83,6 +83,11 @@ QString connectTimeout(int seconds, const QString &host)
     return QStringLiteral("Connessione non riuscita entro %1 s: %2").arg(seconds).arg(host);
 }
 
+QString webPageInstead(const QString &maskedAddress)
+{
+    return QStringLiteral("Pagina web al posto del film: ") + maskedAddress;
+}
+
 QString stalled(int seconds, const QString &host)
 {
     return QStringLiteral("Nessun dato ricevuto per %1 s: %2").arg(seconds).arg(host);

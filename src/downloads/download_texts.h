@@ -25,6 +25,8 @@ QString taskStatus(const DownloadTask &task);
 
 // Error texts of a failed transfer.
 QString httpStatus(int status, const QString &maskedAddress);
+// A provider's error page sent with status 200 where the movie should be.
+QString webPageInstead(const QString &maskedAddress);
 QString connectTimeout(int seconds, const QString &host);
 QString stalled(int seconds, const QString &host);
 QString incomplete(qint64 received, qint64 expected);

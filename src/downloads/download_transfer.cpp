@@ -98,6 +98,18 @@ void DownloadTransfer::onMetaData()
         fail(downloadtexts::httpStatus(status, m_maskedAddress));
         return;
     }
+    // Providers answer a refused or expired address with a web page and status 200; kept under
+    // the movie's name it would look like a finished download that never plays.
+    const QByteArray mime = m_reply->header(QNetworkRequest::ContentTypeHeader)
+                                .toByteArray()
+                                .split(';')
+                                .value(0)
+                                .trimmed()
+                                .toLower();
+    if (mime == "text/html" || mime == "application/xhtml+xml") {
+        fail(downloadtexts::webPageInstead(m_maskedAddress));
+        return;
+    }
     m_file.setFileName(partialPath(m_targetPath));
     // Unbuffered: each piece goes to the file at once, and a full disk fails that write.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))

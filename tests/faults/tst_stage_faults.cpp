@@ -583,8 +583,10 @@ private slots:
             << Fault::Stall << false << QStringLiteral("Nessun dato ricevuto per 60 s: 127.0.0.1");
         QTest::newRow("connection dropped mid-body")
             << Fault::Drop << false << faults::kDroppedText;
-        // The address answered with a body: it is what the download is.
-        QTest::newRow("HTML page with status 200") << Fault::HtmlPage << true << QString();
+        // An error page is not the movie, whatever its status says.
+        QTest::newRow("HTML page with status 200")
+            << Fault::HtmlPage << false
+            << QStringLiteral("Pagina web al posto del film: ") + address;
         QTest::newRow("429") << Fault::RateLimited << false
                              << QStringLiteral("HTTP 429: ") + address;
         QTest::newRow("503") << Fault::ServerError << false
