@@ -218,6 +218,11 @@ int main(int argc, char **argv)
     bench::print("live_guide_rss_before", rssBefore, "MB");
     bench::print("live_guide_peak_rss", bench::peakRssMb(), "MB");
 
+    qint64 keptBytes = 0;
+    for (const QFileInfo &kept : QDir(keptFolder.path()).entryInfoList(QDir::Files))
+        keptBytes += kept.size();
+    bench::print("live_guide_kept_file", double(keptBytes) / 1e6, "MB");
+
     // ---- Another channel, the guide kept from the first load ----
     const int requestsBefore = guideRequests;
     stopwatch = bench::Stopwatch();

@@ -426,6 +426,13 @@ private slots:
         shell->selectLiveChannel(m_uno);
         QTRY_COMPARE(guideRequests, 1);
         shell->selectLiveChannel(m_due);
+        const auto dueAsked = [&provider] {
+            for (const RecordedRequest &request : provider.requests())
+                if (request.queryValue(QStringLiteral("stream_id")) == QLatin1String("2"))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(dueAsked());
         // Only the newer load's short-guide request is still connected: the stalled download
         // was hung up at once rather than left to its time-out.
         QTRY_COMPARE_WITH_TIMEOUT(provider.connectionCount(), 1, 1000);

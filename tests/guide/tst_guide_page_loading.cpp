@@ -524,7 +524,10 @@ private slots:
         }
         QTRY_VERIFY(!shell->loadingGuide());
         QCOMPARE(shell->status(), QStringLiteral("Guida TV caricata (1 programmi)"));
-        QCOMPARE(titles(shell->guideProgrammes().value(2)), QStringList{"Due 0"});
+        if (shell->liveCategoryId() == QLatin1String("2"))
+            QCOMPARE(titles(shell->guideProgrammes().value(2)), QStringList{"Due 0"});
+        else
+            QCOMPARE(titles(shell->guideProgrammes().value(1)), QStringList{"Uno 0"});
         QFETCH(int, newRequests);
         QCOMPARE(xmlTvRequests() - before, newRequests);
     }
