@@ -23,6 +23,7 @@
 
 #include "bench_xmltv_common.h"
 #include "vorni_native_shell_state.h"
+#include "xmltv_reader.h"
 
 // The shell's fields a benchmark sets up directly (no saved list, no catalogue load).
 struct GuideTestAccess {
@@ -123,7 +124,10 @@ std::unique_ptr<VorniNativeShellState> makeShell(const QDateTime &present, const
     ShellEnvironment environment;
     environment.clock = [present] { return present; };
     environment.client.clock = [present] { return present; };
-    environment.client.epgLog = [](const QString &) {};
+    environment.client.epgLog = [](const QString &line) {
+        if (qEnvironmentVariableIsSet("BENCH_EPG_LOG"))
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+    };
     environment.client.networkFactory = [guideRequests] {
         return std::make_unique<CountingNetwork>(guideRequests);
     };
@@ -144,10 +148,19 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     const QString data = bench::generatedData();
-    const QList<LiveChannel> channels = benchxmltv::requestedChannels(data);
-    if (channels.size() < 12)
-        return fail(QStringLiteral("too few channels in the generated data"));
     const QDateTime present = benchxmltv::present();
+    // The requested channels the guide has programmes for now, so every selection shows some.
+    QList<LiveChannel> channels;
+    {
+        const QList<LiveChannel> requested = benchxmltv::requestedChannels(data);
+        const QList<QByteArray> body{benchxmltv::readFile(data + QStringLiteral("/xmltv.xml"))};
+        const XmlTvLoadResult guide = XmlTvReader::load(body, QByteArray(), requested, 32, present);
+        for (const LiveChannel &channel : requested)
+            if (!guide.selection.programmes.value(channel.id).isEmpty())
+                channels.append(channel);
+    }
+    if (channels.size() < 12)
+        return fail(QStringLiteral("too few channels with programmes in the generated data"));
 
     // The demo provider, with its media made once into the data folder so no ffmpeg runs
     // while measuring.
@@ -208,7 +221,9 @@ int main(int argc, char **argv)
     const double shownAfter = waitForGuide(shell, stopwatch);
     ticker.stop();
     if (shownAfter < 0 || shell.channelProgrammes().isEmpty())
-        return fail(QStringLiteral("the programmes never arrived"));
+        return fail(QStringLiteral("the programmes never arrived (%1 s, status %2)")
+                        .arg(shownAfter)
+                        .arg(shell.status()));
 
     bench::print("live_guide_select_to_programmes", shownAfter, "s");
     bench::print("live_guide_programmes", double(shell.channelProgrammes().size()), "count");
