@@ -40,6 +40,8 @@ int main(int argc, char *argv[])
     installTraceLog(std::make_shared<TraceLogFile>(TraceLogFile::defaultFolder()));
     ShellEnvironment environment;
     environment.client.epgLog = traceEpgLine;
+    environment.client.guideFolder =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/guide");
     environment.playerFactory = [] { return std::make_unique<MpvMediaPlayer>(); };
     environment.preferences = std::make_shared<PreferenceStore>(
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));

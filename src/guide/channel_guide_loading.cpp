@@ -6,6 +6,7 @@
 
 #include "record_list_models.h"
 #include "shell_texts.h"
+#include "xmltv_stream.h"
 
 namespace {
 
@@ -50,6 +51,11 @@ QCoro::Task<> VorniNativeShellState::loadShortEpg(LiveChannel channel)
         co_return;
     const ShellGuard guard(this);
     const XtreamProfile profile = *m_activeProfile;
+    // Quick zapping costs one guide download: the previous selection's load is abandoned.
+    if (m_channelGuideStop)
+        m_channelGuideStop->stop();
+    const auto stop = std::make_shared<XmlTvLoadStop>();
+    m_channelGuideStop = stop;
     ++m_runningGuideLoads;
     update([&] {
         m_loadingGuide = true;
@@ -71,27 +77,38 @@ QCoro::Task<> VorniNativeShellState::loadShortEpg(LiveChannel channel)
             co_return;
 
         // The XMLTV guide only adds programmes; when it fails the short guide stands alone.
-        const QList<LiveChannel> channels{channel};
-        auto guideRequest = client->xmlTvEpgForChannels(channels, 32);
-        try {
-            const QMap<qint64, QList<EpgProgramme>> guide = co_await guideRequest;
-            const QList<EpgProgramme> fromGuide = guide.value(channel.id);
-            if (!fromGuide.isEmpty())
-                result = mergeProgrammes(result, fromGuide);
-        } catch (const std::exception &) {
+        // A newer selection abandons it: only the short guide of this one is left.
+        if (!stop->stopped()) {
+            const QList<LiveChannel> channels{channel};
+            XmlTvLoadOptions options;
+            options.refetch = m_guideRefetchDue.contains(profile.id);
+            options.stop = stop;
+            auto guideRequest = client->xmlTvEpgForChannels(channels, 32, options);
+            try {
+                const QMap<qint64, QList<EpgProgramme>> guide = co_await guideRequest;
+                if (guard.mounted() && options.refetch)
+                    m_guideRefetchDue.remove(profile.id);
+                const QList<EpgProgramme> fromGuide = guide.value(channel.id);
+                if (!fromGuide.isEmpty())
+                    result = mergeProgrammes(result, fromGuide);
+            } catch (const std::exception &) {
+            }
+            if (!guard.mounted())
+                co_return;
         }
-        if (!guard.mounted())
-            co_return;
+        const bool abandoned = stop->stopped();
 
         // A list switch in the meantime: the same stream id in the new list is another channel.
         const bool sameList = m_activeProfile && m_activeProfile->id == profile.id;
         // A channel the user has left in the meantime keeps its programmes for the guide page
         // but must not show them under another channel.
         const bool stillSelected = m_selectedChannel && m_selectedChannel->id == channel.id;
-        if (sameList) {
+        // An abandoned load of the channel still selected leaves it to the newer load, which
+        // brings the whole guide.
+        if (sameList && !(abandoned && stillSelected)) {
             update([&] {
                 m_guideProgrammes.insert(channel.id, result);
-                if (!stillSelected)
+                if (!stillSelected || abandoned)
                     return;
                 m_channelProgrammes = result;
                 if (result.isEmpty() && shortGuideError)
@@ -107,6 +124,8 @@ QCoro::Task<> VorniNativeShellState::loadShortEpg(LiveChannel channel)
 
     if (!guard.mounted())
         co_return;
+    if (m_channelGuideStop == stop)
+        m_channelGuideStop.reset();
     --m_runningGuideLoads;
     if (m_runningGuideLoads == 0)
         update([&] { m_loadingGuide = false; });

@@ -1,5 +1,6 @@
-// The guide page's programmes: one XMLTV download for the first channels of the chosen
-// category, then the short guide, one channel at a time, for a few that it left empty.
+// The guide page's programmes: the XMLTV guide (kept, or downloaded once per refresh) for the
+// first channels of the chosen category, then the short guide, one channel at a time, for a few
+// that it left empty.
 #include "vorni_native_shell_state.h"
 
 #include <QCoro/QCoroTimer>
@@ -48,7 +49,7 @@ void VorniNativeShellState::finishGuideLoad(const std::function<void()> &lastCha
     });
 }
 
-QCoro::Task<> VorniNativeShellState::loadEpgPage(bool force)
+QCoro::Task<> VorniNativeShellState::loadEpgPage(bool force, bool refetch)
 {
     if (!mounted() || !m_activeProfile || m_liveChannels.isEmpty())
         co_return;
@@ -80,11 +81,15 @@ QCoro::Task<> VorniNativeShellState::loadEpgPage(bool force)
 
     qsizetype mapped = 0;
     std::optional<QString> xmlTvError;
-    auto guideRequest = client->xmlTvEpgForChannels(channels, kEpgPageXmlTvProgrammeLimit);
+    XmlTvLoadOptions options;
+    options.refetch = refetch || m_guideRefetchDue.contains(profile.id);
+    auto guideRequest = client->xmlTvEpgForChannels(channels, kEpgPageXmlTvProgrammeLimit, options);
     try {
         const QMap<qint64, QList<EpgProgramme>> guide = co_await guideRequest;
         if (!guard.mounted())
             co_return;
+        if (options.refetch)
+            m_guideRefetchDue.remove(profile.id);
         if (!sameList()) {
             finishGuideLoad();
             co_return;
@@ -185,11 +190,23 @@ QCoro::Task<> VorniNativeShellState::loadEpgPage(bool force)
 
 void VorniNativeShellState::requestRefreshEpgPage()
 {
-    loadEpgPage(true);
+    loadEpgPage(true, true);
+}
+
+void VorniNativeShellState::refetchGuideNextTime(const QString &listId)
+{
+    m_guideRefetchDue.insert(listId);
+}
+
+void VorniNativeShellState::removeKeptGuide(const QString &listId)
+{
+    m_guideRefetchDue.remove(listId);
+    XtreamClient::removeKeptGuide(m_environment.client.guideFolder, listId);
 }
 
 void VorniNativeShellState::changeEpgCategory(const QString &id)
 {
+    // Other channels of the same guide: the kept guide serves them.
     update([&] { m_liveCategoryId = id; });
     loadEpgPage(true);
 }

@@ -201,6 +201,16 @@ void XmlTvGuideSelector::endProgramme(const QString &title, const QString &descr
         Candidate{m_pendingStart, m_pendingEnd, title, description});
 }
 
+bool XmlTvGuideSelector::wantsProgrammesOf(std::string_view channel)
+{
+    if (!m_resolved)
+        adopt(resolve());
+    if (m_resolution.keys.isEmpty())
+        return false;
+    const int index = keyForChannel(channel);
+    return index >= 0 && m_resolution.keys.at(index).matched;
+}
+
 bool XmlTvGuideSelector::needsSecondPass()
 {
     if (!m_channelsAfterProgrammes || m_secondPass)

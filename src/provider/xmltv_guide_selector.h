@@ -62,6 +62,10 @@ public:
 
     XmlTvSelection finish();
 
+    // Whether programmes with this channel attribute can reach the result; the channels must
+    // all have been given before.
+    bool wantsProgrammesOf(std::string_view channel);
+
 private:
     struct Candidate {
         GuideTime start;

@@ -34,35 +34,57 @@ struct ReadState {
     int firstErrorCode = 0; // libxml2's xmlParserErrors
 };
 
-// Hands the body to the parser piece by piece, straight from the chunks it arrived in.
+// Hands the body to the parser piece by piece, from wherever it comes.
 struct Source {
-    const QList<QByteArray> *chunks = nullptr;
-    qsizetype chunk = 0;
-    qsizetype offset = 0;
+    XmlTvByteSource *bytes = nullptr;
+    qsizetype skip = 0; // bytes at the start not handed over (a byte order mark)
     ReadState *state = nullptr;
 };
 
 int readPiece(void *context, char *buffer, int length)
 {
-    // Fills what is asked across chunk boundaries: the parser takes a short read as all there is
-    // for now, and some constructs (the XML declaration) must arrive whole.
     auto &source = *static_cast<Source *>(context);
-    const qsizetype wanted = qMin(qsizetype(length), kPiece);
-    qsizetype given = 0;
-    while (given < wanted && source.chunk < source.chunks->size()) {
-        const QByteArray &chunk = source.chunks->at(source.chunk);
-        const qsizetype count = qMin(wanted - given, chunk.size() - source.offset);
-        std::memcpy(buffer + given, chunk.constData() + source.offset, size_t(count));
-        given += count;
-        source.offset += count;
-        if (source.offset >= chunk.size()) {
-            ++source.chunk;
-            source.offset = 0;
-        }
+    while (source.skip > 0) {
+        char discard[4];
+        const qsizetype got = source.bytes->read(discard, qMin<qsizetype>(source.skip, 4));
+        if (got <= 0)
+            return int(got);
+        source.skip -= got;
     }
-    source.state->bytesGiven += given;
+    const qsizetype given = source.bytes->read(buffer, qMin(qsizetype(length), kPiece));
+    if (given > 0)
+        source.state->bytesGiven += given;
     return int(given);
 }
+
+// The body as it arrived, in memory.
+class ChunkListSource final : public XmlTvByteSource {
+public:
+    explicit ChunkListSource(const QList<QByteArray> &chunks) : m_chunks(chunks) {}
+    qsizetype read(char *buffer, qsizetype length) override
+    {
+        // Fills what is asked across chunk boundaries: the parser takes a short read as all
+        // there is for now, and some constructs (the XML declaration) must arrive whole.
+        qsizetype given = 0;
+        while (given < length && m_chunk < m_chunks.size()) {
+            const QByteArray &chunk = m_chunks.at(m_chunk);
+            const qsizetype count = qMin(length - given, chunk.size() - m_offset);
+            std::memcpy(buffer + given, chunk.constData() + m_offset, size_t(count));
+            given += count;
+            m_offset += count;
+            if (m_offset >= chunk.size()) {
+                ++m_chunk;
+                m_offset = 0;
+            }
+        }
+        return given;
+    }
+
+private:
+    const QList<QByteArray> &m_chunks;
+    qsizetype m_chunk = 0;
+    qsizetype m_offset = 0;
+};
 
 int closeSource(void *)
 {
@@ -196,23 +218,26 @@ qsizetype sequenceLength(unsigned char lead)
     return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
 }
 
-// Whether the body is UTF-8 throughout, in the pieces it arrived in: a sequence cut by a piece's
-// end is checked whole with the start of the next piece.
-bool isUtf8(const QList<QByteArray> &chunks)
-{
-    QByteArray pending; // the start of a sequence the last piece cut
-    for (const QByteArray &chunk : chunks) {
-        QByteArrayView rest(chunk);
-        if (!pending.isEmpty()) {
-            const qsizetype wanted = sequenceLength(uchar(pending.front())) - pending.size();
+// Whether bytes are UTF-8 throughout, checked piece by piece as they pass: a sequence cut by a
+// piece's end is checked whole with the start of the next piece.
+class Utf8Check {
+public:
+    void feed(QByteArrayView rest)
+    {
+        if (!m_valid)
+            return;
+        if (!m_pending.isEmpty()) {
+            const qsizetype wanted = sequenceLength(uchar(m_pending.front())) - m_pending.size();
             const qsizetype taken = qMin(wanted, rest.size());
-            pending.append(rest.first(taken));
+            m_pending.append(rest.first(taken));
             rest = rest.sliced(taken);
             if (taken < wanted)
-                continue;
-            if (!simdjson::validate_utf8(pending.constData(), size_t(pending.size())))
-                return false;
-            pending.clear();
+                return;
+            if (!simdjson::validate_utf8(m_pending.constData(), size_t(m_pending.size()))) {
+                m_valid = false;
+                return;
+            }
+            m_pending.clear();
         }
         // Keep back a last sequence the piece does not hold whole.
         qsizetype cut = rest.size();
@@ -225,10 +250,24 @@ bool isUtf8(const QList<QByteArray> &chunks)
             break;
         }
         if (!simdjson::validate_utf8(rest.data(), size_t(cut)))
-            return false;
-        pending = rest.sliced(cut).toByteArray();
+            m_valid = false;
+        m_pending = rest.sliced(cut).toByteArray();
     }
-    return pending.isEmpty();
+    // Valid so far; a sequence still cut off counts as valid.
+    bool validSoFar() const { return m_valid; }
+    bool valid() const { return m_valid && m_pending.isEmpty(); }
+
+private:
+    QByteArray m_pending; // the start of a sequence the last piece cut
+    bool m_valid = true;
+};
+
+bool isUtf8(const QList<QByteArray> &chunks)
+{
+    Utf8Check check;
+    for (const QByteArray &chunk : chunks)
+        check.feed(chunk);
+    return check.valid();
 }
 
 struct ReadOutcome {
@@ -238,15 +277,15 @@ struct ReadOutcome {
 };
 
 // One pass, from byte `skip` of the body on.
-ReadOutcome readDocument(const QList<QByteArray> &chunks, const QByteArray &encoding,
-                         XmlTvSink &sink, bool readChannels, qsizetype skip)
+ReadOutcome readDocument(XmlTvByteSource &bytes, const QByteArray &encoding, XmlTvSink &sink,
+                         bool readChannels, qsizetype skip)
 {
     static std::once_flag initialised;
     std::call_once(initialised, [] { xmlInitParser(); });
 
     xmlSAXHandler handler = saxHandler();
     ReadState state(XmlTvElementRouter(sink, readChannels));
-    Source source{&chunks, 0, skip, &state};
+    Source source{&bytes, skip, &state};
     // No user data: libxml2's own subset handlers need the parser as their context.
     std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(xmlCreateIOParserCtxt(
         &handler, nullptr, readPiece, closeSource, &source, XML_CHAR_ENCODING_NONE));
@@ -314,7 +353,8 @@ bool isStrayByteFailure(const ReadOutcome &outcome, const QByteArray &encoding,
 QString XmlTvReader::read(const QList<QByteArray> &chunks, const QByteArray &encoding,
                           XmlTvSink &sink, bool readChannels, QByteArray *decidedEncoding)
 {
-    ReadOutcome outcome = readDocument(chunks, encoding, sink, readChannels, 0);
+    ChunkListSource bytes(chunks);
+    ReadOutcome outcome = readDocument(bytes, encoding, sink, readChannels, 0);
     if (decidedEncoding)
         *decidedEncoding = outcome.decided;
     return outcome.error;
@@ -357,14 +397,16 @@ XmlTvLoadResult XmlTvReader::load(const QList<QByteArray> &chunks, const QByteAr
     auto selector = std::make_unique<XmlTvGuideSelector>(channels, limit, now);
     QByteArray used = encoding;
     qsizetype skip = 0;
-    ReadOutcome outcome = readDocument(chunks, used, *selector, true, skip);
+    ChunkListSource firstBytes(chunks);
+    ReadOutcome outcome = readDocument(firstBytes, used, *selector, true, skip);
     if (isStrayByteFailure(outcome, encoding, chunks)) {
         // Read as Latin-1, as the JSON answers are: one stray byte would otherwise lose the whole
         // guide. Checked only after a failure, so a guide that is UTF-8 is read once, as before.
         used = QByteArrayLiteral("ISO-8859-1");
         skip = startsWith(chunks, kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
         selector = std::make_unique<XmlTvGuideSelector>(std::move(channels), limit, now);
-        outcome = readDocument(chunks, used, *selector, true, skip);
+        ChunkListSource againBytes(chunks);
+        outcome = readDocument(againBytes, used, *selector, true, skip);
     }
     result.error = outcome.error;
 
@@ -385,10 +427,67 @@ XmlTvLoadResult XmlTvReader::load(const QList<QByteArray> &chunks, const QByteAr
 
     if (selector->needsSecondPass()) {
         selector->restartProgrammes();
-        result.error = readDocument(chunks, used, *selector, false, skip).error;
+        ChunkListSource secondBytes(chunks);
+        result.error = readDocument(secondBytes, used, *selector, false, skip).error;
         if (!result.error.isEmpty())
             return result;
     }
     result.selection = selector->finish();
+    return result;
+}
+
+namespace {
+
+// Watches the bytes the parser pulls: their number, their UTF-16 length read as UTF-8, whether
+// they are UTF-8, and their first bytes.
+class WatchedSource final : public XmlTvByteSource {
+public:
+    explicit WatchedSource(XmlTvByteSource &inner) : m_inner(inner) {}
+    qsizetype read(char *buffer, qsizetype length) override
+    {
+        const qsizetype got = m_inner.read(buffer, length);
+        if (got <= 0)
+            return got;
+        const QByteArrayView piece(buffer, got);
+        if (m_start.size() < 4)
+            m_start.append(piece.first(qMin<qsizetype>(got, 4 - m_start.size())));
+        m_bytes += got;
+        m_check.feed(piece);
+        m_utf16 += XmlTvReader::utf16Length({QByteArray::fromRawData(buffer, got)});
+        return got;
+    }
+    qint64 m_bytes = 0;
+    qsizetype m_utf16 = 0;
+    QByteArray m_start;
+    Utf8Check m_check;
+
+private:
+    XmlTvByteSource &m_inner;
+};
+
+} // namespace
+
+XmlTvStreamOutcome XmlTvReader::readStream(XmlTvByteSource &bytes, const QByteArray &encoding,
+                                           XmlTvSink &sink, qsizetype skip)
+{
+    WatchedSource watched(bytes);
+    const ReadOutcome outcome = readDocument(watched, encoding, sink, true, skip);
+    XmlTvStreamOutcome result;
+    result.error = outcome.error;
+    // Bytes that are not UTF-8 where UTF-8 was only assumed or declared by the document.
+    result.strayBytes = !outcome.error.isEmpty() && encoding.isEmpty() &&
+                        isUtf8Name(outcome.decided) &&
+                        (outcome.errorCode == XML_ERR_INVALID_CHAR ||
+                         outcome.errorCode == XML_ERR_INVALID_ENCODING) &&
+                        !watched.m_check.validSoFar();
+    const QByteArray decided = outcome.decided.toLower();
+    const qint64 total = watched.m_bytes;
+    if (decided.startsWith("utf-16") || watched.m_start.startsWith("\xFE\xFF") ||
+        watched.m_start.startsWith("\xFF\xFE"))
+        result.textLength = total / 2;
+    else if (decided == "utf-8" || decided == "utf8")
+        result.textLength = watched.m_utf16;
+    else
+        result.textLength = total;
     return result;
 }

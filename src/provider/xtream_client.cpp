@@ -4,11 +4,14 @@
 #include <QPointer>
 #include <QUrlQuery>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
+#include <QTimer>
 
 #include "body_decoding.h"
 #include "json_out_of_range.h"
 #include "password_mask.h"
+#include "xmltv_stream.h"
 
 using namespace std::chrono_literals;
 
@@ -145,7 +148,10 @@ QDateTime XtreamClient::now() const
     return m_environment.clock ? m_environment.clock() : QDateTime::currentDateTime();
 }
 
-QByteArray XtreamClient::userAgent() { return QByteArrayLiteral("VLC/3.0.20 LibVLC/3.0.20"); }
+QByteArray XtreamClient::userAgent()
+{
+    return QByteArrayLiteral("VLC/3.0.20 LibVLC/3.0.20");
+}
 
 QList<QPair<QByteArray, QByteArray>> XtreamClient::headers() const
 {
@@ -299,6 +305,121 @@ QCoro::Task<XtreamClient::RawChunks> XtreamClient::getChunks(QString label, QUrl
                         reply->header(QNetworkRequest::ContentTypeHeader).toString().toLatin1()};
 }
 
+QCoro::Task<XtreamClient::GuideTransfer>
+XtreamClient::streamGuide(QUrl address, QList<QPair<QByteArray, QByteArray>> conditions,
+                          std::shared_ptr<XmlTvChunkPipe> pipe, std::shared_ptr<XmlTvLoadStop> stop,
+                          QFuture<void> worker)
+{
+    const QString label = QStringLiteral("xmltv");
+    QNetworkRequest request(address);
+    for (const auto &[name, value] : headers())
+        request.setRawHeader(name, value);
+    for (const auto &[name, value] : conditions)
+        request.setRawHeader(name, value);
+    QPointer<QNetworkReply> reply = m_network->get(request);
+    // A small read buffer: while the parser is behind, the reply stops reading the socket.
+    reply->setReadBufferSize(kChunkedReadBuffer);
+    const qint64 limit = m_environment.maxGuideBytes;
+    auto guard = SizeGuard::watch(reply.data(), limit);
+    auto taken = std::make_shared<qint64>(0);
+    auto timedOut = std::make_shared<bool>(false);
+    QNetworkReply *source = reply.data();
+    const auto isSuccess = [source] {
+        const int status = source->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return status >= 200 && status <= 299;
+    };
+    const auto contentType = [source] {
+        return source->header(QNetworkRequest::ContentTypeHeader).toString().toLatin1();
+    };
+    const auto feed = [source, pipe, guard, taken] {
+        while (source->bytesAvailable() > 0 && pipe->wantsMore()) {
+            QByteArray chunk = source->read(kChunkedReadBuffer);
+            *taken += chunk.size();
+            guard->check(*taken);
+            if (guard->exceeded())
+                return;
+            pipe->push(std::move(chunk));
+        }
+    };
+    pipe->setWake(
+        [source, feed] { QMetaObject::invokeMethod(source, feed, Qt::QueuedConnection); });
+    QObject::connect(source, &QIODevice::readyRead, source, [=] {
+        if (!isSuccess()) {
+            source->readAll(); // an error page: not the guide
+            return;
+        }
+        pipe->begin(contentType());
+        feed();
+    });
+    QObject::connect(source, &QNetworkReply::finished, source, [=] {
+        if (source->error() != QNetworkReply::NoError || !isSuccess() || guard->exceeded()) {
+            pipe->fail();
+            return;
+        }
+        pipe->begin(contentType());
+        // All of it has arrived: what is left is at most one read buffer.
+        const QByteArray rest = source->readAll();
+        *taken += rest.size();
+        guard->check(*taken);
+        if (guard->exceeded()) {
+            pipe->fail();
+            return;
+        }
+        pipe->push(rest);
+        pipe->close();
+    });
+    const auto wait = std::chrono::milliseconds(qMax<qint64>(
+        1, qint64(double(kXmlTvTimeout.count()) * 1000.0 * m_environment.timeoutScale)));
+    // The transfer's time-out; what the reader still does after the last byte is not counted.
+    auto *timer = new QTimer(source);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, source, [source, timedOut] {
+        *timedOut = true;
+        source->abort();
+    });
+    QObject::connect(source, &QNetworkReply::finished, timer, &QTimer::stop);
+    timer->start(wait);
+    stop->setOnStop([source] { source->abort(); });
+    if (stop->stopped())
+        source->abort();
+
+    co_await worker;
+
+    stop->setOnStop(nullptr);
+    pipe->setWake(nullptr); // no more posts to the reply from here on
+    pipe->fail();
+    if (!reply)
+        throw XtreamException(networkErrorMessage(label, QStringLiteral("reply lost")));
+    const bool finished = reply->isFinished();
+    timer->stop();
+    QObject::disconnect(reply.data(), nullptr, nullptr, nullptr);
+    if (!finished)
+        reply->abort(); // the reader stopped early: the rest is of no use
+    reply->deleteLater();
+    if (stop->stopped())
+        throw XmlTvAbandoned();
+    if (*timedOut)
+        throw XtreamException(timeoutMessage(label, kXmlTvTimeout, address));
+
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttribute.toInt();
+    GuideTransfer transfer;
+    transfer.status = status;
+    transfer.etag = reply->rawHeader("ETag");
+    transfer.lastModified = reply->rawHeader("Last-Modified");
+    if (!finished)
+        co_return transfer;
+    throwIfTooLarge(label, address, statusAttribute, guard->exceeded(), limit);
+    const bool unfollowedRedirect = status >= 300 && status < 400;
+    if (!statusAttribute.isValid() || (!isHttpStatusError(reply->error()) && !unfollowedRedirect))
+        throw XtreamException(networkErrorMessage(label, reply->errorString()));
+    if (status == 304 && !conditions.isEmpty())
+        co_return transfer;
+    if (status < 200 || status > 299)
+        throw XtreamException(httpStatusMessage(label, status, address));
+    co_return transfer;
+}
+
 JsonDocument parseJsonAnswer(const QString &label, QByteArray utf8, const QString &password)
 {
     auto parser = std::make_unique<simdjson::dom::parser>();
@@ -334,8 +455,8 @@ QCoro::Task<JsonDocument> XtreamClient::getJson(QString label, QUrl address,
     RawBody raw = co_await getBytes(label, address, timeout);
     DecodedBody body = decodeBody(std::move(raw.bytes), charsetForContentType(raw.contentType));
     if (!body.valid)
-        throw XtreamException(invalidJsonMessage(
-            label, QStringLiteral("body is not valid ") + body.charsetName));
+        throw XtreamException(
+            invalidJsonMessage(label, QStringLiteral("body is not valid ") + body.charsetName));
     co_return parseJsonAnswer(label, std::move(body.utf8), m_profile.password);
 }
 
@@ -374,7 +495,10 @@ QList<simdjson::dom::object> XtreamClient::asList(simdjson::dom::element answer,
 
 namespace {
 
-template <typename Record> bool keep(const Record &record) { return record.id > 0; }
+template <typename Record> bool keep(const Record &record)
+{
+    return record.id > 0;
+}
 template <> bool keep<XtreamCategory>(const XtreamCategory &category)
 {
     return !category.id.isEmpty();
@@ -433,8 +557,7 @@ QCoro::Task<QList<XtreamCategory>> XtreamClient::seriesCategories()
 
 QCoro::Task<QList<LiveChannel>> XtreamClient::liveStreams()
 {
-    return streams<LiveChannel>(QStringLiteral("get_live_streams"), "streams",
-                                kLiveStreamsTimeout);
+    return streams<LiveChannel>(QStringLiteral("get_live_streams"), "streams", kLiveStreamsTimeout);
 }
 
 QCoro::Task<QList<VodMovie>> XtreamClient::vodStreams()

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -33,6 +34,27 @@ struct XtreamClientEnvironment {
     // memory. The XMLTV guide has its own, larger limit.
     qint64 maxAnswerBytes = qint64(1) << 30;
     qint64 maxGuideBytes = qint64(2) << 30;
+    // Where each list's XMLTV guide is kept between loads ("" keeps none), and for how long a
+    // kept guide is used before the provider is asked again (with its validators).
+    QString guideFolder;
+    std::chrono::seconds guideRefreshInterval{3600};
+};
+
+class XmlTvLoadStop;
+
+// How one XMLTV load goes about it.
+struct XmlTvLoadOptions {
+    // Ask the provider for the whole guide, whatever the kept one's age (a refresh the user
+    // asked for, another list).
+    bool refetch = false;
+    // Stopping it abandons the load: the request is aborted and XmlTvAbandoned is thrown.
+    std::shared_ptr<XmlTvLoadStop> stop;
+};
+
+// Thrown by a load its caller abandoned.
+class XmlTvAbandoned : public std::exception {
+public:
+    const char *what() const noexcept override { return "xmltv load abandoned"; }
 };
 
 // A parsed JSON answer. The parser owns the memory the root points into.
@@ -70,8 +92,7 @@ public:
     QList<QPair<QByteArray, QByteArray>> headers() const;
     static QByteArray userAgent();
 
-    QCoro::Task<JsonDocument> getJson(QString label, QUrl address,
-                                      std::chrono::seconds timeout);
+    QCoro::Task<JsonDocument> getJson(QString label, QUrl address, std::chrono::seconds timeout);
     QCoro::Task<QString> getText(QUrl address);
     // The raw answer body with its Content-Type, for readers that decode it themselves. A body
     // over `maxBytes` (the environment's maxAnswerBytes when unset) is refused.
@@ -91,8 +112,7 @@ public:
     QCoro::Task<RawChunks> getChunks(QString label, QUrl address, std::chrono::seconds timeout,
                                      std::optional<qint64> maxBytes = std::nullopt);
 
-    static QList<simdjson::dom::object> asList(simdjson::dom::element answer,
-                                               std::string_view key);
+    static QList<simdjson::dom::object> asList(simdjson::dom::element answer, std::string_view key);
 
     QCoro::Task<QList<XtreamCategory>> liveCategories();
     QCoro::Task<QList<XtreamCategory>> vodCategories();
@@ -133,8 +153,14 @@ public:
     // Downloads the whole guide and returns, per matched stream id, the programmes around now
     // (at most `limit` each, sorted by start). The parse runs on a worker thread; the result
     // is delivered on the caller's thread.
-    QCoro::Task<QMap<qint64, QList<EpgProgramme>>> xmlTvEpgForChannels(QList<LiveChannel> channels,
-                                                                       qsizetype limit);
+    // With a guide folder, the guide kept for this list is read while it is younger than the
+    // refresh interval; an older one is asked for again with its validators (a 304 keeps it).
+    // A fetched guide is parsed as it arrives and kept.
+    QCoro::Task<QMap<qint64, QList<EpgProgramme>>>
+    xmlTvEpgForChannels(QList<LiveChannel> channels, qsizetype limit,
+                        XmlTvLoadOptions options = {});
+    // Removes the guide kept for a list.
+    static void removeKeptGuide(const QString &guideFolder, const QString &listId);
     QUrl xmlTvUri() const;
     // Lower case, bracketed and |bar| tags removed, then everything but a-z and 0-9 removed.
     static QString normalizeGuideName(const QString &name);
@@ -161,6 +187,19 @@ public:
     static QList<Record> readList(simdjson::dom::element answer, std::string_view key);
 
 private:
+    struct GuideTransfer {
+        int status = 0;
+        QByteArray etag;
+        QByteArray lastModified;
+    };
+    // Streams the guide's body into `pipe` while `worker` reads it; returns once the worker is
+    // done. Throws the transfer's errors; a 304 or other status comes back in the result when
+    // the transfer itself went well.
+    QCoro::Task<GuideTransfer> streamGuide(QUrl address,
+                                           QList<QPair<QByteArray, QByteArray>> conditions,
+                                           std::shared_ptr<class XmlTvChunkPipe> pipe,
+                                           std::shared_ptr<XmlTvLoadStop> stop,
+                                           QFuture<void> worker);
     void logEpg(const QString &line) const;
     QString encodedCredentialsPath(const QString &kind) const;
     QCoro::Task<QList<XtreamCategory>> categories(QString action);

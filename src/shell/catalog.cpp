@@ -69,6 +69,8 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
     if (!chosen || !chosen->isComplete())
         co_return;
     const XtreamProfile profile = *chosen;
+    if (forceRefresh)
+        refetchGuideNextTime(profile.id); // "Ricarica dal provider" renews the guide too
     // A newer load (another list, a forced reload) takes over: this one's late answers are
     // dropped, so two lists' catalogues never mix.
     const quint64 generation = ++m_catalogGeneration;

@@ -435,6 +435,8 @@ QCoro::Task<> VorniNativeShellState::saveAndLoadProfile()
     if (!guard.mounted())
         co_return;
 
+    // Saved anew, perhaps with another server or account: its guide is asked for again.
+    refetchGuideNextTime(profile.id);
     update([&] {
         // Another list's account must not show under this one until its own arrives.
         if (!m_activeProfile || m_activeProfile->id != profile.id)
@@ -478,6 +480,8 @@ QCoro::Task<> VorniNativeShellState::selectProfile(XtreamProfile profile)
     m_serverController->setText(profile.serverUrl);
     m_userController->setText(profile.username);
     m_passController->setText(profile.password);
+    // Another list: its guide is asked for anew rather than read from what was kept.
+    refetchGuideNextTime(profile.id);
     update([&] {
         // A catalogue from the cache brings no account: the previous list's must go.
         if (!m_activeProfile || m_activeProfile->id != profile.id)
@@ -510,6 +514,7 @@ QCoro::Task<> VorniNativeShellState::deleteProfile(XtreamProfile profile)
             co_return;
     }
 
+    removeKeptGuide(profile.id);
     const ShellStores store = stores();
     // Arguments of awaited calls are named values: GCC 12 destroys some temporaries of a
     // co_await expression twice.

@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSizeF>
 
 #include <QCoro/QCoroTask>
@@ -16,9 +17,9 @@
 #include <optional>
 
 #include "app_section.h"
-#include "remote_keys.h"
 #include "download_task.h"
 #include "media_player.h"
+#include "remote_keys.h"
 #include "standard_method_codec.h"
 #include "text_controller.h"
 #include "xtream_client.h"
@@ -317,7 +318,7 @@ public:
     QVariant channelProgrammesValue() const;
 
     // Loads a channel's programmes: its short guide merged with its part of the XMLTV guide.
-    // Callers start it without waiting for it.
+    // Callers start it without waiting for it. A newer call abandons an older one's XMLTV load.
     QCoro::Task<> loadShortEpg(LiveChannel channel);
     // Both lists, one programme per start, end and title (ignoring case; the later one wins),
     // sorted by start with programmes without a start last.
@@ -352,8 +353,14 @@ public:
 
     // Fills the guide page's programmes for the first channels of the chosen category: one
     // XMLTV download, then the short guide for a few channels it left empty. `force` first
-    // drops what is held for those channels. Callers start it without waiting for it.
-    QCoro::Task<> loadEpgPage(bool force = false);
+    // drops what is held for those channels; `refetch` asks the provider for the whole guide
+    // again instead of reading the kept one. Callers start it without waiting for it.
+    QCoro::Task<> loadEpgPage(bool force = false, bool refetch = false);
+    // The next XMLTV load of this list asks the provider for the whole guide, whatever the age
+    // of the kept one (another list was chosen, the catalogue is reloaded from the provider).
+    void refetchGuideNextTime(const QString &listId);
+    // Removes what is kept of a list's guide (the list was deleted).
+    void removeKeptGuide(const QString &listId);
 
     // The guide page's actions; each starts its operation and returns at once.
     Q_INVOKABLE void requestRefreshEpgPage();
@@ -577,6 +584,10 @@ private:
     std::optional<LiveChannel> liveChannelById(qint64 channelId) const;
     // Guide loads running now; the busy flag goes off when the last one ends.
     int m_runningGuideLoads = 0;
+    // Stops the XMLTV load of the last channel selection, which the next one abandons.
+    std::shared_ptr<XmlTvLoadStop> m_channelGuideStop;
+    // Lists whose next XMLTV load must not use the kept guide.
+    QSet<QString> m_guideRefetchDue;
     QList<LiveChannel> epgPageChannels() const;
     // Ends one guide load in one state update with its last change: the busy flag goes off
     // with the last load.

@@ -1,6 +1,7 @@
 // A live channel's programmes: the merge of the two sources, the failure rules, overlapping
 // loads, and the live screen's select and play actions, against the loopback provider.
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
@@ -145,12 +146,13 @@ private:
     const LiveChannel m_uno = channel(1, QStringLiteral("Uno"), QStringLiteral("uno.it"));
     const LiveChannel m_due = channel(2, QStringLiteral("Due"), QStringLiteral("due.it"));
 
-    std::unique_ptr<VorniNativeShellState> makeShell()
+    std::unique_ptr<VorniNativeShellState> makeShell(const QString &guideFolder = QString())
     {
         ShellEnvironment environment;
         environment.clock = [] { return kNow; };
         environment.client.clock = [] { return kNow; };
         environment.client.epgLog = [](const QString &) {};
+        environment.client.guideFolder = guideFolder;
         auto shell = std::make_unique<VorniNativeShellState>(std::move(environment));
         // The shell restores its saved lists on its own; a restore still running would take up
         // the list a test switches to and reload it under the test's feet.
@@ -212,8 +214,7 @@ private slots:
             << List{programme("news", std::nullopt, std::nullopt), programme("Prima", -60, 0)}
             << QStringList{"Prima", "Dopo", "news"};
         QTest::newRow("repeats within one list collapse too")
-            << List{programme("Tg", 0, 30), programme("Tg", 0, 30)} << List{}
-            << QStringList{"Tg"};
+            << List{programme("Tg", 0, 30), programme("Tg", 0, 30)} << List{} << QStringList{"Tg"};
     }
     void mergesBySameTimesAndTitle()
     {
@@ -246,9 +247,8 @@ private slots:
                                             programme("Pranzo", 10, 60)};
         const QList<EpgProgramme> guideList{programme("Pranzo", 10, 60, "dalla guida"),
                                             programme("Sera", 60, 120)};
-        QTest::newRow("both: merged")
-            << shortGuide(shortList) << xmlTv({{"uno.it", guideList}})
-            << QStringList{"Mattina", "Pranzo", "Sera"} << QString();
+        QTest::newRow("both: merged") << shortGuide(shortList) << xmlTv({{"uno.it", guideList}})
+                                      << QStringList{"Mattina", "Pranzo", "Sera"} << QString();
         QTest::newRow("short guide only, guide fails")
             << shortGuide(shortList) << status(500) << QStringList{"Mattina", "Pranzo"}
             << QString();
@@ -268,8 +268,8 @@ private slots:
             << shortGuide({}) << xmlTv({}) << QStringList{} << QString();
         // A broken answer that echoes the request must not show the password.
         QTest::newRow("short guide unreadable")
-            << FakeProvider::json("<html>password=" + kPassword.toUtf8() + "</html>")
-            << status(404) << QStringList{} << QStringLiteral("EPG non caricato: get_short_epg");
+            << FakeProvider::json("<html>password=" + kPassword.toUtf8() + "</html>") << status(404)
+            << QStringList{} << QStringLiteral("EPG non caricato: get_short_epg");
     }
     void followsTheFailureTable()
     {
@@ -392,6 +392,76 @@ private slots:
         QCOMPARE(titles(shell->guideProgrammes().value(m_uno.id)),
                  QStringList{"Dalla seconda lista"});
         QCOMPARE(shell->guideProgrammes().size(), 1);
+    }
+
+    // Quick zapping: the older selection's guide download is abandoned, its connection closed,
+    // and only the newer one's programmes show.
+    void aNewerSelectionAbandonsTheOlderGuideLoad()
+    {
+        FakeProvider provider;
+        QVERIFY(provider.listen());
+        const FakeResponse guide = xmlTv({{"uno.it", {programme("Uno dalla guida", 0, 30)}},
+                                          {"due.it", {programme("Due dalla guida", 0, 30)}}});
+        int guideRequests = 0;
+        provider.setHandler([&](const RecordedRequest &request) -> std::optional<FakeResponse> {
+            if (request.path == QLatin1String("/xmltv.php")) {
+                FakeResponse answer = guide;
+                if (++guideRequests == 1)
+                    answer.stallAfterBytes = 60; // the first download hangs half-way
+                return answer;
+            }
+            if (request.queryValue(QStringLiteral("stream_id")) == QLatin1String("2"))
+                return delayed(shortGuide({}), 1500); // keeps the newer load's link busy
+            return shortGuide({});
+        });
+        auto shell = makeShell();
+        XtreamProfile profile;
+        profile.id = QStringLiteral("list");
+        profile.serverUrl = provider.baseUrl();
+        profile.username = QStringLiteral("utente");
+        profile.password = kPassword;
+        GuideTestAccess::setActiveProfile(*shell, profile);
+        ShellLog log(*shell);
+
+        shell->selectLiveChannel(m_uno);
+        QTRY_COMPARE(guideRequests, 1);
+        shell->selectLiveChannel(m_due);
+        const auto dueAsked = [&provider] {
+            for (const RecordedRequest &request : provider.requests())
+                if (request.queryValue(QStringLiteral("stream_id")) == QLatin1String("2"))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(dueAsked());
+        // Only the newer load's short-guide request is still connected: the stalled download
+        // was hung up at once rather than left to its time-out.
+        QTRY_COMPARE_WITH_TIMEOUT(provider.connectionCount(), 1, 1000);
+        QVERIFY(shell->loadingGuide());
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->loadingGuide(), 10000);
+        QCOMPARE(titles(shell->channelProgrammes()), QStringList{"Due dalla guida"});
+        QCOMPARE(guideRequests, 2);
+        // The abandoned load left its channel without the guide's programmes.
+        QVERIFY(titles(shell->guideProgrammes().value(m_uno.id)).isEmpty());
+        QCOMPARE(log.busy, (QList<bool>{false, true, false}));
+    }
+
+    // With the guide kept, the next selections read it: one download for both channels.
+    void aKeptGuideServesTheNextSelections()
+    {
+        QTemporaryDir folder;
+        serve({}, xmlTv({{"uno.it", {programme("Uno dalla guida", 0, 30)}},
+                         {"due.it", {programme("Due dalla guida", 0, 30)}}}));
+        auto shell = makeShell(folder.path());
+        shell->selectLiveChannel(m_uno);
+        QTRY_VERIFY(!shell->loadingGuide());
+        QCOMPARE(titles(shell->channelProgrammes()), QStringList{"Uno dalla guida"});
+        shell->selectLiveChannel(m_due);
+        QTRY_VERIFY(!shell->loadingGuide());
+        QCOMPARE(titles(shell->channelProgrammes()), QStringList{"Due dalla guida"});
+        int guideRequests = 0;
+        for (const RecordedRequest &request : m_provider.requests())
+            guideRequests += request.path == QLatin1String("/xmltv.php");
+        QCOMPARE(guideRequests, 1);
     }
 
     void selectingAChannelPlaysNothing()

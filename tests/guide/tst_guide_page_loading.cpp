@@ -2,6 +2,7 @@
 // limits, force, its callers, and what happens when the list or the shell goes away meanwhile.
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
@@ -163,11 +164,13 @@ private:
     }
 
     std::unique_ptr<VorniNativeShellState> makeShell(QList<LiveChannel> live,
-                                                     const QString &categoryId = QString())
+                                                     const QString &categoryId = QString(),
+                                                     const QString &guideFolder = QString())
     {
         ShellEnvironment environment;
         environment.clock = [] { return kNow; };
         environment.client.epgLog = [](const QString &) {};
+        environment.client.guideFolder = guideFolder;
         auto shell = std::make_unique<VorniNativeShellState>(std::move(environment));
         QSignalSpy restored(shell.get(), &VorniNativeShellState::restoreFinished);
         if (!restored.wait(20000))
@@ -475,6 +478,58 @@ private slots:
         QVERIFY(shell->loadingGuide());
         QTRY_VERIFY(!shell->loadingGuide());
         QCOMPARE(titles(shell->guideProgrammes().value(1)), QStringList{"Uno 0"});
+    }
+
+    // With the guide kept: what reads it and what asks the provider for it again.
+    void whatFetchesTheKeptGuideAgain_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("newRequests");
+        QTest::newRow("category change") << "category" << 0;
+        QTest::newRow("entering the section again") << "section" << 0;
+        QTest::newRow("Aggiorna") << "refresh" << 1;
+        QTest::newRow("another list chosen") << "list" << 1;
+        QTest::newRow("Ricarica dal provider") << "reload" << 1;
+    }
+    void whatFetchesTheKeptGuideAgain()
+    {
+        QFETCH(QString, action);
+        QTemporaryDir folder;
+        serve(xmlTv({{1, hours("Uno", 1)}, {2, hours("Due", 1)}}));
+        auto shell = makeShell(channels(2), QStringLiteral("1"), folder.path());
+        QTRY_VERIFY(!shell->loadingGuide());
+        load(*shell, true);
+        QCOMPARE(titles(shell->guideProgrammes().value(1)), QStringList{"Uno 0"});
+        const int before = xmlTvRequests();
+        QVERIFY(before >= 1);
+
+        if (action == "category") {
+            shell->changeEpgCategory(QStringLiteral("2"));
+        } else if (action == "section") {
+            emit shell->epgPageLoadRequested(true);
+        } else if (action == "refresh") {
+            shell->requestRefreshEpgPage();
+        } else {
+            // The catalogue load that follows fails here (the provider serves only the guide);
+            // the guide page then loads for the list's channels again.
+            QSignalSpy finished(shell.get(), &VorniNativeShellState::catalogLoadFinished);
+            if (action == "list")
+                QCoro::waitFor(GuideTestAccess::selectProfile(*shell, profile()));
+            else
+                shell->requestReloadCatalog();
+            QVERIFY(finished.count() > 0 || finished.wait(10000));
+            GuideTestAccess::arrange(*shell, profile(), kCategories, channels(2),
+                                     QStringLiteral("2"));
+            shell->loadEpgPage(true);
+        }
+        QTRY_VERIFY(!shell->loadingGuide());
+        QCOMPARE(shell->status(), QStringLiteral("Guida TV caricata (1 programmi)"));
+        if (shell->liveCategoryId() == QLatin1String("2"))
+            QCOMPARE(titles(shell->guideProgrammes().value(2)), QStringList{"Due 0"});
+        else
+            QCOMPARE(titles(shell->guideProgrammes().value(1)), QStringList{"Uno 0"});
+        QFETCH(int, newRequests);
+        QCOMPARE(xmlTvRequests() - before, newRequests);
     }
 
     // Two loads at once (a category change during a load): the busy flag stays on until the

@@ -1,5 +1,6 @@
 #include "fake_provider.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QTcpServer>
@@ -425,6 +426,8 @@ private:
             m_limit = std::min(response.stallAfterBytes, m_limit);
             m_after = After::Stall;
         }
+        m_bytesPerSecond = response.bytesPerSecond;
+        m_paceClock.start();
         m_streaming = true;
         pump();
     }
@@ -435,7 +438,16 @@ private:
         if (!m_streaming || !m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
             return;
         while (m_sent < m_limit && m_socket->bytesToWrite() < kHighWater) {
-            const qint64 n = std::min(kPieceSize, m_limit - m_sent);
+            qint64 n = std::min(kPieceSize, m_limit - m_sent);
+            if (m_bytesPerSecond > 0) {
+                // A slow link: no more than the rate allows by now; the rest a moment later.
+                const qint64 due = m_bytesPerSecond * m_paceClock.elapsed() / 1000 - m_sent;
+                if (due <= 0) {
+                    QTimer::singleShot(5, this, &FakeConnection::pump);
+                    return;
+                }
+                n = std::min(n, due);
+            }
             QByteArray piece;
             if (!m_file)
                 piece = m_body.mid(m_bodyOffset + m_sent, n);
@@ -516,6 +528,8 @@ private:
     bool m_streaming = false;
     bool m_closeAfter = false;
     After m_after = After::Finish;
+    qint64 m_bytesPerSecond = 0;
+    QElapsedTimer m_paceClock;
 };
 
 FakeProvider::FakeProvider(QObject *parent) : QObject(parent), m_server(new QTcpServer(this))

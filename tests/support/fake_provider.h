@@ -31,6 +31,7 @@ struct FakeResponse {
     bool dropConnection = false; // close the socket without any answer (after delayMs)
     qint64 dropAfterBytes = -1;  // send headers (with the full Content-Length) + this many body
                                  // bytes, then close; wins over stallAfterBytes
+    qint64 bytesPerSecond = 0;   // pace the body at this rate (0: as fast as the socket takes it)
     // Serve this file as the body instead of `body`, streamed rather than loaded whole. A Range
     // of bytes=a-b, a- or -n gives 206 with Content-Range, or 416 when out of range.
     QString filePath;

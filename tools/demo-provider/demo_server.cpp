@@ -111,6 +111,7 @@ std::optional<FakeResponse> DemoServer::route(const RecordedRequest &request) co
             return fault(*m_xmlTvFault);
         FakeResponse response;
         response.headers = {{"Content-Type", "text/xml; charset=utf-8"}};
+        response.bytesPerSecond = m_xmlTvRate;
         if (!m_guideFile.isEmpty())
             response.filePath = m_guideFile;
         else

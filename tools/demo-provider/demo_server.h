@@ -39,6 +39,8 @@ public:
     // Answer every XMLTV or short-guide request with this HTTP status instead (a failing or
     // rate-limiting provider, to try the guide page's fallback with).
     void setXmlTvFault(std::optional<int> status) { m_xmlTvFault = status; }
+    // Sends the guide at this many bytes per second (0: at full speed), as a slow link would.
+    void setXmlTvRate(qint64 bytesPerSecond) { m_xmlTvRate = bytesPerSecond; }
     void setShortEpgFault(std::optional<int> status) { m_shortEpgFault = status; }
 
 private:
@@ -64,5 +66,6 @@ private:
     Clock m_clock;
     QString m_guideFile;
     std::optional<int> m_xmlTvFault;
+    qint64 m_xmlTvRate = 0;
     std::optional<int> m_shortEpgFault;
 };

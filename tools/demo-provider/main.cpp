@@ -134,8 +134,12 @@ int main(int argc, char *argv[])
         QStringLiteral("Risponde a get_short_epg sempre con questo stato HTTP (es. 429). "
                        "Predefinito: $DEZAV_EZIV_DEMO_SHORT_EPG_STATUS."),
         QStringLiteral("stato"), qEnvironmentVariable("DEZAV_EZIV_DEMO_SHORT_EPG_STATUS"));
+    const QCommandLineOption xmlTvRateOption(
+        QStringLiteral("xmltv-rate"),
+        QStringLiteral("Invia la guida XMLTV a questa velocità, in byte al secondo (0: piena)."),
+        QStringLiteral("byte"), QStringLiteral("0"));
     parser.addOptions({portOption, hostOption, mediaOption, accountOption, nowOption, guideOption,
-                       xmlTvFaultOption, shortEpgFaultOption});
+                       xmlTvFaultOption, shortEpgFaultOption, xmlTvRateOption});
     parser.process(app);
 
     bool portOk = false;
@@ -196,6 +200,7 @@ int main(int argc, char *argv[])
         server.setGuideFile(QFileInfo(guideFile).absoluteFilePath());
     }
     server.setXmlTvFault(xmlTvFault);
+    server.setXmlTvRate(qMax<qint64>(0, parser.value(xmlTvRateOption).toLongLong()));
     server.setShortEpgFault(shortEpgFault);
     if (!server.listen(host, quint16(port)))
         return failWith(QStringLiteral("impossibile ascoltare su %1:%2 (porta occupata?)")
