@@ -176,9 +176,19 @@ struct ParserDeleter {
     }
 };
 
+// However the body was cut: its first piece may end inside the prefix.
 bool startsWith(const QList<QByteArray> &chunks, QByteArrayView prefix)
 {
-    return !chunks.isEmpty() && chunks.first().startsWith(prefix);
+    qsizetype matched = 0;
+    for (const QByteArray &chunk : chunks) {
+        const qsizetype count = qMin(chunk.size(), prefix.size() - matched);
+        if (QByteArrayView(chunk).first(count) != prefix.sliced(matched, count))
+            return false;
+        matched += count;
+        if (matched == prefix.size())
+            return true;
+    }
+    return false;
 }
 
 constexpr QByteArrayView kUtf8ByteOrderMark = "\xEF\xBB\xBF";
@@ -247,6 +257,11 @@ ReadOutcome readDocument(const QList<QByteArray> &chunks, const QByteArray &enco
     xmlSAXHandler handler = saxHandler();
     ReadState state(XmlTvElementRouter(sink, readChannels));
     Source source{&chunks, 0, skip, &state};
+    // The skipped bytes (a byte order mark) may span the first pieces.
+    while (source.chunk < chunks.size() && source.offset >= chunks.at(source.chunk).size()) {
+        source.offset -= chunks.at(source.chunk).size();
+        ++source.chunk;
+    }
     // No user data: libxml2's own subset handlers need the parser as their context.
     std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(xmlCreateIOParserCtxt(
         &handler, nullptr, readPiece, closeSource, &source, XML_CHAR_ENCODING_NONE));
