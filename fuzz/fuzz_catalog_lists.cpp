@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(body.valid);
     JsonDocument answer;
     try {
-        answer = parseJsonAnswer(QStringLiteral("get_live_streams"), std::move(body.utf8),
-                                 kPassword);
+        answer =
+            parseJsonAnswer(QStringLiteral("get_live_streams"), std::move(body.utf8), kPassword);
     } catch (const XtreamException &error) {
         FUZZ_CHECK(!error.message().contains(kPassword));
         return 0;

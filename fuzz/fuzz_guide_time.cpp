@@ -42,8 +42,8 @@ std::optional<Written> written(qint64 msecs)
               two(clock.seconds().count()) + u'.' +
               QStringLiteral("%1").arg(clock.subseconds().count(), 3, 10, QChar(u'0')) + u'Z';
     if (year >= 0 && year <= 9999 && clock.subseconds().count() == 0)
-        out.compact = QStringLiteral("%1").arg(year, 4, 10, QChar(u'0')) + fields +
-                      QStringLiteral(" +0000");
+        out.compact =
+            QStringLiteral("%1").arg(year, 4, 10, QChar(u'0')) + fields + QStringLiteral(" +0000");
     return out;
 }
 
@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     try {
-        if (const std::optional<QDateTime> xtream = EpgProgramme::parseXtreamDate(QStringView(text))) {
+        if (const std::optional<QDateTime> xtream =
+                EpgProgramme::parseXtreamDate(QStringView(text))) {
             FUZZ_CHECK(xtream->isValid());
             checkWrittenReadsBack(xtream->toMSecsSinceEpoch());
         }

@@ -18,10 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         const Envelope envelope = decodeEnvelope(message);
         const QByteArray encoded =
-            envelope.success
-                ? encodeSuccessEnvelope(envelope.result)
-                : encodeErrorEnvelope(envelope.errorCode, envelope.errorMessage,
-                                      envelope.errorDetails);
+            envelope.success ? encodeSuccessEnvelope(envelope.result)
+                             : encodeErrorEnvelope(envelope.errorCode, envelope.errorMessage,
+                                                   envelope.errorDetails);
         const Envelope again = decodeEnvelope(encoded);
         FUZZ_CHECK(again.success == envelope.success);
         FUZZ_CHECK((again.success ? encodeSuccessEnvelope(again.result)

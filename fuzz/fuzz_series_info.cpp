@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     JsonDocument answer;
     try {
-        answer = parseJsonAnswer(QStringLiteral("get_series_info"),
-                                 fuzzsupport::bytesOf(data, size));
+        answer =
+            parseJsonAnswer(QStringLiteral("get_series_info"), fuzzsupport::bytesOf(data, size));
     } catch (const XtreamException &) {
         return 0;
     }
@@ -26,9 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(episode.id > 0);
         if (i > 0) {
             const SeriesEpisode &before = detail.episodes.at(i - 1);
-            FUZZ_CHECK(before.season < episode.season ||
-                       (before.season == episode.season &&
-                        before.episodeNum <= episode.episodeNum));
+            FUZZ_CHECK(before.season < episode.season || (before.season == episode.season &&
+                                                          before.episodeNum <= episode.episodeNum));
         }
     }
     XtreamClient::readVodDescription(answer.root());

@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     JsonDocument answer;
     try {
-        answer =
-            parseJsonAnswer(QStringLiteral("get_short_epg"), fuzzsupport::bytesOf(data, size));
+        answer = parseJsonAnswer(QStringLiteral("get_short_epg"), fuzzsupport::bytesOf(data, size));
     } catch (const XtreamException &) {
         return 0;
     }

@@ -20,8 +20,8 @@ QDateTime nowFor(const QByteArray &document)
 {
     static const QRegularExpression start(QStringLiteral("\\bstart\\s*=\\s*[\"']([^\"']{0,40})"));
     const QRegularExpressionMatch m = start.match(QString::fromUtf8(document.left(1 << 16)));
-    const std::optional<GuideTime> time = m.hasMatch() ? parseXmlTvTime(m.capturedView(1))
-                                                       : std::nullopt;
+    const std::optional<GuideTime> time =
+        m.hasMatch() ? parseXmlTvTime(m.capturedView(1)) : std::nullopt;
     if (!time || time->msecs > 8'000'000'000'000'000 || time->msecs < -8'000'000'000'000'000)
         return QDateTime(QDate(2021, 6, 15), QTime(20, 0), Qt::UTC);
     return QDateTime::fromMSecsSinceEpoch(time->msecs + kHour / 2, Qt::UTC);

@@ -235,5 +235,7 @@ write("fuzz_method_codec", "envelope-ok.bin", encode({"a": [1.0, "b"]}, prefix=b
 write("fuzz_method_codec", "envelope-error.bin",
       encode("ERR", "Messaggio \u00e8", {"code": 7}, prefix=b"\x01"))
 write("fuzz_method_codec", "nested.bin", encode("n", [[[[["deep"]]]]]))
+# Past the reader's nesting limit of 256.
+write("fuzz_method_codec", "nested-300.bin", b"\x07\x01n" + b"\x0c\x01" * 300 + b"\x00")
 write("fuzz_method_codec", "bad-size.bin", b"\x07\xff\xff\xff\xff\x7f")
 print("seeds written to", OUT, file=sys.stderr)
