@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # The one list of Debian packages for the whole stack. Installs only what is missing.
+#   --fuzz   also the compiler of the fuzz build (clang with libFuzzer and the sanitizer
+#            runtimes); only scripts/fuzz.sh and the CI's fuzz run ask for it.
 set -euo pipefail
 
 PACKAGES=(
@@ -16,6 +18,10 @@ PACKAGES=(
     python3
     desktop-file-utils appstream dpkg-dev
 )
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+if [ "${1:-}" = --fuzz ]; then
+    PACKAGES+=("${FUZZ_PACKAGES[@]}")
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

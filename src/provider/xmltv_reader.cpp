@@ -198,9 +198,19 @@ struct ParserDeleter {
     }
 };
 
+// However the body was cut: its first piece may end inside the prefix.
 bool startsWith(const QList<QByteArray> &chunks, QByteArrayView prefix)
 {
-    return !chunks.isEmpty() && chunks.first().startsWith(prefix);
+    qsizetype matched = 0;
+    for (const QByteArray &chunk : chunks) {
+        const qsizetype count = qMin(chunk.size(), prefix.size() - matched);
+        if (QByteArrayView(chunk).first(count) != prefix.sliced(matched, count))
+            return false;
+        matched += count;
+        if (matched == prefix.size())
+            return true;
+    }
+    return false;
 }
 
 constexpr QByteArrayView kUtf8ByteOrderMark = "\xEF\xBB\xBF";

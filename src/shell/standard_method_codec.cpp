@@ -56,6 +56,10 @@ template <typename T> T readRaw(const QByteArray &buffer, qsizetype &offset)
     return qFromLittleEndian(value);
 }
 
+// Far deeper than any call the shell takes; values are read by recursion, so a hostile message of
+// nested lists must end here, not in a stack overflow.
+constexpr int kMaxDepth = 256;
+
 quint32 readSize(const QByteArray &buffer, qsizetype &offset)
 {
     const quint8 first = readRaw<quint8>(buffer, offset);
@@ -147,7 +151,9 @@ void writeValue(QByteArray &buffer, const QVariant &value)
     }
 }
 
-QVariant readValue(const QByteArray &buffer, qsizetype &offset)
+namespace {
+
+QVariant readNested(const QByteArray &buffer, qsizetype &offset, int depth)
 {
     const quint8 tag = readRaw<quint8>(buffer, offset);
     switch (tag) {
@@ -179,30 +185,41 @@ QVariant readValue(const QByteArray &buffer, qsizetype &offset)
         return QString::fromUtf8(utf8);
     }
     case kList: {
+        if (depth >= kMaxDepth)
+            throw MalformedMessage("values nested too deep");
         const quint32 size = readSize(buffer, offset);
         // Every element takes at least one byte: a larger count cannot be honest.
         need(buffer, offset, qsizetype(size));
         QVariantList list;
         list.reserve(qsizetype(size));
         for (quint32 i = 0; i < size; ++i)
-            list.append(readValue(buffer, offset));
+            list.append(readNested(buffer, offset, depth + 1));
         return list;
     }
     case kMap: {
+        if (depth >= kMaxDepth)
+            throw MalformedMessage("values nested too deep");
         const quint32 size = readSize(buffer, offset);
         need(buffer, offset, 2 * qsizetype(size));
         QVariantMap map;
         for (quint32 i = 0; i < size; ++i) {
-            const QVariant key = readValue(buffer, offset);
+            const QVariant key = readNested(buffer, offset, depth + 1);
             if (key.typeId() != QMetaType::QString)
                 throw MalformedMessage("map key is not a text");
-            map.insert(key.toString(), readValue(buffer, offset));
+            map.insert(key.toString(), readNested(buffer, offset, depth + 1));
         }
         return map;
     }
     default:
         throw MalformedMessage("unknown value tag " + std::to_string(tag));
     }
+}
+
+} // namespace
+
+QVariant readValue(const QByteArray &buffer, qsizetype &offset)
+{
+    return readNested(buffer, offset, 0);
 }
 
 QByteArray encodeMethodCall(const MethodCall &call)

@@ -634,6 +634,10 @@ private slots:
         const QByteArray bom = "\xEF\xBB\xBF" + stray;
         QTest::newRow("after a byte order mark")
             << QList<QByteArray>{bom} << QByteArray() << latin1 << bom.size() - 3;
+        // The first piece may end inside the mark: it is still the mark, not three characters.
+        QTest::newRow("a byte order mark in pieces")
+            << QList<QByteArray>{bom.left(1), bom.mid(1, 1), bom.mid(2)} << QByteArray() << latin1
+            << bom.size() - 3;
         // A channel after the programmes changes the matching: the programmes are read twice.
         const QByteArray late =
             "<tv><programme channel=\"b\" start=\"20240501180500 +0000\" "

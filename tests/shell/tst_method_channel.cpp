@@ -29,6 +29,10 @@ private slots:
                                                     {QStringLiteral("progress"), 0.5}});
         QTest::newRow("nested") << QVariant(QVariantMap{
             {QStringLiteral("l"), QVariantList{QVariantMap{{QStringLiteral("d"), 1.5}}}}});
+        QVariant deep = QStringLiteral("end");
+        for (int i = 0; i < 100; ++i)
+            deep = QVariantList{deep};
+        QTest::newRow("lists 100 deep") << deep;
     }
     void valuesRoundTrip()
     {
@@ -65,6 +69,11 @@ private slots:
         QTest::newRow("huge list count") << QByteArray("\x07\x01" "a" "\x0c\xff\xff\xff\xff\x7f", 9);
         QTest::newRow("trailing bytes") << QByteArray("\x07\x01" "a" "\x00\x00", 5);
         QTest::newRow("typed data not spoken") << QByteArray("\x07\x01" "a" "\x08\x01\x05", 6);
+        // A million nested one-element lists in 2 MB: read by recursion, it would overflow the
+        // stack and take the program down.
+        const QByteArray nested = QByteArray("\x0c\x01", 2).repeated(1'000'000);
+        QTest::newRow("lists nested a million deep")
+            << QByteArray("\x07\x01", 2) + 'a' + nested + '\0';
     }
     void malformedMessages()
     {
