@@ -269,6 +269,58 @@ QCoro::Task<bool> VorniNativeShellState::loadCategories(std::shared_ptr<XtreamCl
     co_return true;
 }
 
+namespace {
+
+using CachedCatalog = std::optional<std::pair<CatalogSnapshot, QDateTime>>;
+
+// Runs on the store's thread: tens of MB to read and decode for a large catalogue.
+CachedCatalog readCatalogCache(PreferenceStore::Session &session, const QString &key,
+                               const QDateTime &now)
+{
+    const std::optional<QByteArray> text =
+        session.readLarge(key, PreferenceStore::TextKind, qsizetype(simdjson::SIMDJSON_PADDING));
+    if (!text)
+        return CachedCatalog();
+    std::optional<CatalogSnapshot> lists = catalogcache::decode(*text, now);
+    const std::optional<QDateTime> savedAt = catalogcache::savedAt(*text);
+    if (!lists || !savedAt)
+        return CachedCatalog();
+    return CachedCatalog(std::pair(std::move(*lists), *savedAt));
+}
+
+} // namespace
+
+struct VorniNativeShellState::CatalogPrefetch {
+    struct Found {
+        QString key;
+        CachedCatalog cached;
+    };
+    std::optional<QCoro::Task<Found>> task;
+};
+
+void VorniNativeShellState::prefetchCatalogCache(const QString &activeIdKey)
+{
+    const QDateTime now = this->now();
+    using Found = CatalogPrefetch::Found;
+    std::function<Found(PreferenceStore::Session &)> job =
+        [activeIdKey, now](PreferenceStore::Session &session) {
+            int kind = 0;
+            const std::optional<QByteArray> id = session.read(activeIdKey, &kind);
+            if (!id || kind != PreferenceStore::TextKind || id->isEmpty())
+                return Found();
+            XtreamProfile active;
+            active.id = QString::fromUtf8(*id);
+            const QString key = catalogCacheKey(active);
+            return Found{key, readCatalogCache(session, key, now)};
+        };
+    auto task =
+        startOn(stores().preferences, [&](PreferenceStore &s) { return s.run(std::move(job)); });
+    if (!task)
+        return;
+    m_catalogPrefetch = std::make_shared<CatalogPrefetch>();
+    m_catalogPrefetch->task.emplace(std::move(*task));
+}
+
 QCoro::Task<std::optional<QDateTime>>
 VorniNativeShellState::restoreCatalogCache(XtreamProfile profile)
 {
@@ -276,30 +328,36 @@ VorniNativeShellState::restoreCatalogCache(XtreamProfile profile)
     const quint64 generation = m_catalogGeneration;
     const QString key = catalogCacheKey(profile);
     const QDateTime now = this->now();
-    using Cached = std::optional<std::pair<CatalogSnapshot, QDateTime>>;
-    // Read and decoded on the store's thread: tens of MB for a large catalogue.
-    std::function<Cached(PreferenceStore::Session &)> job =
-        [key, now](PreferenceStore::Session &session) {
-            const std::optional<QByteArray> text = session.readLarge(
-                key, PreferenceStore::TextKind, qsizetype(simdjson::SIMDJSON_PADDING));
-            if (!text)
-                return Cached();
-            std::optional<CatalogSnapshot> lists = catalogcache::decode(*text, now);
-            const std::optional<QDateTime> savedAt = catalogcache::savedAt(*text);
-            if (!lists || !savedAt)
-                return Cached();
-            return Cached(std::pair(std::move(*lists), *savedAt));
-        };
-    auto task =
-        startOn(stores().preferences, [&](PreferenceStore &s) { return s.run(std::move(job)); });
-    if (!task)
-        co_return std::nullopt;
-    Cached found;
-    try {
-        found = co_await *task;
-    } catch (const std::exception &e) {
-        qCWarning(lcShell) << "catalogue cache unreadable:" << e.what();
-        co_return std::nullopt;
+    CachedCatalog found;
+    // The first restore after the start may find its cache read already.
+    if (const std::shared_ptr<CatalogPrefetch> prefetch = std::exchange(m_catalogPrefetch, {})) {
+        try {
+            CatalogPrefetch::Found early = co_await std::move(*prefetch->task);
+            // Judged fresh when the start read it; held to the age rule again now.
+            if (early.key == key && early.cached &&
+                early.cached->second.msecsTo(now) <= catalogcache::kMaxAgeMs)
+                found = std::move(early.cached);
+        } catch (const std::exception &e) {
+            qCWarning(lcShell) << "catalogue cache unreadable:" << e.what();
+        }
+        if (!guard.mounted())
+            co_return std::nullopt;
+    }
+    if (!found) {
+        std::function<CachedCatalog(PreferenceStore::Session &)> job =
+            [key, now](PreferenceStore::Session &session) {
+                return readCatalogCache(session, key, now);
+            };
+        auto task = startOn(stores().preferences,
+                            [&](PreferenceStore &s) { return s.run(std::move(job)); });
+        if (!task)
+            co_return std::nullopt;
+        try {
+            found = co_await *task;
+        } catch (const std::exception &e) {
+            qCWarning(lcShell) << "catalogue cache unreadable:" << e.what();
+            co_return std::nullopt;
+        }
     }
     if (!found || !guard.mounted() || generation != m_catalogGeneration)
         co_return std::nullopt;

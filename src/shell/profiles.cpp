@@ -309,6 +309,8 @@ QCoro::Task<> VorniNativeShellState::restoreState()
     ShellGuard guard(this);
     const ShellStores store = stores();
     auto open = startOn(store.preferences, [](PreferenceStore &s) { return s.opened(); });
+    // Queued behind the opening, and done while the keychain is asked for the lists.
+    prefetchCatalogCache(kActiveProfileIdKey);
     const PreferenceStore::OpenResult opened = co_await *open;
     if (!guard.mounted())
         co_return;
@@ -346,6 +348,7 @@ QCoro::Task<> VorniNativeShellState::restoreState()
         } catch (const std::exception &e) {
             const QString message = QString::fromUtf8(e.what());
             update([&] { m_status = shelltexts::invalidSavedProfile(message); });
+            m_catalogPrefetch.reset();
             emit restoreFinished();
             co_return;
         }
@@ -385,6 +388,8 @@ QCoro::Task<> VorniNativeShellState::restoreState()
         if (!guard.mounted())
             co_return;
     }
+    // Not taken (no list to restore): its catalogue is not kept for the whole run.
+    m_catalogPrefetch.reset();
     emit restoreFinished();
 }
 

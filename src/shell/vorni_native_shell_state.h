@@ -524,6 +524,12 @@ private:
                               bool forceRefresh = false);
     // The cache's time of writing when it was used.
     QCoro::Task<std::optional<QDateTime>> restoreCatalogCache(XtreamProfile profile);
+    // Starts reading and decoding the cache of the list saved as active (the value under
+    // `activeIdKey`) on the store's thread, while the window is still being built; the first
+    // restore takes the result when it is for the same list.
+    void prefetchCatalogCache(const QString &activeIdKey);
+    struct CatalogPrefetch;
+    std::shared_ptr<CatalogPrefetch> m_catalogPrefetch;
     // `savedAt`: the time the cache claims; now when not given. A failure is said in the status.
     QCoro::Task<> storeCatalogCache(XtreamProfile profile,
                                     std::optional<QDateTime> savedAt = std::nullopt);

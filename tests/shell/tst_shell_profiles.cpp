@@ -227,6 +227,37 @@ private slots:
         QVERIFY(office->requests().isEmpty());
     }
 
+    // The cache is read as the program starts, before the saved lists are known; whether it is
+    // fresh is decided at the time it is used, not the time it was read.
+    void aCacheThatAgesDuringTheStartIsNotUsed_data()
+    {
+        QTest::addColumn<int>("hoursAtUse");
+        QTest::addColumn<bool>("fromCache");
+        QTest::newRow("still fresh") << 2 << true;
+        QTest::newRow("too old by then") << 25 << false;
+    }
+    void aCacheThatAgesDuringTheStartIsNotUsed()
+    {
+        QFETCH(int, hoursAtUse);
+        QFETCH(bool, fromCache);
+        const QDateTime savedAt = fixture->clock;
+        saveList(fixture->start(), officeList());
+        fixture->reopenPreferences();
+        office->clearRequests();
+
+        bool started = false;
+        ShellEnvironment environment = fixture->environment();
+        environment.clock = [&] { return savedAt.addSecs(3600 * (started ? hoursAtUse : 1)); };
+        VorniNativeShellState shell(std::move(environment));
+        started = true;
+        QSignalSpy restored(&shell, &VorniNativeShellState::restoreFinished);
+        QVERIFY(restored.wait(20000));
+        QCOMPARE(shell.status().startsWith(QStringLiteral("Catalogo caricato dalla cache")),
+                 fromCache);
+        QCOMPARE(office->requests().isEmpty(), fromCache);
+        QCOMPARE(A::movies(shell).size(), 1);
+    }
+
     void savingTheSameServerAndUserUpdatesInPlace_data()
     {
         QTest::addColumn<QString>("title");
