@@ -249,8 +249,10 @@ struct FastReader {
             ondemand::value item;
             if (std::move(element).get(item) || item.type().get(type))
                 throw Unsupported();
+            // This program writes objects only. Anything else goes to the general reader: a
+            // value skipped here is not checked, and could hide text that is not JSON at all.
             if (type != ondemand::json_type::object)
-                continue;
+                throw Unsupported();
             ondemand::object object;
             if (item.get_object().get(object))
                 throw Unsupported();
@@ -329,7 +331,8 @@ std::optional<std::optional<CatalogSnapshot>> decodeFast(const QByteArray &utf8,
                 lists.series =
                     reader.list<SeriesShow>(value, [&](auto o) { return reader.show(o); });
             } else {
-                continue; // other members are not part of the cache
+                // Not written by this program, and skipped unchecked: the general reader decides.
+                throw Unsupported();
             }
             if (seen & bit)
                 throw Unsupported();

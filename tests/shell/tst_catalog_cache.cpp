@@ -137,17 +137,29 @@ private slots:
             << head +
                    ",\"movies\":[{\"stream_id\":1,\"name\":\"Il \\\"Film\\\" \\u00e8 \\\\ qui\"}]}"
             << true;
-        QTest::newRow("elements that are not objects are skipped")
-            << head + R"(,"movies":[1,{"stream_id":2},"x",null],"series":{}})" << true;
         QTest::newRow("members in another order")
             << QByteArray(
-                   R"({"movies":[{"name":"B","stream_id":2}],"version":3,"extra":[1],"savedAt":"2026-03-01T20:00:00"})")
+                   R"({"movies":[{"name":"B","stream_id":2}],"version":3,"savedAt":"2026-03-01T20:00:00"})")
             << true;
         QTest::newRow("a stale cache stops at the date")
             << QByteArray(
                    R"({"savedAt":"2026-02-01T20:00:00","version":3,"movies":[{"stream_id":"x"}]})")
             << true;
         // Forms only the general reader knows.
+        QTest::newRow("elements that are not objects are skipped")
+            << head + R"(,"movies":[1,{"stream_id":2},"x",null],"series":{}})" << false;
+        QTest::newRow("a member this program does not write")
+            << QByteArray(
+                   R"({"movies":[{"name":"B","stream_id":2}],"version":3,"extra":[1],"savedAt":"2026-03-01T20:00:00"})")
+            << false;
+        // Members inside a list: not JSON, though a reader that skips the list's text unread
+        // would find a series after it.
+        QTest::newRow("members inside a list")
+            << head +
+                   R"(,"liveChannels":["epg_listings","name":"Rai 1 HD"],"series":[{"series_id":2}]})"
+            << false;
+        QTest::newRow("text that is not JSON in a member not read")
+            << head + R"(,"extra":[{:}],"series":[{"series_id":2}]})" << false;
         QTest::newRow("the movie's other name key")
             << head + R"(,"movies":[{"id":7,"title":"X"}]})" << false;
         QTest::newRow("an id as text") << head + R"(,"movies":[{"stream_id":"7"}]})" << false;
