@@ -240,8 +240,9 @@ struct FastReader {
         ondemand::json_type type;
         if (value.type().get(type))
             throw Unsupported();
+        // A list here is always written as one; any other value would be skipped unchecked.
         if (type != ondemand::json_type::array)
-            return records;
+            throw Unsupported();
         ondemand::array array;
         if (value.get_array().get(array))
             throw Unsupported();

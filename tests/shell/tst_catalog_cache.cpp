@@ -158,6 +158,9 @@ private slots:
             << head +
                    R"(,"liveChannels":["epg_listings","name":"Rai 1 HD"],"series":[{"series_id":2}]})"
             << false;
+        QTest::newRow("a list written as a text, then text that is not JSON")
+            << head + ",\"liveCategories\":\"tc[{a\",\"b\":],\"series\":[{\"series_id\":2}]}"
+            << false;
         QTest::newRow("text that is not JSON in a member not read")
             << head + R"(,"extra":[{:}],"series":[{"series_id":2}]})" << false;
         QTest::newRow("the movie's other name key")
