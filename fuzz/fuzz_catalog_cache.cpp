@@ -1,6 +1,6 @@
 // The catalogue cache reader. Its fast reader of this program's own form and its general
-// reader must agree whenever the fast one answers; and what it reads, written again, is read
-// back equal, by the fast reader.
+// reader must agree whenever the fast one answers on a JSON text; and what it reads, written
+// again, is read back equal, by the fast reader.
 #include <simdjson.h>
 
 #include "catalog_cache.h"
@@ -27,8 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const auto own = catalogcache::detail::decodeOwnForm(text, kNow);
     const auto general = catalogcache::detail::decodeGeneral(text, kNow);
-    if (own)
-        FUZZ_CHECK(*own == general);
+    if (own && *own != general) {
+        // The fast reader does not check text it has no need to read (simdjson's on-demand
+        // parser): it may take a text that is not JSON at all, but never read a JSON text
+        // differently from the general reader.
+        simdjson::dom::parser parser;
+        simdjson::dom::element root;
+        FUZZ_CHECK(parser.parse(text.constData(), size_t(text.size()), true).get(root) !=
+                   simdjson::SUCCESS);
+    }
     const std::optional<CatalogSnapshot> lists = catalogcache::decode(text, kNow);
     catalogcache::savedAt(text);
     if (!lists)
