@@ -26,6 +26,7 @@
 
 #include "bench_support.h"
 #include "bench_window_support.h"
+#include "bench_xmltv_common.h"
 #include "credential_store.h"
 #include "dezav_eziv_native_app.h"
 #include "mpv_media_player.h"
@@ -41,17 +42,6 @@ int fail(const QString &message)
 {
     std::fprintf(stderr, "bench_startup: %s\n", qPrintable(message));
     return 1;
-}
-
-double rssMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
 }
 
 // Seconds since this process was started by the kernel (clock-tick resolution, 10 ms).
@@ -142,7 +132,7 @@ int runChild(int argc, char *argv[], const QString &baseUrl)
     // Idle: what the program keeps once the start's transient work is over.
     bench::waitUntil([] { return false; }, 3000);
     std::printf("child startup_cached_catalogue_wall %.3f s\n", wall);
-    std::printf("child catalog_idle_rss %.1f MB\n", rssMb());
+    std::printf("child catalog_idle_rss %.1f MB\n", benchxmltv::rssMb());
 
     std::fflush(stdout);
     shell.dispose();
