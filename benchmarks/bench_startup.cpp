@@ -9,11 +9,15 @@
 // throwaway HOME, so a user's own lists and keychain are never touched.
 //
 // Usage (release build): xvfb-run -a build/release/benchmarks/bench_startup
+// VORNI_BENCH_SPLITS=1 adds the moments of each start and its largest resident mappings;
+// VORNI_BENCH_PROFILE="heaptrack -o /tmp/start" runs each start under a profiler, and
+// VORNI_BENCH_HOLD_AT_EXIT=1 ends it idle, so the profiler shows what the idle program holds.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMap>
 #include <QNetworkProxy>
 #include <QProcess>
 #include <QQuickWindow>
@@ -133,8 +137,38 @@ int runChild(int argc, char *argv[], const QString &baseUrl)
     bench::waitUntil([] { return false; }, 3000);
     std::printf("child startup_cached_catalogue_wall %.3f s\n", wall);
     std::printf("child catalog_idle_rss %.1f MB\n", benchxmltv::rssMb());
+    if (splits) {
+        // Resident memory by kind of mapping: files (libraries, fonts), the main heap, the rest.
+        QFile maps(QStringLiteral("/proc/self/smaps"));
+        if (maps.open(QIODevice::ReadOnly)) {
+            QMap<QByteArray, double> byKind;
+            QByteArray kind;
+            for (const QByteArray &line : maps.readAll().split('\n')) {
+                if (line.isEmpty())
+                    continue;
+                if (!line.contains(':') || line.indexOf(' ') < line.indexOf(':')) {
+                    const QList<QByteArray> fields = line.simplified().split(' ');
+                    kind = fields.size() >= 6 ? fields.at(5) : QByteArrayLiteral("[anon]");
+                    if (kind.startsWith('/'))
+                        kind = kind.mid(kind.lastIndexOf('/') + 1);
+                } else if (line.startsWith("Rss:")) {
+                    byKind[kind] += line.mid(4).trimmed().split(' ').first().toDouble() / 1024.0;
+                }
+            }
+            QList<QPair<double, QByteArray>> sorted;
+            for (auto it = byKind.cbegin(); it != byKind.cend(); ++it)
+                sorted.append({it.value(), it.key()});
+            std::sort(sorted.rbegin(), sorted.rend());
+            for (int i = 0; i < std::min<qsizetype>(15, sorted.size()); ++i)
+                std::fprintf(stderr, "  rss %-40s %.1f MB\n", sorted[i].second.constData(),
+                             sorted[i].first);
+        }
+    }
 
     std::fflush(stdout);
+    // Under a heap profiler: end here, so what the idle program holds shows as not freed.
+    if (qEnvironmentVariableIsSet("VORNI_BENCH_HOLD_AT_EXIT"))
+        std::exit(0);
     shell.dispose();
     return 0;
 }
@@ -166,7 +200,13 @@ int main(int argc, char *argv[])
     auto runOnce = [&](const QStringList &arguments, QByteArray *output) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(self, arguments);
+        // VORNI_BENCH_PROFILE: a command to run each start under (a profiler), e.g. "heaptrack".
+        QStringList command = QString::fromLocal8Bit(qgetenv("VORNI_BENCH_PROFILE"))
+                                  .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (command.isEmpty() || arguments.size() > 1)
+            child.start(self, arguments);
+        else
+            child.start(command.takeFirst(), command + QStringList{self} + arguments);
         // The provider answers on its own thread; this thread only waits.
         if (!child.waitForFinished(120000) || child.exitCode() != 0)
             return false;

@@ -2,17 +2,17 @@
 
 #include <QMetaObject>
 
-#include <mpv/client.h>
+#include "mpv_library.h"
 
 MpvCore::MpvCore(mpv_handle *handle) : m_handle(handle)
 {
-    mpv_set_wakeup_callback(m_handle, &MpvCore::wakeup, this);
+    libmpv().setWakeupCallback(m_handle, &MpvCore::wakeup, this);
 }
 
 MpvCore::~MpvCore()
 {
-    mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
-    mpv_terminate_destroy(m_handle);
+    libmpv().setWakeupCallback(m_handle, nullptr, nullptr);
+    libmpv().terminateDestroy(m_handle);
 }
 
 void MpvCore::setOwner(QObject *owner)

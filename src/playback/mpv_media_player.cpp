@@ -1,13 +1,15 @@
 #include "mpv_media_player.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
-
-#include <mpv/client.h>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <clocale>
 #include <cmath>
 
 #include "mpv_core.h"
+#include "mpv_library.h"
 #include "mpv_node.h"
 #include "password_mask.h"
 
@@ -98,16 +100,54 @@ MpvMediaPlayer::MpvMediaPlayer(QObject *parent) : MpvMediaPlayer(Options{}, pare
 MpvMediaPlayer::MpvMediaPlayer(Options options, QObject *parent)
     : MediaPlayer(parent), m_options(std::move(options))
 {
+}
+
+void MpvMediaPlayer::prepare()
+{
+    if (!m_core && !isDisposed())
+        ensureStarted();
+}
+
+QCoro::Task<bool> MpvMediaPlayer::ensureStarted()
+{
+    if (m_core)
+        co_return true;
+    if (isDisposed())
+        co_return false;
+    if (!mpvlibrary::loaded()) {
+        QPointer<MpvMediaPlayer> guard(this);
+        // Every waiter awaits the same load; the library opens once for the process.
+        co_await QtConcurrent::run([] {
+            QString error;
+            mpvlibrary::load(&error);
+            return error;
+        });
+        if (!guard)
+            co_return false;
+    }
+    if (!m_core && !isDisposed())
+        start();
+    co_return m_core != nullptr;
+}
+
+void MpvMediaPlayer::start()
+{
+    QString libraryError;
+    if (!mpvlibrary::load(&libraryError)) {
+        m_startError = startFailure(libraryError);
+        qCWarning(lcPlayback).noquote() << m_startError;
+        return;
+    }
     // libmpv parses numbers with the C locale and refuses to start otherwise.
     std::setlocale(LC_NUMERIC, "C");
-    mpv_handle *handle = mpv_create();
+    mpv_handle *handle = libmpv().create();
     if (!handle) {
         m_startError = startFailure(QStringLiteral("creazione non riuscita"));
         qCWarning(lcPlayback).noquote() << m_startError;
         return;
     }
     auto set = [handle](const char *name, const QString &value) {
-        if (mpv_set_option_string(handle, name, value.toUtf8().constData()) < 0)
+        if (libmpv().setOptionString(handle, name, value.toUtf8().constData()) < 0)
             qCWarning(lcPlayback) << "libmpv refused option" << name << value;
     };
     // Nothing from the user's mpv setup, no scripts, no terminal, no downloader helper.
@@ -141,45 +181,55 @@ MpvMediaPlayer::MpvMediaPlayer(Options options, QObject *parent)
     set("sub-margin-x", QStringLiteral("16"));
     set("sub-margin-y", QStringLiteral("24"));
     set("sub-scale-by-window", QStringLiteral("no"));
+    if (m_wantedVolume)
+        set("volume", QString::number(*m_wantedVolume, 'f', 1));
+    if (m_rate != 1.0)
+        set("speed", QString::number(m_rate, 'g', 6));
     for (const auto &[name, value] : std::as_const(m_options.extraOptions)) {
         const int error =
-            mpv_set_option_string(handle, name.constData(), value.toUtf8().constData());
+            libmpv().setOptionString(handle, name.constData(), value.toUtf8().constData());
         if (error < 0) {
             m_startError = startFailure(QStringLiteral("opzione %1=%2 rifiutata (%3)")
                                             .arg(QString::fromUtf8(name), value,
-                                                 QString::fromUtf8(mpv_error_string(error))));
+                                                 QString::fromUtf8(libmpv().errorString(error))));
             break;
         }
     }
     if (m_startError.isEmpty()) {
-        const int error = mpv_initialize(handle);
+        const int error = libmpv().initialize(handle);
         if (error < 0)
-            m_startError = startFailure(QString::fromUtf8(mpv_error_string(error)));
+            m_startError = startFailure(QString::fromUtf8(libmpv().errorString(error)));
     }
     if (!m_startError.isEmpty()) {
         qCWarning(lcPlayback).noquote() << m_startError;
-        mpv_terminate_destroy(handle);
+        libmpv().terminateDestroy(handle);
         return;
     }
     // Error lines give the cause of a failed file. Set VORNI_MPV_LOG (for example to "v") to
     // see more of libmpv in the debug log.
     const QByteArray level = qgetenv("VORNI_MPV_LOG");
-    mpv_request_log_messages(handle, level.isEmpty() ? "error" : level.constData());
+    libmpv().requestLogMessages(handle, level.isEmpty() ? "error" : level.constData());
     for (const ObservedProperty &property : kObserved)
-        mpv_observe_property(handle, property.id, property.name, MPV_FORMAT_NODE);
+        libmpv().observeProperty(handle, property.id, property.name, MPV_FORMAT_NODE);
     m_core = std::make_shared<MpvCore>(handle);
     m_core->setOwner(this);
+    emit started();
 }
 
-MpvMediaPlayer::~MpvMediaPlayer() { dispose(); }
+MpvMediaPlayer::~MpvMediaPlayer()
+{
+    dispose();
+}
 
 void MpvMediaPlayer::dispose()
 {
+    m_disposed = true;
+    ++m_openTicket;
     if (!m_core)
         return;
     m_core->setOwner(nullptr);
     // Unload now: the video item may keep the core alive a little longer.
-    mpv_command_string(m_core->handle(), "stop");
+    libmpv().commandString(m_core->handle(), "stop");
     m_core.reset();
     m_pending.reset();
     finishAllReplies();
@@ -208,7 +258,7 @@ QCoro::Task<int> MpvMediaPlayer::command(const QList<QVariant> &arguments)
         co_return MPV_ERROR_UNINITIALIZED;
     MpvNodeBuilder node{QVariant(arguments)};
     const quint64 id = m_nextReply++;
-    const int queued = mpv_command_node_async(m_core->handle(), id, node.node());
+    const int queued = libmpv().commandNodeAsync(m_core->handle(), id, node.node());
     if (queued < 0)
         co_return queued;
     auto reply = std::make_shared<PendingReply>();
@@ -223,21 +273,29 @@ QCoro::Task<int> MpvMediaPlayer::setMpvProperty(const char *name, const QVariant
     MpvNodeBuilder node{value};
     const quint64 id = m_nextReply++;
     const int queued =
-        mpv_set_property_async(m_core->handle(), id, name, MPV_FORMAT_NODE, node.node());
+        libmpv().setPropertyAsync(m_core->handle(), id, name, MPV_FORMAT_NODE, node.node());
     if (queued < 0) {
-        qCWarning(lcPlayback) << "libmpv refused" << name << mpv_error_string(queued);
+        qCWarning(lcPlayback) << "libmpv refused" << name << libmpv().errorString(queued);
         co_return queued;
     }
     auto reply = std::make_shared<PendingReply>();
     m_replies.insert(id, reply);
     const int error = co_await awaitReply(id, reply);
     if (error < 0 && error != MPV_ERROR_UNINITIALIZED)
-        qCWarning(lcPlayback) << "libmpv could not set" << name << mpv_error_string(error);
+        qCWarning(lcPlayback) << "libmpv could not set" << name << libmpv().errorString(error);
     co_return error;
 }
 
 QCoro::Task<> MpvMediaPlayer::open(PlayerMedia media)
 {
+    const quint64 ticket = ++m_openTicket;
+    if (!m_core && !isDisposed()) {
+        QPointer<MpvMediaPlayer> guard(this);
+        co_await ensureStarted();
+        // Another open or a stop came while libmpv was starting: this media is not wanted.
+        if (!guard || ticket != m_openTicket)
+            co_return;
+    }
     if (!m_startError.isEmpty()) {
         // Told like any failure of a media, and refused, so no caller takes it for playing.
         reportError(m_startError);
@@ -332,7 +390,7 @@ QCoro::Task<> MpvMediaPlayer::load(PlayerMedia media, qint64 startMs, bool keepP
     if (error < 0 && error != MPV_ERROR_UNINITIALIZED) {
         if (generation == m_generation)
             setLoadedMediaState({});
-        throw MediaPlayerException(maskSecrets(QString::fromUtf8(mpv_error_string(error))));
+        throw MediaPlayerException(maskSecrets(QString::fromUtf8(libmpv().errorString(error))));
     }
 }
 
@@ -356,9 +414,11 @@ void MpvMediaPlayer::setRendererReady(bool ready)
 
 void MpvMediaPlayer::setVideoItemShown(const QObject *item, bool shown)
 {
-    if (shown)
+    if (shown) {
+        // A card with a picture is on screen: a media will likely follow.
+        prepare();
         m_shownVideoItems.insert(item);
-    else
+    } else
         m_shownVideoItems.remove(item);
     // The last card went before it ever drew: nothing is left to wait for.
     if (m_pending && !waitsForRenderer())
@@ -367,6 +427,7 @@ void MpvMediaPlayer::setVideoItemShown(const QObject *item, bool shown)
 
 QCoro::Task<> MpvMediaPlayer::stop()
 {
+    ++m_openTicket;
     if (!m_core)
         co_return;
     const quint64 generation = m_generation;
@@ -393,9 +454,15 @@ QCoro::Task<> MpvMediaPlayer::stop()
     updateTracks();
 }
 
-QCoro::Task<> MpvMediaPlayer::play() { co_await setMpvProperty("pause", false); }
+QCoro::Task<> MpvMediaPlayer::play()
+{
+    co_await setMpvProperty("pause", false);
+}
 
-QCoro::Task<> MpvMediaPlayer::pause() { co_await setMpvProperty("pause", true); }
+QCoro::Task<> MpvMediaPlayer::pause()
+{
+    co_await setMpvProperty("pause", true);
+}
 
 QCoro::Task<> MpvMediaPlayer::seek(qint64 positionMs)
 {
@@ -408,6 +475,10 @@ QCoro::Task<> MpvMediaPlayer::seek(qint64 positionMs)
 
 QCoro::Task<> MpvMediaPlayer::setRate(double rate)
 {
+    if (!m_core && !isDisposed()) {
+        m_rate = rate;
+        co_return;
+    }
     const int error = co_await setMpvProperty("speed", rate);
     if (error >= 0)
         m_rate = rate;
@@ -415,7 +486,13 @@ QCoro::Task<> MpvMediaPlayer::setRate(double rate)
 
 QCoro::Task<> MpvMediaPlayer::setVolume(double volume)
 {
-    co_await setMpvProperty("volume", std::clamp(volume, 0.0, 100.0));
+    volume = std::clamp(volume, 0.0, 100.0);
+    if (!m_core && !isDisposed()) {
+        m_wantedVolume = volume;
+        setVolumeState(volume);
+        co_return;
+    }
+    co_await setMpvProperty("volume", volume);
 }
 
 QCoro::Task<> MpvMediaPlayer::setAudioTrack(MediaTrack track)
@@ -445,14 +522,14 @@ void MpvMediaPlayer::drainEvents()
     // Handling an event may resume a waiting caller, which may dispose of this player.
     while (m_core) {
         const std::shared_ptr<MpvCore> core = m_core;
-        mpv_event *event = mpv_wait_event(core->handle(), 0);
+        mpv_event *event = libmpv().waitEvent(core->handle(), 0);
         if (!event || event->event_id == MPV_EVENT_NONE)
             break;
         handleEvent(*event);
     }
     if (m_failedEnd) {
         const int error = *std::exchange(m_failedEnd, std::nullopt);
-        reportError(m_lastErrorLine.isEmpty() ? QString::fromUtf8(mpv_error_string(error))
+        reportError(m_lastErrorLine.isEmpty() ? QString::fromUtf8(libmpv().errorString(error))
                                               : std::exchange(m_lastErrorLine, {}));
     }
 }

@@ -20,6 +20,8 @@ struct mpv_node;
 
 // The media player over libmpv. Every libmpv call made here is asynchronous except creation
 // and disposal; events are read on libmpv's wake-up and handled on this object's thread.
+// libmpv starts when the first media or shown video item needs it (the library is opened on a
+// worker thread); until then the player is idle and keeps the volume and speed asked of it.
 class MpvMediaPlayer : public MediaPlayer {
     Q_OBJECT
     // The picture's display size (aspect applied); empty while no picture is decoded.
@@ -52,7 +54,11 @@ public:
     void dispose() override;
 
     // Also true when libmpv could not be started; startError() then says why.
-    bool isDisposed() const { return !m_core; }
+    bool isDisposed() const { return m_disposed || !m_startError.isEmpty(); }
+    // Whether libmpv runs for this player.
+    bool isStarted() const { return m_core != nullptr; }
+    // Starts libmpv in the background, so that a media opened soon need not wait for it.
+    void prepare();
     QString startError() const { return m_startError; }
     double rate() const { return m_rate; }
     QSizeF videoSize() const { return m_videoSize; }
@@ -76,11 +82,15 @@ public:
 
 signals:
     void videoSizeChanged();
+    // libmpv runs now: a video item shown before can make its renderer.
+    void started();
 
 private:
     class PendingReply;
 
-    void setOption(const char *name, const QString &value);
+    // Opens the library (off this thread) and starts libmpv, once; false when it cannot run.
+    QCoro::Task<bool> ensureStarted();
+    void start();
     QCoro::Task<int> command(const QList<QVariant> &arguments);
     QCoro::Task<int> setMpvProperty(const char *name, const QVariant &value);
     QCoro::Task<int> awaitReply(quint64 id, std::shared_ptr<PendingReply> reply);
@@ -99,6 +109,12 @@ private:
 
     Options m_options;
     std::shared_ptr<MpvCore> m_core;
+    bool m_disposed = false;
+    // Counts opens and stops, so an open that waited for libmpv to start plays only if no
+    // other open or stop came meanwhile.
+    quint64 m_openTicket = 0;
+    // Asked for before libmpv started; set as it starts.
+    std::optional<double> m_wantedVolume;
     quint64 m_nextReply = 1000;
     QHash<quint64, std::shared_ptr<PendingReply>> m_replies;
 

@@ -6,9 +6,8 @@
 #include <QQuickWindow>
 #include <QtQuick/qquickopenglutils.h>
 
-#include <mpv/render_gl.h>
-
 #include "mpv_core.h"
+#include "mpv_library.h"
 #include "mpv_media_player.h"
 #include "screen_saver_inhibitor.h"
 
@@ -18,7 +17,8 @@ void MpvUpdateRelay::requestUpdate()
     if (!m_item)
         return;
     QQuickItem *item = m_item;
-    QMetaObject::invokeMethod(item, [item] { item->update(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        item, [item] { item->update(); }, Qt::QueuedConnection);
 }
 
 void MpvUpdateRelay::forgetItem()
@@ -35,7 +35,10 @@ void *procAddress(void *, const char *name)
     return context ? reinterpret_cast<void *>(context->getProcAddress(name)) : nullptr;
 }
 
-void onUpdate(void *relay) { static_cast<MpvUpdateRelay *>(relay)->requestUpdate(); }
+void onUpdate(void *relay)
+{
+    static_cast<MpvUpdateRelay *>(relay)->requestUpdate();
+}
 
 void tellPlayer(const std::shared_ptr<MpvCore> &core, bool ready)
 {
@@ -80,7 +83,7 @@ public:
             mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
                                          {MPV_RENDER_PARAM_FLIP_Y, &flip},
                                          {MPV_RENDER_PARAM_INVALID, nullptr}};
-            mpv_render_context_render(m_context, params);
+            libmpv().renderContextRender(m_context, params);
         } else {
             QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
             gl->glClearColor(0, 0, 0, 1);
@@ -104,13 +107,13 @@ private:
             {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
             {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
             {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (mpv_render_context_create(&m_context, m_core->handle(), params) < 0) {
+        if (libmpv().renderContextCreate(&m_context, m_core->handle(), params) < 0) {
             qCWarning(lcPlayback) << "libmpv render context could not be created";
             m_context = nullptr;
             m_core->releaseRenderer();
             return;
         }
-        mpv_render_context_set_update_callback(m_context, &onUpdate, m_relay.get());
+        libmpv().renderContextSetUpdateCallback(m_context, &onUpdate, m_relay.get());
         tellPlayer(m_core, true);
     }
 
@@ -118,7 +121,7 @@ private:
     {
         if (!m_context)
             return;
-        mpv_render_context_free(m_context);
+        libmpv().renderContextFree(m_context);
         m_context = nullptr;
         tellPlayer(m_core, false);
         m_core->releaseRenderer();
@@ -165,13 +168,17 @@ void MpvVideoItem::bindPlayer()
 {
     disconnect(m_playingConnection);
     disconnect(m_videoSizeConnection);
+    disconnect(m_startedConnection);
     m_player = m_controller ? m_controller->player() : nullptr;
     if (m_player)
-        m_playingConnection = connect(m_player, &MediaPlayer::playingChanged, this,
-                                      &MpvVideoItem::updateInhibition);
-    if (auto *player = qobject_cast<MpvMediaPlayer *>(m_player.data()))
+        m_playingConnection =
+            connect(m_player, &MediaPlayer::playingChanged, this, &MpvVideoItem::updateInhibition);
+    if (auto *player = qobject_cast<MpvMediaPlayer *>(m_player.data())) {
         m_videoSizeConnection = connect(player, &MpvMediaPlayer::videoSizeChanged, this,
                                         &MpvVideoItem::pictureRectChanged);
+        // The renderer takes the core up at its next frame.
+        m_startedConnection = connect(player, &MpvMediaPlayer::started, this, [this] { update(); });
+    }
     updateInhibition();
     updateShown();
     emit pictureRectChanged();
@@ -224,7 +231,10 @@ void MpvVideoItem::updateInhibition()
     m_inhibitor->setInhibited(m_player && m_player->playing());
 }
 
-bool MpvVideoItem::displayKeptAwake() const { return m_inhibitor->isHeld(); }
+bool MpvVideoItem::displayKeptAwake() const
+{
+    return m_inhibitor->isHeld();
+}
 
 std::shared_ptr<MpvCore> MpvVideoItem::core() const
 {

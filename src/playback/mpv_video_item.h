@@ -72,6 +72,7 @@ private:
     QPointer<MediaPlayer> m_player;
     QMetaObject::Connection m_playingConnection;
     QMetaObject::Connection m_videoSizeConnection;
+    QMetaObject::Connection m_startedConnection;
     QPointer<MpvMediaPlayer> m_shownTo;
     std::shared_ptr<MpvUpdateRelay> m_relay;
     ScreenSaverInhibitor *m_inhibitor;

@@ -22,6 +22,12 @@ MpvMediaPlayer::Options headless()
     return options;
 }
 
+bool libmpvInProcess()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libmpv.so");
+}
+
 } // namespace
 
 class TestMpvMediaPlayer : public QObject {
@@ -54,7 +60,8 @@ private slots:
         QVERIFY2(!m_media.mp4().isEmpty(), qPrintable(m_media.error()));
         QVERIFY2(!m_media.mkvWithTracks().isEmpty(), qPrintable(m_media.error()));
         QVERIFY(m_provider.listen());
-        m_headers = {{"User-Agent", kUserAgent}, {"Referer", (m_provider.baseUrl() + "/").toUtf8()}};
+        m_headers = {{"User-Agent", kUserAgent},
+                     {"Referer", (m_provider.baseUrl() + "/").toUtf8()}};
         m_media.serve(m_provider, {{QStringLiteral("7.m3u8"), QStringLiteral("live.m3u8")},
                                    {QStringLiteral("7.ts"), QStringLiteral("stream.ts")}});
         m_provider.setRequiredHeaders(m_headers);
@@ -71,6 +78,36 @@ private slots:
     }
 
     void init() { m_provider.clearRequests(); }
+
+    // First: once open, libmpv stays open for the whole process.
+    void libmpvOpensOnlyWhenAMediaNeedsIt()
+    {
+        QVERIFY(!libmpvInProcess());
+        MpvMediaPlayer player(headless());
+        QCoro::waitFor(player.setVolume(40));
+        QCoro::waitFor(player.setRate(1.5));
+        QCOMPARE(player.volume(), 40.0);
+        QVERIFY(!player.isStarted());
+        QVERIFY(!player.isDisposed());
+        QVERIFY(!libmpvInProcess());
+
+        // Two opens while the library is loading: only the later one plays.
+        const QString movie = QStringLiteral("/movie/user/pw/movie.mp4");
+        QCoro::Task<> first = player.open(media(QStringLiteral("/live/user/pw/7.ts")));
+        QVERIFY(!player.isStarted());
+        QCoro::waitFor(player.open(media(movie)));
+        QVERIFY(player.isStarted());
+        QVERIFY(libmpvInProcess());
+        QCoro::waitFor(std::move(first));
+        QTRY_VERIFY_WITH_TIMEOUT(player.playing(), 10000);
+        QCOMPARE(player.loadedMedia(), QStringList{m_provider.baseUrl() + movie});
+        QTest::qWait(300);
+        for (const RecordedRequest &request : m_provider.requests())
+            QCOMPARE(request.path, movie);
+        // libmpv started with what was asked before it ran.
+        QCOMPARE(player.volume(), 40.0);
+        QCOMPARE(player.rate(), 1.5);
+    }
 
     void playsLiveStreamsWithTheirHeaders_data()
     {
@@ -105,7 +142,8 @@ private slots:
     {
         MpvMediaPlayer player(headless());
         QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
-        QCoro::waitFor(player.open(PlayerMedia{m_provider.baseUrl() + "/live/user/pw/7.ts", {}, {}}));
+        QCoro::waitFor(
+            player.open(PlayerMedia{m_provider.baseUrl() + "/live/user/pw/7.ts", {}, {}}));
         QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
         QTRY_VERIFY(!player.playing());
         QVERIFY(!m_provider.requests().isEmpty());
@@ -119,7 +157,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(player.playing(), 10000);
         QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
         m_provider.clearRequests();
-        QCoro::waitFor(player.open(PlayerMedia{m_provider.baseUrl() + "/movie/user/pw/movie.mp4", {}, {}}));
+        QCoro::waitFor(
+            player.open(PlayerMedia{m_provider.baseUrl() + "/movie/user/pw/movie.mp4", {}, {}}));
         QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
         const QList<RecordedRequest> requests = m_provider.requests();
         QVERIFY(std::any_of(requests.begin(), requests.end(), [](const RecordedRequest &r) {
@@ -193,7 +232,8 @@ private slots:
         bool namesAddress = false;
         for (const QList<QVariant> &error : std::as_const(errors)) {
             const QString text = error.at(0).toString();
-            QVERIFY2(!text.contains(QString::fromLatin1(QUrl::toPercentEncoding(secret))), qPrintable(text));
+            QVERIFY2(!text.contains(QString::fromLatin1(QUrl::toPercentEncoding(secret))),
+                     qPrintable(text));
             QVERIFY2(!text.contains(secret), qPrintable(text));
             namesAddress = namesAddress || text.contains(QLatin1String("/live/user/***/404.ts"));
         }
@@ -227,6 +267,15 @@ private slots:
         QTRY_COMPARE(player.volume(), 0.0);
         QCoro::waitFor(player.setRate(0.5));
         QCOMPARE(player.rate(), 0.5);
+        // Asked before anything played: libmpv takes them up when it starts, and answers
+        // itself afterwards.
+        QCoro::waitFor(player.open(media(QStringLiteral("/movie/user/pw/movie.mp4"))));
+        QTRY_VERIFY_WITH_TIMEOUT(player.playing(), 10000);
+        QCOMPARE(player.volume(), 0.0);
+        QCoro::waitFor(player.setVolume(60));
+        QTRY_COMPARE(player.volume(), 60.0);
+        QCoro::waitFor(player.setRate(2.0));
+        QCOMPARE(player.rate(), 2.0);
     }
 
     void listsAndSwitchesTracks()
@@ -332,7 +381,8 @@ private slots:
         MpvMediaPlayer::Options options = headless();
         options.extraOptions = {{option, value}};
         MpvMediaPlayer player(options);
-        QVERIFY(player.isDisposed());
+        // libmpv starts with the first media.
+        QVERIFY(!player.isDisposed());
         QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
         QSignalSpy playing(&player, &MediaPlayer::playingChanged);
         // Refused, so no caller takes it for playing, and told as any failure of a media is.
@@ -341,6 +391,7 @@ private slots:
         QVERIFY(refusal);
         QVERIFY2(refusal->startsWith(QLatin1String("Impossibile avviare libmpv: ")),
                  qPrintable(*refusal));
+        QVERIFY(player.isDisposed());
         QCOMPARE(errors.count(), 1);
         QCOMPARE(errors.at(0).at(0).toString(), *refusal);
         QVERIFY(player.loadedMedia().isEmpty());

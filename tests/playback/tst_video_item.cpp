@@ -31,7 +31,10 @@ int colourCount(const QImage &image)
     return int(colours.size());
 }
 
-bool isBlack(QRgb pixel) { return qRed(pixel) < 16 && qGreen(pixel) < 16 && qBlue(pixel) < 16; }
+bool isBlack(QRgb pixel)
+{
+    return qRed(pixel) < 16 && qGreen(pixel) < 16 && qBlue(pixel) < 16;
+}
 
 } // namespace
 
@@ -114,6 +117,24 @@ private slots:
         m_media.serve(m_provider, {{QStringLiteral("3.m3u8"), QStringLiteral("live.m3u8")}});
         m_provider.setRequiredHeaders(m_headers);
         QVERIFY2(m_screenSaver.registerOnBus(), "run me inside dbus-run-session");
+    }
+
+    // A card shown before any media starts libmpv, and its renderer takes the core up.
+    void aShownCardStartsThePlayer()
+    {
+        MpvMediaPlayer::Options options;
+        options.audioOutput = QStringLiteral("null");
+        MpvMediaPlayer player(options);
+        VideoOutputController controller(&player);
+        QVERIFY(!player.isStarted());
+        auto view = makeView(&controller, QSize(320, 180));
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isStarted(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.rendererReady(), 10000);
+        QCoro::waitFor(player.open(media(QStringLiteral("/live/u/p/3.m3u8"))));
+        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 1000, 15000);
+        QString why;
+        QVERIFY2(picturesMove(*view, &why), qPrintable(why));
     }
 
     void showsMovingFramesFittedOnBlack()
