@@ -205,8 +205,10 @@ int main(int argc, char *argv[])
                                   .split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (command.isEmpty() || arguments.size() > 1)
             child.start(self, arguments);
-        else
-            child.start(command.takeFirst(), command + QStringList{self} + arguments);
+        else {
+            const QString program = command.takeFirst();
+            child.start(program, command + QStringList{self} + arguments);
+        }
         // The provider answers on its own thread; this thread only waits.
         if (!child.waitForFinished(120000) || child.exitCode() != 0)
             return false;

@@ -36,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(parser.parse(text.constData(), size_t(text.size()), true).get(root) !=
                    simdjson::SUCCESS);
     }
-    const std::optional<CatalogSnapshot> lists = catalogcache::decode(text, kNow);
-    catalogcache::savedAt(text);
+    QDateTime savedAt;
+    const std::optional<CatalogSnapshot> lists = catalogcache::decode(text, kNow, &savedAt);
+    FUZZ_CHECK(savedAt.isValid() == lists.has_value());
     if (!lists)
         return 0;
 

@@ -281,11 +281,11 @@ CachedCatalog readCatalogCache(PreferenceStore::Session &session, const QString 
         session.readLarge(key, PreferenceStore::TextKind, qsizetype(simdjson::SIMDJSON_PADDING));
     if (!text)
         return CachedCatalog();
-    std::optional<CatalogSnapshot> lists = catalogcache::decode(*text, now);
-    const std::optional<QDateTime> savedAt = catalogcache::savedAt(*text);
-    if (!lists || !savedAt)
+    QDateTime savedAt;
+    std::optional<CatalogSnapshot> lists = catalogcache::decode(*text, now, &savedAt);
+    if (!lists || !savedAt.isValid())
         return CachedCatalog();
-    return CachedCatalog(std::pair(std::move(*lists), *savedAt));
+    return CachedCatalog(std::pair(std::move(*lists), savedAt));
 }
 
 } // namespace

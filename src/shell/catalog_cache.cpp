@@ -60,10 +60,14 @@ QByteArray encode(const CatalogSnapshot &lists, const QDateTime &savedAt)
 
 namespace {
 
-bool fresh(std::string_view savedAtUtf8, const QDateTime &now)
+QDateTime readSavedAt(std::string_view savedAtUtf8)
 {
-    const QDateTime savedAt = QDateTime::fromString(
+    return QDateTime::fromString(
         QString::fromUtf8(savedAtUtf8.data(), qsizetype(savedAtUtf8.size())), Qt::ISODateWithMs);
+}
+
+bool fresh(const QDateTime &savedAt, const QDateTime &now)
+{
     return savedAt.isValid() && now.isValid() && savedAt.msecsTo(now) <= kMaxAgeMs;
 }
 
@@ -273,8 +277,8 @@ padded_string_view paddedView(const QByteArray &utf8, padded_string &copy)
 }
 
 // nullopt: the fast reader gave up. Otherwise the decode's answer.
-std::optional<std::optional<CatalogSnapshot>> decodeFast(const QByteArray &utf8,
-                                                         const QDateTime &now)
+std::optional<std::optional<CatalogSnapshot>>
+decodeFast(const QByteArray &utf8, const QDateTime &now, QDateTime *savedAt = nullptr)
 {
     padded_string copy;
     const padded_string_view input = paddedView(utf8, copy);
@@ -291,6 +295,7 @@ std::optional<std::optional<CatalogSnapshot>> decodeFast(const QByteArray &utf8,
         CatalogSnapshot lists;
         std::optional<bool> versionOk;
         std::optional<bool> fresh_;
+        QDateTime written;
         unsigned seen = 0;
         for (auto member : root) {
             ondemand::field field;
@@ -302,7 +307,9 @@ std::optional<std::optional<CatalogSnapshot>> decodeFast(const QByteArray &utf8,
             if (key == "savedAt") {
                 bit = 1;
                 std::string_view text;
-                fresh_ = !value.get_string().get(text) && fresh(text, now);
+                if (!value.get_string().get(text))
+                    written = readSavedAt(text);
+                fresh_ = fresh(written, now);
             } else if (key == "version") {
                 bit = 2;
                 int64_t version = 0;
@@ -348,6 +355,8 @@ std::optional<std::optional<CatalogSnapshot>> decodeFast(const QByteArray &utf8,
             throw Unsupported();
         if (!versionOk || !*versionOk || !fresh_ || !*fresh_ || !anyCatalogue(lists))
             return std::optional<CatalogSnapshot>();
+        if (savedAt)
+            *savedAt = written;
         return std::optional<CatalogSnapshot>(std::move(lists));
     } catch (const Unsupported &) {
         return std::nullopt;
@@ -358,7 +367,8 @@ std::optional<std::optional<CatalogSnapshot>> decodeFast(const QByteArray &utf8,
 
 } // namespace
 
-std::optional<CatalogSnapshot> detail::decodeGeneral(const QByteArray &utf8, const QDateTime &now)
+std::optional<CatalogSnapshot> detail::decodeGeneral(const QByteArray &utf8, const QDateTime &now,
+                                                     QDateTime *savedAt)
 {
     if (utf8.trimmed().isEmpty())
         return std::nullopt;
@@ -378,8 +388,10 @@ std::optional<CatalogSnapshot> detail::decodeGeneral(const QByteArray &utf8, con
         version != kVersion)
         return std::nullopt;
     std::string_view savedAtUtf8;
-    if (object.at_key("savedAt").get_string().get(savedAtUtf8) != simdjson::SUCCESS ||
-        !fresh(savedAtUtf8, now))
+    if (object.at_key("savedAt").get_string().get(savedAtUtf8) != simdjson::SUCCESS)
+        return std::nullopt;
+    const QDateTime written = readSavedAt(savedAtUtf8);
+    if (!fresh(written, now))
         return std::nullopt;
 
     CatalogSnapshot lists;
@@ -391,6 +403,8 @@ std::optional<CatalogSnapshot> detail::decodeGeneral(const QByteArray &utf8, con
     lists.liveCategories = listMember<XtreamCategory>(object, "liveCategories");
     lists.movieCategories = listMember<XtreamCategory>(object, "movieCategories");
     lists.seriesCategories = listMember<XtreamCategory>(object, "seriesCategories");
+    if (savedAt)
+        *savedAt = written;
     return lists;
 }
 
@@ -400,30 +414,12 @@ std::optional<std::optional<CatalogSnapshot>> detail::decodeOwnForm(const QByteA
     return decodeFast(utf8, now);
 }
 
-std::optional<QDateTime> savedAt(const QByteArray &utf8)
+std::optional<CatalogSnapshot> decode(const QByteArray &utf8, const QDateTime &now,
+                                      QDateTime *savedAt)
 {
-    // The member comes first in this program's own form: nothing after it is read.
-    padded_string copy;
-    const padded_string_view input = paddedView(utf8, copy);
-    ondemand::parser parser;
-    ondemand::document document;
-    ondemand::object root;
-    std::string_view text;
-    if (parser.iterate(input).get(document) || document.get_object().get(root) ||
-        root.find_field_unordered("savedAt").get_string().get(text))
-        return std::nullopt;
-    const QDateTime time = QDateTime::fromString(
-        QString::fromUtf8(text.data(), qsizetype(text.size())), Qt::ISODateWithMs);
-    if (!time.isValid())
-        return std::nullopt;
-    return time;
-}
-
-std::optional<CatalogSnapshot> decode(const QByteArray &utf8, const QDateTime &now)
-{
-    if (std::optional<std::optional<CatalogSnapshot>> own = decodeFast(utf8, now))
+    if (std::optional<std::optional<CatalogSnapshot>> own = decodeFast(utf8, now, savedAt))
         return std::move(*own);
-    return detail::decodeGeneral(utf8, now);
+    return detail::decodeGeneral(utf8, now, savedAt);
 }
 
 } // namespace catalogcache

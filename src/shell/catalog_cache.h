@@ -36,11 +36,10 @@ QByteArray encode(const CatalogSnapshot &lists, const QDateTime &savedAt);
 
 // The lists of a cache text that is valid at `now`: a JSON object of this version, saved at
 // most 24 hours before `now` (any time after it counts as fresh), with at least one non-empty
-// channel, movie or series list. Anything else, however broken, gives nullopt.
-std::optional<CatalogSnapshot> decode(const QByteArray &utf8, const QDateTime &now);
-
-// The time a cache text says it was written, whatever its age; nullopt when it names none.
-std::optional<QDateTime> savedAt(const QByteArray &utf8);
+// channel, movie or series list. Anything else, however broken, gives nullopt. With the lists,
+// `savedAt` (when given) gets the time the text says it was written.
+std::optional<CatalogSnapshot> decode(const QByteArray &utf8, const QDateTime &now,
+                                      QDateTime *savedAt = nullptr);
 
 // The two readers behind decode(), for the tests that hold one against the other: this
 // program's own written form read in one pass (nullopt when the text is anything else), and
@@ -48,7 +47,8 @@ std::optional<QDateTime> savedAt(const QByteArray &utf8);
 namespace detail {
 std::optional<std::optional<CatalogSnapshot>> decodeOwnForm(const QByteArray &utf8,
                                                             const QDateTime &now);
-std::optional<CatalogSnapshot> decodeGeneral(const QByteArray &utf8, const QDateTime &now);
+std::optional<CatalogSnapshot> decodeGeneral(const QByteArray &utf8, const QDateTime &now,
+                                             QDateTime *savedAt = nullptr);
 } // namespace detail
 
 } // namespace catalogcache

@@ -66,9 +66,11 @@ private slots:
         QVERIFY(text.contains(
             R"({"stream_id":5,"name":"Rai 1 HD","stream_icon":"","category_id":"","epg_channel_id":"","catchup":"xtream","tv_archive":1,"tv_archive_duration":7})"));
 
-        const std::optional<CatalogSnapshot> read = catalogcache::decode(text, kNow);
+        QDateTime savedAt;
+        const std::optional<CatalogSnapshot> read = catalogcache::decode(text, kNow, &savedAt);
         QVERIFY(read.has_value());
         QCOMPARE(*read, sample());
+        QCOMPARE(savedAt, kNow);
     }
 
     void acceptsOnlyAFreshCacheOfThisVersion_data()
@@ -184,13 +186,17 @@ private slots:
     {
         QFETCH(QByteArray, text);
         QFETCH(bool, ownForm);
+        QDateTime generalSavedAt;
         const std::optional<CatalogSnapshot> general =
-            catalogcache::detail::decodeGeneral(text, kNow);
+            catalogcache::detail::decodeGeneral(text, kNow, &generalSavedAt);
+        QCOMPARE(generalSavedAt.isValid(), general.has_value());
         const auto own = catalogcache::detail::decodeOwnForm(text, kNow);
         QCOMPARE(own.has_value(), ownForm);
         if (own)
             QCOMPARE(*own, general);
-        QCOMPARE(catalogcache::decode(text, kNow), general);
+        QDateTime savedAt;
+        QCOMPARE(catalogcache::decode(text, kNow, &savedAt), general);
+        QCOMPARE(savedAt, generalSavedAt);
         // With spare room after the text the readers use it in place.
         QByteArray padded = text;
         padded.reserve(text.size() + 64);
