@@ -18,6 +18,8 @@
 #include <mutex>
 #include <thread>
 
+#include <pthread.h>
+
 #include <sqlite3.h>
 
 #include "trace.h"
@@ -373,6 +375,8 @@ public:
 private:
     void run()
     {
+        // Named for profilers and debuggers.
+        pthread_setname_np(pthread_self(), "store");
         for (;;) {
             std::function<void()> job;
             {

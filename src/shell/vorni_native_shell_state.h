@@ -298,10 +298,16 @@ public:
     // On the air: the channel live; past and still in the archive: the recording.
     QCoro::Task<> playProgramme(LiveChannel channel, EpgProgramme programme);
     QCoro::Task<> openLiveProgrammeFromGuide(LiveChannel channel, EpgProgramme programme);
-    Q_INVOKABLE QCoro::Task<> closePlayer();
-    Q_INVOKABLE QCoro::Task<> setRate(double rate);
-    Q_INVOKABLE QCoro::Task<> selectAudioTrack(MediaTrack track);
-    Q_INVOKABLE QCoro::Task<> selectSubtitleTrack(MediaTrack track);
+    QCoro::Task<> closePlayer();
+    QCoro::Task<> setRate(double rate);
+    QCoro::Task<> selectAudioTrack(MediaTrack track);
+    QCoro::Task<> selectSubtitleTrack(MediaTrack track);
+    // The views' entry points to the four above: they start the command and do not wait (a
+    // task handed to QML would never be released).
+    Q_INVOKABLE void requestClosePlayer() { closePlayer(); }
+    Q_INVOKABLE void requestRate(double rate) { setRate(rate); }
+    Q_INVOKABLE void requestAudioTrack(const MediaTrack &track) { selectAudioTrack(track); }
+    Q_INVOKABLE void requestSubtitleTrack(const MediaTrack &track) { selectSubtitleTrack(track); }
     // Title, language and "#" + id, as far as known, joined with " - ".
     Q_INVOKABLE static QString trackLabel(const MediaTrack &track);
     Q_INVOKABLE void showPictureInPictureUnavailable();

@@ -23,9 +23,9 @@ Rectangle {
         player: Shell.player
         playbackRate: Shell.playbackRate
         trackLabel: track => Shell.trackLabel(track)
-        onAudioTrackSelected: track => Shell.selectAudioTrack(track)
-        onSubtitleTrackSelected: track => Shell.selectSubtitleTrack(track)
-        onRateSelected: rate => Shell.setRate(rate)
+        onAudioTrackSelected: track => Shell.requestAudioTrack(track)
+        onSubtitleTrackSelected: track => Shell.requestSubtitleTrack(track)
+        onRateSelected: rate => Shell.requestRate(rate)
         onPictureInPictureRequested: Shell.showPictureInPictureUnavailable()
         // Switching focus mode (and the window's full screen with it) belongs to navigation.
         onToggleFocusRequested: {
@@ -42,7 +42,7 @@ Rectangle {
         anchors.rightMargin: 20
         iconName: "close"
         tooltip: "Chiudi player"
-        pressAction: function () { Shell.closePlayer() }
+        pressAction: function () { Shell.requestClosePlayer() }
         // The button lies partly over the black around the picture: a faint ring keeps the
         // whole round visible there.
         background: Rectangle {

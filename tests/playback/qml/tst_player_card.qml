@@ -66,7 +66,7 @@ Item {
         // Whatever a test played is closed, so the next one starts with nothing loaded.
         function cleanup() {
             if (Shell.player.loadedMedia.length > 0) {
-                Shell.closePlayer()
+                Shell.requestClosePlayer()
                 tryVerify(() => Shell.player.loadedMedia.length === 0)
             }
         }

@@ -11,9 +11,9 @@ PlayerCard {
     player: Shell.player
     playbackRate: Shell.playbackRate
     trackLabel: track => Shell.trackLabel(track)
-    onAudioTrackSelected: track => Shell.selectAudioTrack(track)
-    onSubtitleTrackSelected: track => Shell.selectSubtitleTrack(track)
-    onRateSelected: rate => Shell.setRate(rate)
+    onAudioTrackSelected: track => Shell.requestAudioTrack(track)
+    onSubtitleTrackSelected: track => Shell.requestSubtitleTrack(track)
+    onRateSelected: rate => Shell.requestRate(rate)
     onPictureInPictureRequested: Shell.showPictureInPictureUnavailable()
     onToggleFocusRequested: {
         if (typeof Shell.togglePlayerFocusMode === "function")
