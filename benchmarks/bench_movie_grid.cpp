@@ -1,8 +1,9 @@
 // The Film grid with the generated 20k/100k/20k catalogue served on loopback, in the real
 // application window (run under xvfb-run, release build):
 //   movie_grid_first_frame_wall    choosing Film to the first frame drawn with the grid
-//   movie_grid_keystroke_wall      one more search character to the grid redrawn (the slowest
-//                                  of five characters)
+//   movie_grid_keystroke_wall      one more search character to the grid redrawn: to the swap
+//                                  of the first frame synchronised after it (the slowest of
+//                                  five characters)
 //   movie_grid_keystroke_*         that character's time split into its parts: the search
 //                                  field, the views' bindings on the shell, the three filtered
 //                                  lists, what the other
@@ -141,6 +142,19 @@ int main(int argc, char *argv[])
                 synchronisingAt.compare_exchange_strong(unset, clock.nsecsElapsed());
         },
         Qt::DirectConnection);
+    // When the first frame synchronised after a timed change was swapped, set on the render
+    // thread. A frame already being drawn when the change came ends after it, and counting that
+    // one would stop the clock before the change is seen.
+    std::atomic<qint64> changeSwappedAt = -1;
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            qint64 unset = -1;
+            if (timingKeyFrame.load() && synchronisingAt.load() >= 0)
+                changeSwappedAt.compare_exchange_strong(unset, clock.nsecsElapsed());
+        },
+        Qt::DirectConnection);
+    auto changeDrawn = [&] { return waitUntil([&] { return changeSwappedAt.load() >= 0; }, 5000); };
     int frames = 0;
     QObject::connect(window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
     auto nextFrame = [&](int timeoutMs = 5000) {
@@ -202,6 +216,7 @@ int main(int argc, char *argv[])
         const QSet<qint64> shownBefore = firstIds();
         split = KeySplit();
         synchronisingAt = -1;
+        changeSwappedAt = -1;
         timingKey = true;
         timingKeyFrame = true;
         const double cpuBefore = threadCpuMs();
@@ -210,8 +225,9 @@ int main(int argc, char *argv[])
         split.text = clock.nsecsElapsed();
         shell.changeSearchQuery(text);
         split.returned = clock.nsecsElapsed();
-        nextFrame();
-        split.swapped = clock.nsecsElapsed();
+        if (!changeDrawn())
+            return fail(QStringLiteral("no frame after a search character"));
+        split.swapped = changeSwappedAt.load();
         timingKey = false;
         timingKeyFrame = false;
         heaviestKeyCpu = qMax(heaviestKeyCpu, threadCpuMs() - cpuBefore);

@@ -203,6 +203,27 @@ Item {
             compare(header.y, data.top)
         }
 
+        // The page background: the teal of the top left corner fading into the page's colour
+        // at 1.1 times the shorter side.
+        function test_pageBackdrop() {
+            const page = createTemporaryObject(scaffoldComponent, root)
+            waitForRendering(page)
+            const shot = grabImage(page)
+            const inner = Qt.color("#0D2A34")
+            const outer = Theme.background
+            const radius = 1.1 * 600
+            for (const point of [[2, 2], [400, 300], [5, 590], [600, 20], [790, 590]]) {
+                const t = Math.min(1, Math.hypot(point[0], point[1]) / radius)
+                const pixel = shot.pixel(point[0], point[1])
+                for (const channel of ["r", "g", "b"]) {
+                    const expected = inner[channel] + (outer[channel] - inner[channel]) * t
+                    verify(Math.abs(pixel[channel] - expected) <= 2 / 255,
+                           "%1 at %2: %3, not %4".arg(channel).arg(point).arg(pixel[channel] * 255)
+                               .arg(expected * 255))
+                }
+            }
+        }
+
         function test_noticePillAndBands() {
             const notice = createTemporaryObject(noticeComponent, root, {message: "Nessuna lista salvata."})
             compare(findChild(notice, "noticeText").text, "Nessuna lista salvata.")

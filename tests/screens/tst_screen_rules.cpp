@@ -1,7 +1,11 @@
 #include <QStandardItemModel>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 #include "catalog_toolbar_rules.h"
+#include "radial_backdrop.h"
 #include "screen_rules.h"
 #include "settings_rules.h"
 
@@ -30,6 +34,20 @@ QList<bool> chipSelection(const QVariantList &chips)
     for (const QVariant &chip : chips)
         selected << chip.toMap().value("selected").toBool();
     return selected;
+}
+
+// The page background's colour at `point`: the gradient's, from the top left corner.
+QColor backdropColor(QPointF point, qreal radius, const QColor &inner, const QColor &outer)
+{
+    const qreal t = std::min<qreal>(1, std::hypot(point.x(), point.y()) / radius);
+    return QColor::fromRgbF(float(inner.redF() + (outer.redF() - inner.redF()) * t),
+                            float(inner.greenF() + (outer.greenF() - inner.greenF()) * t),
+                            float(inner.blueF() + (outer.blueF() - inner.blueF()) * t));
+}
+
+qreal cross(QPointF a, QPointF b, QPointF c)
+{
+    return (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
 }
 
 } // namespace
@@ -460,6 +478,90 @@ private slots:
 
     // The grid's width is the content area less its two margins: 980 - 2 * 28 in a wide
     // 1280-wide window.
+    // The page background's triangles cover the page once, and their colours, blended across
+    // each triangle as drawn, give the gradient within a step of 8-bit colour.
+    void backdropTriangles_data()
+    {
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<qreal>("reach");
+        QTest::newRow("wide page, circle past the bottom") << QSizeF(980, 800) << 1.1;
+        QTest::newRow("tall page, circle past the right") << QSizeF(400, 900) << 1.1;
+        QTest::newRow("square, past both") << QSizeF(500, 500) << 1.1;
+        QTest::newRow("narrow band") << QSizeF(2000, 120) << 1.1;
+        QTest::newRow("circle beyond the far corner") << QSizeF(300, 200) << 2.5;
+        QTest::newRow("circle inside the page") << QSizeF(600, 400) << 0.5;
+        QTest::newRow("one pixel") << QSizeF(1, 1) << 1.1;
+    }
+    void backdropTriangles()
+    {
+        QFETCH(QSizeF, size);
+        QFETCH(qreal, reach);
+        const QColor inner("#0D2A34");
+        const QColor outer("#081016");
+        const qreal radius = reach * std::max<qreal>(1, std::min(size.width(), size.height()));
+        const QList<RadialBackdrop::Corner> corners =
+            RadialBackdrop::triangles(size, reach, inner, outer);
+        QVERIFY(!corners.isEmpty());
+        QCOMPARE(corners.size() % 3, 0);
+
+        qreal area = 0;
+        for (qsizetype i = 0; i < corners.size(); i += 3) {
+            const qreal twice = cross(corners[i].point, corners[i + 1].point, corners[i + 2].point);
+            QVERIFY2(twice >= -1e-6, "triangles wound both ways overlap");
+            area += twice / 2;
+        }
+        for (const RadialBackdrop::Corner &corner : corners)
+            QVERIFY(QRectF(QPointF(0, 0), size)
+                        .adjusted(-1e-6, -1e-6, 1e-6, 1e-6)
+                        .contains(corner.point));
+        QVERIFY2(
+            qAbs(area - size.width() * size.height()) < 1e-6 * size.width() * size.height(),
+            qPrintable(
+                QStringLiteral("covered %1 of %2").arg(area).arg(size.width() * size.height())));
+
+        const int samples = 41;
+        for (int row = 0; row < samples; ++row) {
+            for (int column = 0; column < samples; ++column) {
+                const QPointF p(size.width() * (column + 0.5) / samples,
+                                size.height() * (row + 0.5) / samples);
+                bool found = false;
+                for (qsizetype i = 0; i < corners.size() && !found; i += 3) {
+                    const QPointF a = corners[i].point, b = corners[i + 1].point,
+                                  c = corners[i + 2].point;
+                    const qreal whole = cross(a, b, c);
+                    if (whole <= 1e-9)
+                        continue;
+                    const qreal wa = cross(p, b, c) / whole;
+                    const qreal wb = cross(a, p, c) / whole;
+                    const qreal wc = cross(a, b, p) / whole;
+                    if (wa < -1e-9 || wb < -1e-9 || wc < -1e-9)
+                        continue;
+                    found = true;
+                    auto blend = [&](auto channel) {
+                        return wa * channel(corners[i].color) + wb * channel(corners[i + 1].color) +
+                               wc * channel(corners[i + 2].color);
+                    };
+                    const QColor expected = backdropColor(p, radius, inner, outer);
+                    const qreal step = 1.0 / 255;
+                    QVERIFY2(qAbs(blend([](const QColor &c) { return c.redF(); }) -
+                                  expected.redF()) < step &&
+                                 qAbs(blend([](const QColor &c) { return c.greenF(); }) -
+                                      expected.greenF()) < step &&
+                                 qAbs(blend([](const QColor &c) { return c.blueF(); }) -
+                                      expected.blueF()) < step,
+                             qPrintable(QStringLiteral("at %1,%2").arg(p.x()).arg(p.y())));
+                }
+                QVERIFY2(found,
+                         qPrintable(QStringLiteral("%1,%2 uncovered").arg(p.x()).arg(p.y())));
+            }
+        }
+    }
+    void backdropTrianglesForAnEmptyPage()
+    {
+        QVERIFY(RadialBackdrop::triangles(QSizeF(0, 600), 1.1, Qt::black, Qt::white).isEmpty());
+        QVERIFY(RadialBackdrop::triangles(QSizeF(800, 0), 1.1, Qt::black, Qt::white).isEmpty());
+    }
+
     void catalogGridColumns_data()
     {
         QTest::addColumn<double>("gridWidth");

@@ -14,21 +14,13 @@ Item {
     property real windowWidth: Window.window ? Window.window.width : width
     readonly property var headerMargins: ScreenRules.pageHeaderMargins(windowWidth)
 
-    Canvas {
+    RadialBackdrop {
         id: backdrop
+        objectName: "backdrop"
         anchors.fill: parent
-        onWidthChanged: requestPaint()
-        onHeightChanged: requestPaint()
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            const radius = 1.1 * Math.max(1, Math.min(width, height))
-            const gradient = ctx.createRadialGradient(0, 0, 0, 0, 0, radius)
-            gradient.addColorStop(0, "#0D2A34")
-            gradient.addColorStop(1, Theme.background)
-            ctx.fillStyle = gradient
-            ctx.fillRect(0, 0, width, height)
-        }
+        innerColor: "#0D2A34"
+        outerColor: Theme.background
+        reach: 1.1
     }
 
     Column {
