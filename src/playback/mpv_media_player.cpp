@@ -116,12 +116,9 @@ QCoro::Task<bool> MpvMediaPlayer::ensureStarted()
         co_return false;
     if (!mpvlibrary::loaded()) {
         QPointer<MpvMediaPlayer> guard(this);
-        // Every waiter awaits the same load; the library opens once for the process.
-        co_await QtConcurrent::run([] {
-            QString error;
-            mpvlibrary::load(&error);
-            return error;
-        });
+        // Off this thread: the library opens once for the process, and a second waiter's load
+        // returns as soon as the first is done. start() reads the outcome.
+        co_await QtConcurrent::run([] { mpvlibrary::load(); });
         if (!guard)
             co_return false;
     }
