@@ -11,7 +11,8 @@
 //                                  change with what the grid does at once, the wait and polish to
 //                                  the next frame's synchronisation, and the frame's drawing
 //   movie_grid_longest_frame       the longest frame while the grid scrolls from top to bottom
-//                                  in 100 page steps
+//                                  in 100 page steps: from a step to the swap of the first frame
+//                                  synchronised after it
 //   movie_grid_poster_rss_growth   resident memory gained after scrolling past 2,000 posters
 //                                  (category after category, as a user browses)
 // Every poster address answers with the same 600x900 JPEG, decoded anew for each card;
@@ -274,12 +275,14 @@ int main(int argc, char *argv[])
             const double end = view->property("contentHeight").toDouble() + top - view->height();
             const double y = top + (end - top) * step / steps;
             synchronisingAt = -1;
+            changeSwappedAt = -1;
             timingKeyFrame = true;
             clock.restart();
             view->setProperty("contentY", qMax(top, y));
             const qint64 returned = clock.nsecsElapsed();
-            nextFrame();
-            const double ms = clock.nsecsElapsed() / 1e6;
+            // The step's own frame, not one already being drawn when it came.
+            changeDrawn();
+            const double ms = changeSwappedAt.load() / 1e6;
             timingKeyFrame = false;
             if (splits && ms > longest)
                 std::fprintf(stderr,

@@ -16,6 +16,15 @@ Item {
     Component { id: loadingComponent; LoadingBand { width: 400 } }
     Component { id: emptyComponent; EmptyState { width: 400; height: 300 } }
     Component {
+        id: ringComponent
+        Rectangle {
+            width: 40
+            height: 40
+            color: "black"
+            ProgressRing { size: 40; stroke: 4; color: "#00FF00"; running: false }
+        }
+    }
+    Component {
         id: activateComponent
         RemoteActivate {
             focusable: true
@@ -222,6 +231,22 @@ Item {
                                .arg(expected * 255))
                 }
             }
+        }
+
+        // Three quarters of a ring, clockwise from three o'clock to twelve: the quarter between
+        // twelve and three is open, and so is the middle.
+        function test_progressRingDrawsItsArc() {
+            const box = createTemporaryObject(ringComponent, root)
+            waitForRendering(box)
+            const shot = grabImage(box)
+            const green = (x, y) => {
+                const pixel = shot.pixel(x, y)
+                return pixel.g > 0.8 && pixel.r < 0.2 && pixel.b < 0.2
+            }
+            for (const [x, y] of [[38, 20], [33, 33], [20, 38], [7, 33], [2, 20], [7, 7], [20, 2]])
+                verify(green(x, y), "the arc at " + x + "," + y)
+            for (const [x, y] of [[33, 7], [30, 4], [36, 10], [20, 20], [10, 20]])
+                verify(!green(x, y), "open at " + x + "," + y)
         }
 
         function test_noticePillAndBands() {

@@ -128,24 +128,12 @@ Item {
     }
 
     // Rounds the corners by covering what lies outside a radius of 18.
-    Canvas {
+    CornerMask {
         id: corners
         anchors.fill: parent
-        onWidthChanged: requestPaint()
-        onHeightChanged: requestPaint()
-        onPaint: {
-            const ctx = getContext("2d")
-            const r = 18
-            ctx.reset()
-            ctx.fillStyle = card.cornerColor
-            ctx.fillRect(0, 0, width, height)
-            ctx.globalCompositeOperation = "destination-out"
-            ctx.beginPath()
-            ctx.roundedRect(0, 0, width, height, r, r)
-            ctx.fill()
-        }
+        color: card.cornerColor
+        radius: 18
     }
-    onCornerColorChanged: corners.requestPaint()
 
     HoverHandler {
         id: hover

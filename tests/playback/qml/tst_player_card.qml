@@ -34,6 +34,17 @@ Item {
         id: spyComponent
         SignalSpy {}
     }
+    Component {
+        id: maskedComponent
+        Rectangle {
+            color: "#FF0000"
+            CornerMask {
+                anchors.fill: parent
+                color: "#0000FF"
+                radius: 18
+            }
+        }
+    }
     // A window-sized area for the focus-mode layout.
     Component {
         id: areaComponent
@@ -320,6 +331,61 @@ Item {
                 brightest = Math.max(brightest, pixel.r, pixel.g, pixel.b)
             }
             verify(brightest > 0.08, "the top of the round shows on black: " + brightest)
+        }
+
+        // Outside the radius shows the mask's colour, inside shows what lies beneath; a card
+        // smaller than two radii gets corners of half its side, which do not overlap.
+        function test_cornerMask_data() {
+            return [
+                {tag: "card", width: 200, height: 120, radius: 18},
+                // Half of 24: the two corners of each short side meet.
+                {tag: "smaller than two radii", width: 30, height: 24, radius: 12},
+            ]
+        }
+        function test_cornerMask(data) {
+            const masked = createTemporaryObject(maskedComponent, root,
+                                                 {width: data.width, height: data.height})
+            waitForRendering(masked)
+            const image = grabImage(masked)
+            const r = data.radius
+            const isMask = (x, y) => {
+                const pixel = image.pixel(x, y)
+                return pixel.b > 0.9 && pixel.r < 0.1
+            }
+            const isBeneath = (x, y) => {
+                const pixel = image.pixel(x, y)
+                return pixel.r > 0.9 && pixel.b < 0.1
+            }
+            const w = data.width - 1
+            const h = data.height - 1
+            for (const [x, y] of [[0, 0], [w, 0], [0, h], [w, h], [2, 2], [w - 2, h - 2]])
+                verify(isMask(x, y), "mask at " + x + "," + y)
+            // Just inside the circle on the diagonal, the middle, and the edges between corners.
+            const inside = Math.round(r - r * 0.6)
+            const points = [[inside, inside], [w - inside, inside], [inside, h - inside],
+                            [w - inside, h - inside], [Math.round(w / 2), Math.round(h / 2)]]
+            if (data.width > 2 * r + 2)
+                points.push([r + 1, 0], [r + 1, h])
+            if (data.height > 2 * r + 2)
+                points.push([0, r + 1], [w, r + 1])
+            for (const [x, y] of points)
+                verify(isBeneath(x, y), "beneath at " + x + "," + y)
+        }
+
+        function test_cardCornersShowTheColourBehind() {
+            const card = createTemporaryObject(cardComponent, root, {cornerColor: "#00FF00"})
+            waitForRendering(card)
+            const image = grabImage(root)
+            const green = (x, y) => {
+                const pixel = image.pixel(x, y)
+                return pixel.g > 0.9 && pixel.r < 0.1 && pixel.b < 0.1
+            }
+            const right = card.x + card.width - 1
+            const bottom = card.y + card.height - 1
+            for (const [x, y] of [[card.x, card.y], [right, card.y], [card.x, bottom], [right, bottom]])
+                verify(green(x, y), "corner at " + x + "," + y)
+            verify(!green(card.x + card.width / 2, card.y + 1))
+            verify(!green(card.x + card.width / 2, bottom))
         }
 
         function test_focusLayoutCloseButtonEndsPlayback() {

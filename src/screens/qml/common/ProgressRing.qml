@@ -15,20 +15,11 @@ Item {
     width: size
     height: size
 
-    Canvas {
+    ArcRing {
         id: arc
         anchors.fill: parent
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            ctx.lineWidth = ring.stroke
-            ctx.lineCap = "round"
-            ctx.strokeStyle = ring.color
-            const r = (Math.min(width, height) - ring.stroke) / 2
-            ctx.beginPath()
-            ctx.arc(width / 2, height / 2, r, 0, Math.PI * 1.5)
-            ctx.stroke()
-        }
+        stroke: ring.stroke
+        color: ring.color
     }
     // A turn a second in twelve steps, not smoothly: every step draws the whole window again,
     // and a window drawn in software (a virtual machine, a remote desktop) would spend a good
@@ -39,5 +30,4 @@ Item {
         running: ring.running
         onTriggered: arc.rotation = (arc.rotation + 30) % 360
     }
-    onColorChanged: arc.requestPaint()
 }
