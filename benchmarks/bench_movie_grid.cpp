@@ -1,6 +1,7 @@
 // The Film grid with the generated 20k/100k/20k catalogue served on loopback, in the real
 // application window (run under xvfb-run, release build):
-//   movie_grid_first_frame_wall    choosing Film to the first frame drawn with the grid
+//   movie_grid_first_frame_wall    choosing Film to the swap of the first frame synchronised
+//                                  once the grid has its cards
 //   movie_grid_keystroke_wall      one more search character to the grid redrawn: to the swap
 //                                  of the first frame synchronised after it (the slowest of
 //                                  five characters)
@@ -188,8 +189,14 @@ int main(int argc, char *argv[])
             },
             10000))
         return fail(QStringLiteral("no movie grid"));
-    nextFrame();
-    bench::print("movie_grid_first_frame_wall", clock.nsecsElapsed() / 1e9, "s");
+    // The first frame synchronised once the grid has its cards, not one already being drawn.
+    synchronisingAt = -1;
+    changeSwappedAt = -1;
+    timingKeyFrame = true;
+    if (!changeDrawn())
+        return fail(QStringLiteral("no frame with the movie grid"));
+    timingKeyFrame = false;
+    bench::print("movie_grid_first_frame_wall", changeSwappedAt.load() / 1e9, "s");
 
     const bool splits = qEnvironmentVariableIsSet("VORNI_BENCH_KEY_SPLITS");
     // Typing: the first letters of a title, one more each time.

@@ -57,6 +57,11 @@ void DezavEzivNativeApp::prepareTheme()
         QFontDatabase::addApplicationFont(QString::fromLatin1(file));
     QGuiApplication::setFont(QFont(QStringLiteral("Inter")));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    // Glyphs drawn from the system's rasteriser rather than distance fields: crisper at the
+    // small sizes of cards and lists, and much cheaper where the window is drawn in software
+    // (a virtual machine, a remote desktop), where shading every distance-field pixel took a
+    // grid's redraw after a search character from about 50 to over 100 ms.
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
 }
 
 bool DezavEzivNativeApp::run()
