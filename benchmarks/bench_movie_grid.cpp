@@ -18,6 +18,8 @@
 //                                  (category after category, as a user browses)
 // Every poster address answers with the same 600x900 JPEG, decoded anew for each card;
 // VORNI_BENCH_NO_POSTERS=1 makes every poster fail, to tell the cards' cost from the images'.
+// VORNI_BENCH_KEY_SPLITS=1 prints each character's parts; VORNI_BENCH_KEY_PAUSE_MS=N pauses N ms
+// after each one and prints the frames drawn meanwhile (the figures then no longer apply).
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -228,6 +230,7 @@ int main(int argc, char *argv[])
         timingKey = true;
         timingKeyFrame = true;
         const double cpuBefore = threadCpuMs();
+        const int framesBefore = frames;
         clock.restart();
         shell.searchController()->setText(text);
         split.text = clock.nsecsElapsed();
@@ -248,11 +251,21 @@ int main(int argc, char *argv[])
             std::fprintf(
                 stderr,
                 "key %d: text %.1f lists %.1f filtered %.1f model-start %.1f returned %.1f "
-                "sync %.1f swapped %.1f ms, %d rows, %d of the first 25 kept, busy %d\n",
+                "sync %.1f swapped %.1f ms, %d frames swapped, %d rows, %d of the first 25 kept, "
+                "busy %d\n",
                 length, split.text / 1e6, split.listsStart / 1e6, split.filtered / 1e6,
                 split.modelStart / 1e6, split.returned / 1e6, split.synchronising / 1e6,
-                split.swapped / 1e6, movieModel->rowCount(),
+                split.swapped / 1e6, frames - framesBefore, movieModel->rowCount(),
                 int(firstIds().intersect(shownBefore).size()), int(shell.busy()));
+        // A diagnosis, not the figure: a pause after each key, with the frames drawn in it.
+        if (const int pause = qEnvironmentVariableIntValue("VORNI_BENCH_KEY_PAUSE_MS")) {
+            const int framesAfter = frames;
+            QElapsedTimer paused;
+            paused.start();
+            waitUntil([&] { return paused.elapsed() >= pause; }, pause + 1000);
+            std::fprintf(stderr, "key %d: %d frames in the %d ms after\n", length,
+                         frames - framesAfter, pause);
+        }
     }
     bench::print("movie_grid_keystroke_wall", slowestKey, "s");
     bench::print("movie_grid_keystroke_ui_thread_cpu", heaviestKeyCpu, "ms");
