@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "gl_driver_pin.h"
 #include "mpv_media_player.h"
 #include "test_media.h"
 #include "vorni_native_shell_state.h"
@@ -74,6 +75,7 @@ public slots:
         m_helper.reset();
         if (m_shell)
             m_shell->dispose();
+        keepTheGlDriverLoaded();
     }
 
 private:

@@ -1,5 +1,4 @@
 // The picture: libmpv drawing through OpenGL into the video item, in a real window under Xvfb.
-#include <QFile>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -12,10 +11,9 @@
 
 #include <QCoro/QCoroTask>
 
-#include <dlfcn.h>
-
 #include "fake_provider.h"
 #include "fake_screen_saver.h"
+#include "gl_driver_pin.h"
 #include "mpv_media_player.h"
 #include "test_media.h"
 
@@ -32,20 +30,6 @@ int colourCount(const QImage &image)
             colours.insert(image.pixel(x, y));
     }
     return int(colours.size());
-}
-
-// Mesa unloads its driver when the display closes, before the leak check at exit; what only the
-// driver's globals still pointed to then reads as leaked. Kept loaded, the check sees them.
-void keepTheGlDriverLoaded()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return;
-    for (const QByteArray &line : maps.readAll().split('\n')) {
-        const qsizetype path = line.indexOf('/');
-        if (path >= 0 && line.endsWith("_dri.so"))
-            dlopen(line.mid(path).constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    }
 }
 
 bool isBlack(QRgb pixel)
