@@ -60,6 +60,7 @@ Item {
         Instantiator {
             model: compactMenu.entries
             delegate: MenuItem {
+                id: entry
                 required property var modelData
                 required property int index
                 height: 48
@@ -67,6 +68,21 @@ Item {
                 checkable: true
                 checked: index === compactMenu.currentIndex
                 onTriggered: compactMenu.selected(modelData)
+                // One track is chosen at a time: a check mark on it, not a box on every entry.
+                indicator: Text {
+                    objectName: "entryCheck"
+                    x: entry.mirrored ? entry.width - width - entry.rightPadding : entry.leftPadding
+                    y: entry.topPadding + (entry.availableHeight - height) / 2
+                    width: 18
+                    height: 18
+                    visible: entry.checked
+                    text: "\ue5ca"
+                    font.family: Theme.iconFamily
+                    font.pixelSize: 18
+                    color: Theme.accent
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
             }
             onObjectAdded: (index, object) => popup.insertItem(index, object)
             onObjectRemoved: (index, object) => popup.removeItem(object)

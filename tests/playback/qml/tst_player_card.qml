@@ -194,6 +194,11 @@ Item {
             const spy = createTemporaryObject(spyComponent, root,
                                               { target: menu, signalName: "selected" })
             menu.popup.open()
+            tryVerify(() => menu.popup.opened)
+            // Only the current entry shows its check mark.
+            verify(menu.popup.itemAt(2).indicator.visible)
+            verify(!menu.popup.itemAt(0).indicator.visible)
+            verify(!menu.popup.itemAt(1).indicator.visible)
             menu.popup.itemAt(1).triggered()
             compare(spy.count, 1)
             compare(spy.signalArguments[0][0].id, "no")
