@@ -72,7 +72,7 @@ QSGNode *CornerMask::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     if (!root) {
         root = new QSGNode;
         const QImage topLeft = cornerImage(qMax(1, qRound(m_radius * ratio)), m_color);
-        // Each corner is the top left one turned; the image node mirrors its source for that.
+        // The other corners are the top left one mirrored.
         const QImage images[4] = {topLeft, topLeft.mirrored(true, false),
                                   topLeft.mirrored(false, true), topLeft.mirrored(true, true)};
         for (const QImage &image : images) {
