@@ -6,12 +6,16 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
+
+#include <QCoroTask>
 
 #include <algorithm>
 #include <chrono>
 #include <unordered_map>
 
+#include "redirect_guard.h"
 #include "xtream_client.h"
 
 ArtworkTicket::Outcome ArtworkTicket::outcome() const
@@ -123,6 +127,7 @@ private:
     void readMetaData(Download &download);
     void readBody(Download &download);
     void finishReply(Download &download);
+    QCoro::Task<> follow(QString address, quint64 serial, QUrl from, QUrl to);
     void startDecoding(Download &download);
     void decoded(const QString &address, quint64 serial, const DecodedArtwork &result);
     // Ends the download: its reply stopped, its slot freed, its entry gone.
@@ -294,8 +299,7 @@ void ArtworkLoader::finishReply(Download &download)
             fail(download.address, ArtworkFailure::Permanent);
             return;
         }
-        download.url = next;
-        send(download);
+        follow(download.address, download.serial, download.url, next);
         return;
     }
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
@@ -308,6 +312,30 @@ void ArtworkLoader::finishReply(Download &download)
         return;
     }
     startDecoding(download);
+}
+
+// Takes the next step once the guard allows it: another public host is fine (a CDN), the user's
+// own machine or network is not. The download may have ended while the names were looked up (the
+// view went away, the time ran out), so it is found again by its serial.
+QCoro::Task<> ArtworkLoader::follow(QString address, quint64 serial, QUrl from, QUrl to)
+{
+    const QPointer<ArtworkLoader> alive(this);
+    const QString refusal = co_await redirectguard::check(from, to);
+    if (!alive)
+        co_return;
+    const auto found = m_downloads.find(address);
+    if (found == m_downloads.end() || found->second->serial != serial)
+        co_return;
+    if (!refusal.isEmpty()) {
+        // A name that does not resolve may be the network's passing fault; any other refusal is
+        // the rule applied to the server's own answer.
+        fail(address, refusal == redirectguard::unknownHostText(from, to)
+                          ? ArtworkFailure::Passing
+                          : ArtworkFailure::Permanent);
+        co_return;
+    }
+    found->second->url = to;
+    send(*found->second);
 }
 
 void ArtworkLoader::startDecoding(Download &download)

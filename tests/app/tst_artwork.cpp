@@ -3,8 +3,10 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QNetworkProxy>
 #include <QQuickImageResponse>
 #include <QQuickTextureFactory>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -373,6 +375,55 @@ private slots:
         QCOMPARE(ask(images, address, {160, 240}).image.size(), QSize(40, 60));
         QCOMPARE(countOf(*server, path), 1);
         QVERIFY(!pipeline.hasFailed(address));
+    }
+
+    // An image host on the internet may send the view on to another public host (a CDN), but not
+    // to the user's own machine or network: that redirect is refused, as a failure for good.
+    // The public hosts are reached through a proxy on loopback, which stands in for all of them.
+    void redirectsToPrivateAddressesAreRefused()
+    {
+        FakeProvider proxy;
+        QVERIFY(proxy.listen());
+        const QByteArray png = picture({40, 60});
+        const QByteArray inside =
+            QStringLiteral("http://127.0.0.1:%1/art/inside.png").arg(proxy.port()).toUtf8();
+        proxy.setHandler([&](const RecordedRequest &request) -> std::optional<FakeResponse> {
+            const QByteArray host = request.header("Host");
+            if (host == "203.0.113.5" && request.path == u"/art/cdn.png")
+                return FakeResponse{302, {}, {{"Location", "http://198.51.100.7/art/cdn.png"}}, {}};
+            if (host == "203.0.113.5" && request.path == u"/art/inward.png")
+                return FakeResponse{302, {}, {{"Location", inside}}, {}};
+            if (host == "203.0.113.5" && request.path == u"/art/link-local.png")
+                return FakeResponse{
+                    307, {}, {{"Location", "http://169.254.169.254/art/inside.png"}}, {}};
+            return std::nullopt;
+        });
+        proxy.setResponse(QStringLiteral("/art/cdn.png"), image(png));
+        proxy.setResponse(QStringLiteral("/art/inside.png"), image(png));
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+        const auto restore =
+            qScopeGuard([] { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); });
+        ManualClock clock;
+        ArtworkLimits limits;
+        ArtworkImageProvider images(pipelineWith(limits, clock.reader()));
+
+        QCOMPARE(ask(images, "http://203.0.113.5/art/cdn.png", {160, 240}).image.size(),
+                 QSize(40, 60));
+        QCOMPARE(proxy.requests().constLast().header("Host"), QByteArray("198.51.100.7"));
+
+        for (const QString &address : {QStringLiteral("http://203.0.113.5/art/inward.png"),
+                                       QStringLiteral("http://203.0.113.5/art/link-local.png")}) {
+            proxy.clearRequests();
+            const Answer answer = ask(images, address, {160, 240});
+            QVERIFY2(answer.finished && !answer.error.isEmpty(), qPrintable(address));
+            QCOMPARE(countOf(proxy, QUrl(address).path()), 1);
+            QCOMPARE(countOf(proxy, "/art/inside.png"), 0);
+            clock.now += 2LL * limits.retryAfterMaxMs;
+            QVERIFY(images.pipeline()->hasFailed(address));
+            QVERIFY(!ask(images, address, {160, 240}).error.isEmpty());
+            QCOMPARE(proxy.requests().size(), 1);
+        }
     }
 
     // Only web addresses are fetched; anything else is the placeholder without a request.
