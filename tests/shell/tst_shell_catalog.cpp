@@ -129,14 +129,16 @@ private slots:
         FakeResponse page = FakeProvider::json("<html>nope</html>");
         page.headers = {{"Content-Type", "text/html"}};
 
+        // The failure stays the last word, and the failed list is not cached as an empty one.
         QTest::newRow("live channels answer 500")
             << "get_live_streams" << serverError
             << "Live non caricata: get_live_streams HTTP 500: 127.0.0.1/player_api.php"
-            << "Caricati 0 canali, 4 film e 2 serie." << true;
+            << "Live non caricata: get_live_streams HTTP 500: 127.0.0.1/player_api.php" << false;
         QTest::newRow("movies time out")
             << "get_vod_streams" << slow
             << "Film non caricati: get_vod_streams timed out after 150s: 127.0.0.1. Live: 3"
-            << "Caricati 3 canali, 0 film e 2 serie." << true;
+            << "Film non caricati: get_vod_streams timed out after 150s: 127.0.0.1. Live: 3"
+            << false;
         QTest::newRow("series answer an HTML page")
             << "get_series" << page
             << "Serie non caricate: get_series invalid JSON: <html>nope</html>. Film: 4"
@@ -162,8 +164,6 @@ private slots:
         // Every stage ran.
         QVERIFY(actions(*provider).contains(QStringLiteral("get_series")));
         QCOMPARE(storedCache().has_value(), cacheWritten);
-        if (cacheWritten && action == QLatin1String("get_vod_streams"))
-            QVERIFY(storedCache()->movies.isEmpty());
         QVERIFY(!shell.loadingCatalog());
     }
 
@@ -388,6 +388,25 @@ private slots:
         QCOMPARE(A::liveChannels(shell).size(), 1);
         QVERIFY(!shell.loadingCatalog());
         QVERIFY(!actions(*provider).contains(QStringLiteral("get_series")));
+        QVERIFY(!storedCache().has_value());
+    }
+
+    // Several failures: each is in the last text, in the order the stages ran.
+    void everyFailureStaysInTheLastText()
+    {
+        fakecatalog::serve(*provider, 3, 4, 2);
+        provider->setAction(QStringLiteral("get_live_streams"), FakeProvider::json("{}", 500));
+        FakeResponse moviesFail = FakeProvider::json("{}", 502);
+        provider->setAction(QStringLiteral("get_vod_categories"), moviesFail);
+        VorniNativeShellState &shell = startShell();
+
+        ShellFixture::wait(A::loadCatalog(shell, profile(), false));
+
+        QCOMPARE(shell.status(),
+                 QStringLiteral("Live non caricata: get_live_streams HTTP 500: "
+                                "127.0.0.1/player_api.php · Categorie non caricate: "
+                                "get_vod_categories HTTP 502: 127.0.0.1/player_api.php"));
+        QCOMPARE(A::movies(shell).size(), 4);
         QVERIFY(!storedCache().has_value());
     }
 
