@@ -195,7 +195,6 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
         }
 
         update([&] { m_status = shelltexts::loadingSeries(m_movies.size()); });
-        bool seriesLoaded = false;
         auto seriesRequest = client->seriesStreams();
         try {
             const QList<SeriesShow> series = co_await seriesRequest;
@@ -210,7 +209,6 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
                                                        m_series.size())
                                : shelltexts::stageFailures(failures);
             });
-            seriesLoaded = true;
         } catch (const std::exception &e) {
             if (!current()) {
                 finished();
@@ -229,13 +227,13 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
             co_return;
         }
         const bool stagesLoaded = failures.isEmpty();
-        if (!categoryFailure->isEmpty())
+        if (!categoryFailure->isEmpty()) {
             failures << *categoryFailure;
-        if (!failures.isEmpty())
             update([&] { m_status = shelltexts::stageFailures(failures); });
+        }
         // A failed stage is never kept as an empty list: the next load asks for it again, and
         // a list loaded whole before (and still fresh) stays in the cache meanwhile.
-        if (stagesLoaded && seriesLoaded) {
+        if (stagesLoaded) {
             // Written even without categories: a provider that never gives them would otherwise
             // be loaded whole at every start. They are asked for again after a restore.
             co_await storeCatalogCache(profile);
