@@ -33,6 +33,12 @@ Basic.TextField {
     placeholderTextColor: Theme.secondaryText
     verticalAlignment: TextInput.AlignVCenter
 
+    // Return and Enter submit the field (accepted) and stop here: the field lets them go on to
+    // its parents, where the shell would take the same press for the remote's OK.
+    Keys.priority: Keys.AfterItem
+    Keys.onReturnPressed: event => event.accepted = true
+    Keys.onEnterPressed: event => event.accepted = true
+
     background: Rectangle {
         objectName: "fieldOutline"
         radius: Theme.fieldRadius
