@@ -232,21 +232,31 @@ QCoro::Task<> VorniNativeShellState::downloadMovie(VodMovie movie)
         failure = downloadtexts::folderNotCreated(folder);
     } else {
         traceTv(downloadtexts::traceDirectoryReady(folder));
-        std::optional<QString> lastError;
+        // The failure shown: that of an address the server answered (a status, a refused
+        // redirect, a broken body, the disk) rather than that of one that never answered.
+        std::optional<DownloadFailure> shownFailure;
+        bool done = false;
         for (const QString &candidate : downloadUrlCandidates(address)) {
             const QString shown = maskPassword(candidate, password);
             traceTv(downloadtexts::traceCandidate(movie.id, shown));
-            lastError = co_await downloadUrlToFile(path, movie, profile, candidate);
-            if (!lastError) {
+            const std::optional<DownloadFailure> failure =
+                co_await downloadUrlToFile(path, movie, profile, candidate);
+            if (!failure) {
                 traceTv(downloadtexts::traceCandidateOk(movie.id, shown));
+                done = true;
                 break;
             }
-            traceTv(downloadtexts::traceCandidateFailed(movie.id, shown, *lastError));
-            // No new transfer for a shell that is gone.
-            if (!guard.mounted())
+            traceTv(downloadtexts::traceCandidateFailed(movie.id, shown, failure->text));
+            if (!shownFailure || (shownFailure->kind == DownloadTransfer::FailureKind::noAnswer &&
+                                  failure->kind != DownloadTransfer::FailureKind::noAnswer))
+                shownFailure = failure;
+            // The other scheme can help only a server that did not answer, or did not have
+            // the file; an answer or a local failure would be the same again. And no new
+            // transfer for a shell that is gone.
+            if (failure->kind == DownloadTransfer::FailureKind::final || !guard.mounted())
                 break;
         }
-        if (!lastError) {
+        if (done) {
             traceTv(downloadtexts::traceCompleted(movie.id, path));
             if (!guard.mounted())
                 co_return;
@@ -258,8 +268,8 @@ QCoro::Task<> VorniNativeShellState::downloadMovie(VodMovie movie)
             });
             co_return;
         }
-        traceTv(downloadtexts::traceAllFailed(movie.id, *lastError));
-        failure = *lastError;
+        traceTv(downloadtexts::traceAllFailed(movie.id, shownFailure->text));
+        failure = shownFailure->text;
     }
 
     traceTv(downloadtexts::traceFinalFailure(movie.id, failure));
@@ -276,10 +286,9 @@ QCoro::Task<> VorniNativeShellState::downloadMovie(VodMovie movie)
     });
 }
 
-QCoro::Task<std::optional<QString>> VorniNativeShellState::downloadUrlToFile(QString path,
-                                                                             VodMovie movie,
-                                                                             XtreamProfile profile,
-                                                                             QString address)
+QCoro::Task<std::optional<DownloadFailure>>
+VorniNativeShellState::downloadUrlToFile(QString path, VodMovie movie, XtreamProfile profile,
+                                         QString address)
 {
     DownloadTransfer::Options options;
     const double scale = m_environment.client.timeoutScale;
@@ -311,10 +320,12 @@ QCoro::Task<std::optional<QString>> VorniNativeShellState::downloadUrlToFile(QSt
             [transfer = transfer.get()] { transfer->abort(downloadtexts::interrupted()); });
     transfer->start();
     co_await qCoro(transfer.get(), &DownloadTransfer::finished);
-    const std::optional<QString> error = transfer->error();
+    std::optional<DownloadFailure> failure;
+    if (transfer->error())
+        failure = DownloadFailure{*transfer->error(), transfer->failureKind()};
     // Resumed from the transfer's own signal: it goes once that has returned.
     transfer.release()->deleteLater();
-    co_return error;
+    co_return failure;
 }
 
 // ---- Opening a finished file ----

@@ -641,9 +641,9 @@ private:
 
     // ---- Private members of downloads ----
     friend struct DownloadTestAccess;
-    // The body of one address into the file at `path`; the error text (masked) when it failed.
-    QCoro::Task<std::optional<QString>> downloadUrlToFile(QString path, VodMovie movie,
-                                                          XtreamProfile profile, QString address);
+    // The body of one address into the file at `path`; why not (masked) when it failed.
+    QCoro::Task<std::optional<struct DownloadFailure>>
+    downloadUrlToFile(QString path, VodMovie movie, XtreamProfile profile, QString address);
     // The file of a movie: its safe name, or with its id added when another movie's task
     // already holds that name, so two movies never share one file.
     QString downloadTargetPath(const VodMovie &movie, const QString &folder) const;
