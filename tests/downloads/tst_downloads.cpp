@@ -608,7 +608,7 @@ private slots:
         fixture.download(one);
         fixture.download(two);
         QCOMPARE(fixture.task(21).filePath, fixture.folder() + QStringLiteral("/Film.mkv"));
-        QCOMPARE(fixture.task(22).filePath, fixture.folder() + QStringLiteral("/Film (22).mkv"));
+        QCOMPARE(fixture.task(22).filePath, fixture.folder() + QStringLiteral("/Film (2).mkv"));
         QVERIFY(fileBytes(fixture.task(21).filePath).endsWith("/21.mkv"));
         QVERIFY(fileBytes(fixture.task(22).filePath).endsWith("/22.mkv"));
 
@@ -620,7 +620,73 @@ private slots:
         QCOMPARE(model->index(0, 0).data(DownloadListModel::MovieIdRole), QVariant(qint64(21)));
         QCOMPARE(model->index(1, 0).data(DownloadListModel::MovieIdRole), QVariant(qint64(22)));
         QCOMPARE(fixture.folderEntries(),
-                 (QStringList{QStringLiteral("Film (22).mkv"), QStringLiteral("Film.mkv")}));
+                 (QStringList{QStringLiteral("Film (2).mkv"), QStringLiteral("Film.mkv")}));
+    }
+
+    // Which file is whose outlives the run: after a restart a movie of the same name gets a
+    // name of its own instead of replacing the finished file, and each movie downloaded
+    // again replaces only its own file.
+    void finishedFilesKeepTheirMovieAcrossRestarts()
+    {
+        FakeProvider provider;
+        QVERIFY(provider.listen());
+        int round = 0;
+        provider.setHandler([&](const RecordedRequest &request) -> std::optional<FakeResponse> {
+            return FakeResponse{
+                200, {}, {}, QByteArray::number(round) + ':' + request.path.toUtf8()};
+        });
+        const auto owner = [](const QByteArray &bytes) {
+            return bytes.mid(bytes.indexOf(':') + 1).split('/').last();
+        };
+        DownloadFixture fixture;
+        fixture.useStore();
+        fixture.start(provider.baseUrl());
+        const VodMovie first =
+            DownloadFixture::movie(21, QStringLiteral("Film"), QStringLiteral("mkv"));
+        const VodMovie second =
+            DownloadFixture::movie(22, QStringLiteral("Film"), QStringLiteral("mkv"));
+        const QString plain = fixture.folder() + QStringLiteral("/Film.mkv");
+        const QString numbered = fixture.folder() + QStringLiteral("/Film (2).mkv");
+        fixture.download(first);
+        QCOMPARE(fixture.task(21).filePath, plain);
+
+        fixture.restart(provider.baseUrl());
+        ++round;
+        fixture.download(second);
+        QCOMPARE(fixture.task(22).status, DownloadStatus::completed);
+        QCOMPARE(fixture.task(22).filePath, numbered);
+        QCOMPARE(owner(fileBytes(plain)), QByteArray("21.mkv"));
+        QCOMPARE(owner(fileBytes(numbered)), QByteArray("22.mkv"));
+
+        // Each again, in the other order, after another restart: each replaces its own file.
+        fixture.restart(provider.baseUrl());
+        ++round;
+        fixture.download(second);
+        fixture.download(first);
+        QCOMPARE(fixture.task(22).filePath, numbered);
+        QCOMPARE(fixture.task(21).filePath, plain);
+        QCOMPARE(fileBytes(plain),
+                 QByteArray("2:/movie/mario/") + DownloadFixture::kPassword.toUtf8() + "/21.mkv");
+        QCOMPARE(fileBytes(numbered).left(2), QByteArray("2:"));
+        QCOMPARE(fixture.folderEntries(),
+                 (QStringList{QStringLiteral("Film (2).mkv"), QStringLiteral("Film.mkv")}));
+
+        // The same movie id in another list is another movie; a file the program did not
+        // write is no movie's, and stays.
+        fixture.shell.reset();
+        QFile own(fixture.folder() + QStringLiteral("/Appunti.mkv"));
+        QVERIFY(own.open(QIODevice::WriteOnly));
+        own.write("mio");
+        own.close();
+        fixture.start(provider.baseUrl(), QStringLiteral("ufficio"));
+        fixture.download(first);
+        QCOMPARE(fixture.task(21).filePath, fixture.folder() + QStringLiteral("/Film (3).mkv"));
+        fixture.download(
+            DownloadFixture::movie(30, QStringLiteral("Appunti"), QStringLiteral("mkv")));
+        QCOMPARE(fixture.task(30).filePath, fixture.folder() + QStringLiteral("/Appunti (2).mkv"));
+        QCOMPARE(fileBytes(own.fileName()), QByteArray("mio"));
+        QCOMPARE(owner(fileBytes(plain)), QByteArray("21.mkv"));
+        QCOMPARE(fileBytes(plain).left(2), QByteArray("2:"));
     }
 
     void withoutAnActiveListNothingHappens()
