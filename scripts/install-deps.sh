@@ -6,7 +6,8 @@ set -euo pipefail
 
 PACKAGES=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools libqt6opengl6-dev
+    qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-declarative-private-dev
+    libqt6opengl6-dev
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
     qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
     qml6-module-qtqml-models qml6-module-qttest

@@ -26,7 +26,7 @@ public:
     const std::shared_ptr<ArtworkPipeline> &pipeline() const { return m_pipeline; }
 
     // The source a view loads for the address; empty when there is nothing to ask for (no
-    // address, not a web address, or one that already failed in this run).
+    // address, not a web address, or one that failed for good or is resting after a failure).
     static QUrl source(const ArtworkPipeline &pipeline, const QString &address, ArtworkShape shape);
 
 private:

@@ -6,10 +6,16 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
 
+#include <QCoroTask>
+
+#include <algorithm>
+#include <chrono>
 #include <unordered_map>
 
+#include "redirect_guard.h"
 #include "xtream_client.h"
 
 ArtworkTicket::Outcome ArtworkTicket::outcome() const
@@ -68,6 +74,26 @@ bool isRedirect(int status)
 
 } // namespace
 
+ArtworkFailure classifyArtworkAnswer(int httpStatus)
+{
+    // No answer or a body cut short: the way there failed, not the image.
+    if (httpStatus == 0 || (httpStatus >= 200 && httpStatus < 300))
+        return ArtworkFailure::Passing;
+    // The server is in trouble, or asks us to come back later.
+    if ((httpStatus >= 500 && httpStatus < 600) || httpStatus == 408 || httpStatus == 429)
+        return ArtworkFailure::Passing;
+    // Missing, forbidden, gone, or an answer that is no image (a 3xx not followed among them).
+    return ArtworkFailure::Permanent;
+}
+
+qint64 artworkRetryDelayMs(int failures, const ArtworkLimits &limits)
+{
+    qint64 delay = limits.retryAfterMs;
+    for (int i = 1; i < failures && delay > 0 && delay < limits.retryAfterMaxMs; ++i)
+        delay *= 2;
+    return std::min<qint64>(delay, limits.retryAfterMaxMs);
+}
+
 // The pipeline's working half, on its own thread: the downloads, their queue and the cache.
 class ArtworkLoader : public QObject {
 public:
@@ -101,11 +127,12 @@ private:
     void readMetaData(Download &download);
     void readBody(Download &download);
     void finishReply(Download &download);
+    QCoro::Task<> follow(QString address, quint64 serial, QUrl from, QUrl to);
     void startDecoding(Download &download);
     void decoded(const QString &address, quint64 serial, const DecodedArtwork &result);
     // Ends the download: its reply stopped, its slot freed, its entry gone.
     std::unique_ptr<Download> takeDownload(const QString &address);
-    void fail(const QString &address);
+    void fail(const QString &address, ArtworkFailure failure);
     QNetworkAccessManager &network();
 
     ArtworkPipeline &m_pipeline;
@@ -205,7 +232,7 @@ void ArtworkLoader::pump()
         download.timer->setSingleShot(true);
         const QString address = download.address;
         QObject::connect(download.timer.get(), &QTimer::timeout, this,
-                         [this, address] { fail(address); });
+                         [this, address] { fail(address, ArtworkFailure::Passing); });
         download.timer->start(m_pipeline.limits().timeoutMs);
         send(download);
     }
@@ -242,7 +269,7 @@ void ArtworkLoader::readMetaData(Download &download)
     const QVariant length = download.reply->header(QNetworkRequest::ContentLengthHeader);
     if (status >= 200 && status < 300 && length.isValid() &&
         length.toLongLong() > m_pipeline.limits().maxBodyBytes)
-        fail(download.address);
+        fail(download.address, ArtworkFailure::Permanent);
 }
 
 void ArtworkLoader::readBody(Download &download)
@@ -254,7 +281,7 @@ void ArtworkLoader::readBody(Download &download)
         return;
     download.body.append(chunk);
     if (download.body.size() > m_pipeline.limits().maxBodyBytes)
-        fail(download.address);
+        fail(download.address, ArtworkFailure::Permanent);
 }
 
 void ArtworkLoader::finishReply(Download &download)
@@ -269,23 +296,46 @@ void ArtworkLoader::finishReply(Download &download)
             reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
         if (++download.redirects > m_pipeline.limits().maxRedirects ||
             !ArtworkPipeline::isFetchable(next.toString())) {
-            fail(download.address);
+            fail(download.address, ArtworkFailure::Permanent);
             return;
         }
-        download.url = next;
-        send(download);
+        follow(download.address, download.serial, download.url, next);
         return;
     }
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-        fail(download.address);
+        fail(download.address, classifyArtworkAnswer(status));
         return;
     }
     download.body.append(reply->readAll());
     if (download.body.size() > m_pipeline.limits().maxBodyBytes) {
-        fail(download.address);
+        fail(download.address, ArtworkFailure::Permanent);
         return;
     }
     startDecoding(download);
+}
+
+// Takes the next step once the guard allows it: another public host is fine (a CDN), the user's
+// own machine or network is not. The download may have ended while the names were looked up (the
+// view went away, the time ran out), so it is found again by its serial.
+QCoro::Task<> ArtworkLoader::follow(QString address, quint64 serial, QUrl from, QUrl to)
+{
+    const QPointer<ArtworkLoader> alive(this);
+    const QString refusal = co_await redirectguard::check(from, to);
+    if (!alive)
+        co_return;
+    const auto found = m_downloads.find(address);
+    if (found == m_downloads.end() || found->second->serial != serial)
+        co_return;
+    if (!refusal.isEmpty()) {
+        // A name that does not resolve may be the network's passing fault; any other refusal is
+        // the rule applied to the server's own answer.
+        fail(address, refusal == redirectguard::unknownHostText(from, to)
+                          ? ArtworkFailure::Passing
+                          : ArtworkFailure::Permanent);
+        co_return;
+    }
+    found->second->url = to;
+    send(*found->second);
 }
 
 void ArtworkLoader::startDecoding(Download &download)
@@ -318,11 +368,12 @@ void ArtworkLoader::decoded(const QString &address, quint64 serial, const Decode
         return;
     const std::unique_ptr<Download> download = takeDownload(address);
     if (result.image.isNull()) {
-        m_pipeline.markFailed(address);
+        m_pipeline.markFailed(address, ArtworkFailure::Permanent);
         for (const auto &waiter : download->waiters)
             waiter->fail();
         return;
     }
+    m_pipeline.markLoaded(address);
 
     // Keep the larger of what was cached and what was just decoded.
     CachedArtwork best{result.image, result.originalSize};
@@ -364,18 +415,23 @@ std::unique_ptr<ArtworkLoader::Download> ArtworkLoader::takeDownload(const QStri
     return download;
 }
 
-void ArtworkLoader::fail(const QString &address)
+void ArtworkLoader::fail(const QString &address, ArtworkFailure failure)
 {
     const std::unique_ptr<Download> download = takeDownload(address);
     if (!download)
         return;
-    m_pipeline.markFailed(address);
+    m_pipeline.markFailed(address, failure);
     for (const auto &waiter : download->waiters)
         waiter->fail();
     pump();
 }
 
-ArtworkPipeline::ArtworkPipeline(ArtworkLimits limits) : m_limits(limits)
+ArtworkPipeline::ArtworkPipeline(ArtworkLimits limits, Clock clock)
+    : m_limits(limits), m_clock(clock ? std::move(clock) : [] {
+          return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count());
+      })
 {
     // Two cores are the machine this runs on; decoding must leave room for the interface.
     m_decoders.setMaxThreadCount(2);
@@ -424,13 +480,29 @@ bool ArtworkPipeline::isFetchable(const QString &address)
 bool ArtworkPipeline::hasFailed(const QString &address) const
 {
     QMutexLocker lock(&m_mutex);
-    return m_failed.contains(address);
+    if (m_failed.contains(address))
+        return true;
+    const auto resting = m_resting.constFind(address);
+    return resting != m_resting.cend() && m_clock() < resting->until;
 }
 
-void ArtworkPipeline::markFailed(const QString &address)
+void ArtworkPipeline::markFailed(const QString &address, ArtworkFailure failure)
 {
     QMutexLocker lock(&m_mutex);
-    m_failed.insert(address);
+    if (failure == ArtworkFailure::Permanent) {
+        m_resting.remove(address);
+        m_failed.insert(address);
+        return;
+    }
+    Resting &resting = m_resting[address];
+    ++resting.failures;
+    resting.until = m_clock() + artworkRetryDelayMs(resting.failures, m_limits);
+}
+
+void ArtworkPipeline::markLoaded(const QString &address)
+{
+    QMutexLocker lock(&m_mutex);
+    m_resting.remove(address);
 }
 
 void ArtworkPipeline::request(const std::shared_ptr<ArtworkTicket> &ticket)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMutex>
@@ -28,7 +29,26 @@ struct ArtworkLimits {
     int maxDownloads = 6;                     // at once; the others wait their turn
     int maxRedirects = 5;
     int decodeAllocationMb = 128; // memory the decoder may take for one image
+    // After a failure that may pass, an address rests this long before a view may ask for it
+    // again, twice as long after each further one in a row, up to the ceiling: a short network
+    // drop costs a grid its posters only until it is shown again, a host that stays down costs
+    // one request per address every few minutes.
+    int retryAfterMs = 5000;
+    int retryAfterMaxMs = 5 * 60 * 1000;
 };
+
+// Whether asking again could bring the image.
+enum class ArtworkFailure {
+    Permanent, // the server's own answer: missing, refused, not an image, too large
+    Passing,   // the way there: no answer, a broken connection, too slow, a server in trouble
+};
+
+// The failure of a reply that ended without a usable answer, from its HTTP status: 0 when no
+// answer came (refused, reset, no such name, TLS), a 2xx when the body was cut off.
+ArtworkFailure classifyArtworkAnswer(int httpStatus);
+
+// How long an address rests after its `failures`-th passing failure in a row (1 or more).
+qint64 artworkRetryDelayMs(int failures, const ArtworkLimits &limits);
 
 // One view's wish for one image, settled once: delivered, failed or cancelled.
 class ArtworkTicket {
@@ -73,13 +93,20 @@ class ArtworkLoader;
 // waits on the network. Every method may be called from any thread.
 //
 // Images go out with the provider's User-Agent; the Referer is added only for images on the
-// active provider's own host, so no other host learns which provider the user watches.
+// active provider's own host, so no other host learns which provider the user watches. Redirects
+// to other public hosts are followed; one from a public host to the user's own machine or
+// network, or from https to http, is refused as a failure for good.
 // Decoded images are kept in memory within a byte budget, least recently used out first. An
-// address that failed once (HTTP error, not an image, too large, too slow) is not asked again in
-// this run. Nothing is written to disk.
+// address whose server answered with a permanent failure (an HTTP 4xx, not an image, too large)
+// is not asked again in this run; one that failed in passing rests (see ArtworkLimits) and is
+// asked again when a view wants it after that. Nothing is written to disk.
 class ArtworkPipeline {
 public:
-    explicit ArtworkPipeline(ArtworkLimits limits = {});
+    // Milliseconds on a steady scale, read from any thread; the wall clock may jump, this may not.
+    using Clock = std::function<qint64()>;
+
+    // Without a clock, the system's steady clock.
+    explicit ArtworkPipeline(ArtworkLimits limits = {}, Clock clock = {});
     ~ArtworkPipeline();
     ArtworkPipeline(const ArtworkPipeline &) = delete;
     ArtworkPipeline &operator=(const ArtworkPipeline &) = delete;
@@ -91,6 +118,8 @@ public:
 
     // Only http and https addresses with a host are fetched.
     static bool isFetchable(const QString &address);
+    // True while the address is not to be asked for: it failed for good, or it failed in passing
+    // and is still resting.
     bool hasFailed(const QString &address) const;
 
     // Settles the ticket later (or at once for an address that cannot or will not be fetched).
@@ -102,13 +131,21 @@ public:
 
 private:
     friend class ArtworkLoader;
-    void markFailed(const QString &address);
+    void markFailed(const QString &address, ArtworkFailure failure);
+    void markLoaded(const QString &address);
+
+    struct Resting {
+        int failures = 0; // passing failures in a row
+        qint64 until = 0; // on the clock
+    };
 
     const ArtworkLimits m_limits;
+    const Clock m_clock;
     mutable QMutex m_mutex;
     QString m_providerHost;
     QByteArray m_referer;
-    QSet<QString> m_failed;
+    QSet<QString> m_failed; // for good
+    QHash<QString, Resting> m_resting;
 
     QThreadPool m_decoders;
     QThread m_thread;

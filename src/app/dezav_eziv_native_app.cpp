@@ -1,5 +1,7 @@
 #include "dezav_eziv_native_app.h"
 
+#include "masked_field_accessible.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -23,6 +25,7 @@ DezavEzivNativeApp::DezavEzivNativeApp(VorniNativeShellState *shell, WindowManag
     : m_shell(shell), m_windowManager(windowManager)
 {
     installArtwork(m_engine, m_artwork);
+    installMaskedFieldAccessibility();
     followActiveProfile();
     QObject::connect(m_shell, &VorniNativeShellState::changed, &m_engine,
                      [this] { followActiveProfile(); });

@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 #include "media_player.h"
@@ -130,7 +131,11 @@ qint64 MprisService::position() const
 {
     if (!hasMedia() || isLive())
         return 0;
-    return m_player->position() * kMicrosPerMilli;
+    // At the end libmpv's clock can stand a little past the length (the last sound).
+    const qint64 length = m_player->duration();
+    const qint64 positionMs =
+        length > 0 ? std::min(m_player->position(), length) : m_player->position();
+    return positionMs * kMicrosPerMilli;
 }
 
 bool MprisService::canSeek() const

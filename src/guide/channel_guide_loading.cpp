@@ -59,6 +59,7 @@ QCoro::Task<> VorniNativeShellState::loadShortEpg(LiveChannel channel)
     ++m_runningGuideLoads;
     update([&] {
         m_loadingGuide = true;
+        m_channelGuideLoadingId = channel.id;
         m_channelProgrammes = {};
     });
 
@@ -124,11 +125,27 @@ QCoro::Task<> VorniNativeShellState::loadShortEpg(LiveChannel channel)
 
     if (!guard.mounted())
         co_return;
-    if (m_channelGuideStop == stop)
-        m_channelGuideStop.reset();
+    // An abandoned load leaves the selected channel's flag to the newer one.
+    const bool latest = m_channelGuideStop == stop;
     --m_runningGuideLoads;
-    if (m_runningGuideLoads == 0)
-        update([&] { m_loadingGuide = false; });
+    if (latest || m_runningGuideLoads == 0) {
+        update([&] {
+            if (latest) {
+                m_channelGuideStop.reset();
+                m_channelGuideLoadingId.reset();
+            }
+            if (m_runningGuideLoads == 0)
+                m_loadingGuide = false;
+        });
+    }
+}
+
+bool VorniNativeShellState::loadingChannelGuide() const
+{
+    // A channel chosen without a load of its own (a programme opened from the guide page)
+    // is not waiting for another channel's programmes.
+    return m_channelGuideLoadingId && m_selectedChannel &&
+           m_selectedChannel->id == *m_channelGuideLoadingId;
 }
 
 void VorniNativeShellState::selectLiveChannel(const LiveChannel &channel)

@@ -187,6 +187,25 @@ void ProgrammeListModel::setNow(const QDateTime &now)
     rebuild();
 }
 
+void ProgrammeListModel::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    emit shownChanged();
+    if (m_shown && !m_rows.isEmpty())
+        scheduleDisplay();
+}
+
+void ProgrammeListModel::currentScrollMissed(int index)
+{
+    if (index != m_lastScrolledIndex)
+        return;
+    // The next display asks again: the view's showing, or the next rebuild.
+    m_lastScrolledIndex = -1;
+    emit lastScrolledIndexChanged();
+}
+
 QVariant ProgrammeListModel::programme(int row) const
 {
     if (row < 0 || row >= m_rows.size())
@@ -328,6 +347,9 @@ void ProgrammeListModel::scheduleDisplay()
 
 void ProgrammeListModel::scheduleCurrentScroll()
 {
+    // A hidden view cannot scroll; it asks again when it is shown.
+    if (!m_shown)
+        return;
     const auto live =
         std::find_if(m_rows.cbegin(), m_rows.cend(), [](const Row &row) { return row.live; });
     if (live == m_rows.cend())

@@ -17,6 +17,9 @@
 //
 // The list scrolls itself to the programme on the air once, and again only when that index
 // changes or the input changes: the model tells the view when with currentScrollRequested().
+// A scroll counts once the view has made it: while the view is hidden (`shown` false) none is
+// asked for, and one the view could not make (currentScrollMissed) is asked for again when it
+// is next shown.
 class ProgrammeListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -34,6 +37,8 @@ class ProgrammeListModel : public QAbstractListModel {
     // How many rows are shown.
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(int lastScrolledIndex READ lastScrolledIndex NOTIFY lastScrolledIndexChanged)
+    // Whether the view draws the rows now; true unless the view says otherwise.
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 
 public:
     enum Role {
@@ -68,6 +73,8 @@ public:
     int programmeCount() const { return int(m_programmes.size()); }
     int count() const { return int(m_rows.size()); }
     int lastScrolledIndex() const { return m_lastScrolledIndex; }
+    bool shown() const { return m_shown; }
+    void setShown(bool shown);
 
     // The programme of a row, as the shell's requestPlayProgramme takes it.
     Q_INVOKABLE QVariant programme(int row) const;
@@ -77,6 +84,8 @@ public:
     // Where the list scrolls to show the programme on the air at `index`: a row and a bit
     // of the one before stay in sight above it; never before the top or past the end.
     Q_INVOKABLE static double currentScrollOffset(int index, double maxExtent);
+    // The view could not make the scroll to `index` (it was hidden by the time it could).
+    Q_INVOKABLE void currentScrollMissed(int index);
 
     // "--:--" for no time, else hh:mm of the time in its own zone.
     static QString timeText(const std::optional<QDateTime> &time);
@@ -90,6 +99,7 @@ signals:
     void nowChanged();
     void countChanged();
     void lastScrolledIndexChanged();
+    void shownChanged();
     // The view answers after the frame by scrolling to currentScrollOffset(index, ...).
     void currentScrollRequested(int index);
 
@@ -124,4 +134,5 @@ private:
     QList<Row> m_rows;
     int m_lastScrolledIndex = -1;
     bool m_displayPending = false;
+    bool m_shown = true;
 };

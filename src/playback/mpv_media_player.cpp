@@ -30,6 +30,7 @@ enum Observed : quint64 {
     ObservedSeekable,
     ObservedDisplayWidth,
     ObservedDisplayHeight,
+    ObservedEofReached,
 };
 
 struct ObservedProperty {
@@ -49,6 +50,7 @@ constexpr ObservedProperty kObserved[] = {
     {ObservedSeekable, "seekable"},
     {ObservedDisplayWidth, "dwidth"},
     {ObservedDisplayHeight, "dheight"},
+    {ObservedEofReached, "eof-reached"},
 };
 
 QString startFailure(const QString &cause)
@@ -156,7 +158,10 @@ void MpvMediaPlayer::start()
     set("input-default-bindings", QStringLiteral("no"));
     set("input-vo-keyboard", QStringLiteral("no"));
     set("idle", QStringLiteral("yes"));
-    set("keep-open", QStringLiteral("no"));
+    // A file that reaches its end stays loaded, paused on its last picture, with its length and
+    // position: Play can start it over, and the slider can take it back. Without this libmpv
+    // unloads it and goes idle, and nothing is left to play.
+    set("keep-open", QStringLiteral("yes"));
     set("hwdec", QStringLiteral("no"));
     set("gpu-hwdec-interop", QStringLiteral("no"));
     // No "force-window": with no render context yet libmpv fails to open its output at start,
@@ -346,8 +351,10 @@ void MpvMediaPlayer::loadPending()
 void MpvMediaPlayer::reload()
 {
     // Only a stream that can seek is taken back to where it was: a live one starts again from
-    // what is on the air, and libmpv refuses the jump.
-    const qint64 positionMs = m_seekable && duration() > 0 ? position() : 0;
+    // what is on the air, and libmpv refuses the jump. A file held at its end is opened at its
+    // start: opened at the end, libmpv would no longer know it is there, and Play would only
+    // end it again.
+    const qint64 positionMs = m_seekable && duration() > 0 && !m_atEnd ? position() : 0;
     loadDetached(*m_current, positionMs, true);
 }
 
@@ -453,6 +460,18 @@ QCoro::Task<> MpvMediaPlayer::stop()
 
 QCoro::Task<> MpvMediaPlayer::play()
 {
+    if (m_atEnd && m_current) {
+        // At its end libmpv goes back to pause at once when unpaused: a movie starts over from
+        // its beginning, and a stream that cannot go back (a live channel that stopped
+        // sending) is opened afresh, at what is on the air.
+        if (!m_seekable || duration() <= 0) {
+            loadDetached(*m_current);
+            co_return;
+        }
+        const QVariantList arguments{QStringLiteral("seek"), QStringLiteral("0"),
+                                     QStringLiteral("absolute")};
+        co_await command(arguments);
+    }
     co_await setMpvProperty("pause", false);
 }
 
@@ -630,6 +649,9 @@ void MpvMediaPlayer::handlePropertyChange(quint64 id, const mpv_node *node, int 
         return;
     case ObservedSeekable:
         m_seekable = value.toBool();
+        return;
+    case ObservedEofReached:
+        m_atEnd = value.toBool();
         return;
     case ObservedDisplayWidth:
     case ObservedDisplayHeight: {

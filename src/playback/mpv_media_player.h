@@ -138,6 +138,8 @@ private:
     bool m_paused = false;
     bool m_idle = true;
     bool m_seekable = false;
+    // The loaded file played to its end and holds there.
+    bool m_atEnd = false;
     QSizeF m_videoSize;
     // Set when a stop completes, cleared by the next open.
     bool m_stopped = false;

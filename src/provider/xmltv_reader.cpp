@@ -165,6 +165,15 @@ void onError(void *context, xmlErrorPtr error)
     }
 }
 
+// Every external entity or DTD, general or parameter, file or network, is refused: the loader is
+// the one place all of them go through (replacing entities makes libxml2 load external parameter
+// entities, and a guide must never read the user's files). libxml2 2.9 has no per-parser loader;
+// nothing else in the program reads XML through it. The reference then reads as nothing.
+xmlParserInputPtr refuseExternalEntity(const char *, const char *, xmlParserCtxtPtr)
+{
+    return nullptr;
+}
+
 xmlSAXHandler saxHandler()
 {
     xmlSAXHandler handler;
@@ -291,7 +300,10 @@ ReadOutcome readDocument(XmlTvByteSource &bytes, const QByteArray &encoding, Xml
                          bool readChannels, qsizetype skip)
 {
     static std::once_flag initialised;
-    std::call_once(initialised, [] { xmlInitParser(); });
+    std::call_once(initialised, [] {
+        xmlInitParser();
+        xmlSetExternalEntityLoader(refuseExternalEntity);
+    });
 
     xmlSAXHandler handler = saxHandler();
     ReadState state(XmlTvElementRouter(sink, readChannels));

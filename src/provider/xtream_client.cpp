@@ -1,5 +1,6 @@
 #include "xtream_client.h"
 
+#include <QDeadlineTimer>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QUrlQuery>
@@ -11,6 +12,7 @@
 #include "body_decoding.h"
 #include "json_out_of_range.h"
 #include "password_mask.h"
+#include "redirect_guard.h"
 #include "xmltv_stream.h"
 
 using namespace std::chrono_literals;
@@ -57,6 +59,11 @@ public:
         });
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                          [guard](qint64 received, qint64) { guard->check(received); });
+        // The headers may be in already (the reply comes from following redirects).
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            guard->check(length.toLongLong());
+        guard->check(reply->bytesAvailable());
         return guard;
     }
 
@@ -207,6 +214,37 @@ QString XtreamClient::invalidJsonMessage(const QString &label, const QString &bo
            (masked.size() > 120 ? masked.left(120) : masked);
 }
 
+std::chrono::milliseconds XtreamClient::scaled(std::chrono::seconds timeout) const
+{
+    return std::chrono::milliseconds(
+        qMax<qint64>(1, qint64(double(timeout.count()) * 1000.0 * m_environment.timeoutScale)));
+}
+
+std::chrono::milliseconds XtreamClient::left(const QDeadlineTimer &deadline)
+{
+    return std::chrono::milliseconds(qMax<qint64>(1, deadline.remainingTime()));
+}
+
+QCoro::Task<QNetworkReply *> XtreamClient::send(QString label, QUrl address,
+                                                std::chrono::seconds timeout,
+                                                QNetworkRequest request, QDeadlineTimer deadline,
+                                                std::function<void(QNetworkReply *)> onReply)
+{
+    // Named values only in the awaited call: GCC 12 destroys some temporaries of a co_await
+    // expression twice.
+    QNetworkAccessManager &network = *m_network;
+    const std::chrono::milliseconds wait = left(deadline);
+    redirectguard::Followed followed =
+        co_await redirectguard::follow(network, request, wait, std::move(onReply));
+    if (!followed.refusal.isEmpty())
+        throw XtreamException(label + u' ' + followed.refusal);
+    if (followed.timedOut)
+        throw XtreamException(timeoutMessage(label, timeout, address));
+    if (!followed.reply)
+        throw XtreamException(networkErrorMessage(label, QStringLiteral("reply lost")));
+    co_return followed.reply;
+}
+
 QCoro::Task<XtreamClient::RawBody> XtreamClient::getBytes(QString label, QUrl address,
                                                           std::chrono::seconds timeout,
                                                           std::optional<qint64> maxBytes)
@@ -214,18 +252,20 @@ QCoro::Task<XtreamClient::RawBody> XtreamClient::getBytes(QString label, QUrl ad
     QNetworkRequest request(address);
     for (const auto &[name, value] : headers())
         request.setRawHeader(name, value);
-    QPointer<QNetworkReply> reply = m_network->get(request);
+    const QDeadlineTimer deadline(scaled(timeout));
+    QPointer<QNetworkReply> reply = co_await send(label, address, timeout, request, deadline);
     const qint64 limit = maxBytes.value_or(m_environment.maxAnswerBytes);
     auto guard = SizeGuard::watch(reply.data(), limit);
     // What the reply holds counts too (it may be decompressed from fewer bytes on the wire).
     QObject::connect(reply.data(), &QIODevice::readyRead, reply.data(),
                      [source = reply.data(), guard] { guard->check(source->bytesAvailable()); });
 
-    const auto wait = std::chrono::milliseconds(
-        qMax<qint64>(1, qint64(double(timeout.count()) * 1000.0 * m_environment.timeoutScale)));
     bool finished = reply->isFinished();
-    if (!finished)
-        finished = (co_await qCoro(reply.data(), &QNetworkReply::finished, wait)).has_value();
+    if (!finished) {
+        QNetworkReply *waiting = reply.data();
+        const std::chrono::milliseconds wait = left(deadline);
+        finished = (co_await qCoro(waiting, &QNetworkReply::finished, wait)).has_value();
+    }
     if (!finished || !reply) {
         // The late answer is of no use to anyone; dropping it frees the connection.
         if (reply) {
@@ -257,11 +297,15 @@ QCoro::Task<XtreamClient::RawChunks> XtreamClient::getChunks(QString label, QUrl
     QNetworkRequest request(address);
     for (const auto &[name, value] : headers())
         request.setRawHeader(name, value);
-    QPointer<QNetworkReply> reply = m_network->get(request);
+    const QDeadlineTimer deadline(scaled(timeout));
     // Taken as it arrives, so the body is never copied into one block at the end; the small read
     // buffer keeps each piece small, so no single copy holds up this thread (unbounded, a fast
     // download piles up tens of MB between two events, and copying them took most of a second).
-    reply->setReadBufferSize(kChunkedReadBuffer);
+    const std::function<void(QNetworkReply *)> smallBuffer = [](QNetworkReply *step) {
+        step->setReadBufferSize(kChunkedReadBuffer);
+    };
+    QPointer<QNetworkReply> reply =
+        co_await send(label, address, timeout, request, deadline, smallBuffer);
     const qint64 limit = maxBytes.value_or(m_environment.maxAnswerBytes);
     auto guard = SizeGuard::watch(reply.data(), limit);
     auto chunks = std::make_shared<QList<QByteArray>>();
@@ -274,11 +318,17 @@ QCoro::Task<XtreamClient::RawChunks> XtreamClient::getChunks(QString label, QUrl
                              guard->check(*taken);
                          });
 
-    const auto wait = std::chrono::milliseconds(
-        qMax<qint64>(1, qint64(double(timeout.count()) * 1000.0 * m_environment.timeoutScale)));
+    if (reply->bytesAvailable() > 0) {
+        chunks->append(reply->readAll());
+        *taken += chunks->last().size();
+        guard->check(*taken);
+    }
     bool finished = reply->isFinished();
-    if (!finished)
-        finished = (co_await qCoro(reply.data(), &QNetworkReply::finished, wait)).has_value();
+    if (!finished) {
+        QNetworkReply *waiting = reply.data();
+        const std::chrono::milliseconds wait = left(deadline);
+        finished = (co_await qCoro(waiting, &QNetworkReply::finished, wait)).has_value();
+    }
     if (!finished || !reply) {
         if (reply) {
             QObject::disconnect(draining);
@@ -316,9 +366,25 @@ XtreamClient::streamGuide(QUrl address, QList<QPair<QByteArray, QByteArray>> con
         request.setRawHeader(name, value);
     for (const auto &[name, value] : conditions)
         request.setRawHeader(name, value);
-    QPointer<QNetworkReply> reply = m_network->get(request);
-    // A small read buffer: while the parser is behind, the reply stops reading the socket.
-    reply->setReadBufferSize(kChunkedReadBuffer);
+    const QDeadlineTimer deadline(scaled(kXmlTvTimeout));
+    QPointer<QNetworkReply> reply;
+    std::exception_ptr failed;
+    try {
+        // A small read buffer: while the parser is behind, the reply stops reading the socket.
+        const std::function<void(QNetworkReply *)> smallBuffer = [](QNetworkReply *step) {
+            step->setReadBufferSize(kChunkedReadBuffer);
+        };
+        const std::chrono::seconds guideTimeout = kXmlTvTimeout;
+        reply = co_await send(label, address, guideTimeout, request, deadline, smallBuffer);
+    } catch (const XtreamException &) {
+        failed = std::current_exception();
+    }
+    if (failed) {
+        // The reader waits for the body: it ends before the failure is told.
+        pipe->fail();
+        co_await worker;
+        std::rethrow_exception(failed);
+    }
     const qint64 limit = m_environment.maxGuideBytes;
     auto guard = SizeGuard::watch(reply.data(), limit);
     auto taken = std::make_shared<qint64>(0);
@@ -343,15 +409,16 @@ XtreamClient::streamGuide(QUrl address, QList<QPair<QByteArray, QByteArray>> con
     };
     pipe->setWake(
         [source, feed] { QMetaObject::invokeMethod(source, feed, Qt::QueuedConnection); });
-    QObject::connect(source, &QIODevice::readyRead, source, [=] {
+    const auto onReadyRead = [=] {
         if (!isSuccess()) {
             source->readAll(); // an error page: not the guide
             return;
         }
         pipe->begin(contentType());
         feed();
-    });
-    QObject::connect(source, &QNetworkReply::finished, source, [=] {
+    };
+    QObject::connect(source, &QIODevice::readyRead, source, onReadyRead);
+    const auto onFinished = [=] {
         if (source->error() != QNetworkReply::NoError || !isSuccess() || guard->exceeded()) {
             pipe->fail();
             return;
@@ -367,9 +434,13 @@ XtreamClient::streamGuide(QUrl address, QList<QPair<QByteArray, QByteArray>> con
         }
         pipe->push(rest);
         pipe->close();
-    });
-    const auto wait = std::chrono::milliseconds(qMax<qint64>(
-        1, qint64(double(kXmlTvTimeout.count()) * 1000.0 * m_environment.timeoutScale)));
+    };
+    QObject::connect(source, &QNetworkReply::finished, source, onFinished);
+    // What arrived while the redirects were followed is not announced again.
+    if (source->isFinished())
+        onFinished();
+    else if (source->bytesAvailable() > 0)
+        onReadyRead();
     // The transfer's time-out; what the reader still does after the last byte is not counted.
     auto *timer = new QTimer(source);
     timer->setSingleShot(true);
@@ -378,7 +449,8 @@ XtreamClient::streamGuide(QUrl address, QList<QPair<QByteArray, QByteArray>> con
         source->abort();
     });
     QObject::connect(source, &QNetworkReply::finished, timer, &QTimer::stop);
-    timer->start(wait);
+    if (!source->isFinished())
+        timer->start(left(deadline));
     stop->setOnStop([source] { source->abort(); });
     if (stop->stopped())
         source->abort();

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QHash>
 #include <QList>
@@ -200,6 +201,13 @@ private:
                                            std::shared_ptr<class XmlTvChunkPipe> pipe,
                                            std::shared_ptr<XmlTvLoadStop> stop,
                                            QFuture<void> worker);
+    // The answer to `request` once its headers are in, redirects followed; throws the refusal,
+    // the time-out or the lost reply.
+    QCoro::Task<QNetworkReply *> send(QString label, QUrl address, std::chrono::seconds timeout,
+                                      QNetworkRequest request, QDeadlineTimer deadline,
+                                      std::function<void(QNetworkReply *)> onReply = {});
+    std::chrono::milliseconds scaled(std::chrono::seconds timeout) const;
+    static std::chrono::milliseconds left(const QDeadlineTimer &deadline);
     void logEpg(const QString &line) const;
     QString encodedCredentialsPath(const QString &kind) const;
     QCoro::Task<QList<XtreamCategory>> categories(QString action);

@@ -318,10 +318,14 @@ public:
     // The selected channel's programmes as one list value (a QList<EpgProgramme>): the same
     // shared list until the programmes change, so a view can tell new programmes from a rebuild.
     Q_PROPERTY(QVariant channelProgrammes READ channelProgrammesValue NOTIFY changed)
+    // The selected channel's own programmes are on their way (the busy flag also counts the
+    // guide page's load, which may run for minutes).
+    Q_PROPERTY(bool loadingChannelGuide READ loadingChannelGuide NOTIFY changed)
 
 public:
     QVariant selectedChannelValue() const;
     QVariant channelProgrammesValue() const;
+    bool loadingChannelGuide() const;
 
     // Loads a channel's programmes: its short guide merged with its part of the XMLTV guide.
     // Callers start it without waiting for it. A newer call abandons an older one's XMLTV load.
@@ -598,6 +602,8 @@ private:
     int m_runningGuideLoads = 0;
     // Stops the XMLTV load of the last channel selection, which the next one abandons.
     std::shared_ptr<XmlTvLoadStop> m_channelGuideStop;
+    // The channel of the last selection's load while it runs.
+    std::optional<qint64> m_channelGuideLoadingId;
     // Lists whose next XMLTV load must not use the kept guide.
     QSet<QString> m_guideRefetchDue;
     QList<LiveChannel> epgPageChannels() const;

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QTemporaryDir>
 
 #include "app_window_fixture.h"
@@ -271,6 +272,68 @@ private slots:
     // Whatever control takes keyboard focus on arriving in Settings, the remote's keys pass it
     // to the shell's listener, and none of them removes the one saved list: its remove button
     // never holds focus.
+    // A screen reader sees the password field's name, role and mask, never what was typed.
+    void thePasswordReachesNoAccessibilityClient()
+    {
+        const QString password = QStringLiteral("Zq9!segreto");
+        Application a;
+        QVERIFY(a.run());
+        a.shell->requestChangeSection(int(AppSection::settings));
+        QTRY_VERIFY(a.visibleItem(QStringLiteral("passwordField")));
+        a.shell->passController()->setProperty("text", password);
+        QQuickItem *row = a.visibleItem(QStringLiteral("passwordField"));
+        auto *input = row->findChild<QQuickItem *>(QStringLiteral("input"));
+        QVERIFY(input);
+        QTRY_COMPARE(input->property("text").toString(), password);
+
+        QAccessible::setActive(true);
+        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(a.window);
+        QVERIFY(root);
+        const auto textsOf = [](QAccessibleInterface *node) {
+            QStringList texts;
+            for (const QAccessible::Text kind :
+                 {QAccessible::Name, QAccessible::Value, QAccessible::Description,
+                  QAccessible::Help, QAccessible::Accelerator})
+                texts << node->text(kind);
+            if (QAccessibleTextInterface *text = node->textInterface()) {
+                int start = 0;
+                int end = 0;
+                texts << text->text(0, text->characterCount())
+                      << text->textAtOffset(0, QAccessible::LineBoundary, &start, &end)
+                      << text->textAtOffset(0, QAccessible::WordBoundary, &start, &end);
+            }
+            if (QAccessibleValueInterface *value = node->valueInterface())
+                texts << value->currentValue().toString();
+            return texts;
+        };
+        QAccessibleInterface *passwordNode = nullptr;
+        int visited = 0;
+        std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+            ++visited;
+            const QStringList texts = textsOf(node);
+            for (int i = 0; i < texts.size(); ++i)
+                QVERIFY2(
+                    !texts[i].contains(QStringLiteral("segreto")),
+                    qPrintable(
+                        QStringLiteral("text %1 of %2: %3")
+                            .arg(i)
+                            .arg(node->object() ? node->object()->metaObject()->className() : "?")
+                            .arg(texts[i])));
+            if (node->object() == input)
+                passwordNode = node;
+            for (int i = 0; i < node->childCount(); ++i)
+                if (QAccessibleInterface *child = node->child(i))
+                    walk(child);
+        };
+        walk(root);
+        QVERIFY(visited > 10);
+        QVERIFY(passwordNode);
+        QCOMPARE(passwordNode->role(), QAccessible::EditableText);
+        QCOMPARE(passwordNode->text(QAccessible::Name), QStringLiteral("Password"));
+        QVERIFY(passwordNode->state().passwordEdit);
+        QCOMPARE(passwordNode->text(QAccessible::Value), QString(password.size(), u'•'));
+    }
+
     void settingsArrivalKeysKeepTheList_data()
     {
         QTest::addColumn<int>("key");
@@ -537,8 +600,8 @@ private slots:
         const QString back = QStringLiteral("backButton");
         QTest::newRow("Film") << QStringLiteral("Film") << wide << select;
         QTest::newRow("Film compact") << QStringLiteral("Film") << compact << select;
-        QTest::newRow("Preferiti") << QStringLiteral("Preferiti") << wide
-                                   << QStringLiteral("movieCard0");
+        QTest::newRow("Preferiti")
+            << QStringLiteral("Preferiti") << wide << QStringLiteral("movieCard0");
         QTest::newRow("Serie") << QStringLiteral("Serie") << wide << select;
         QTest::newRow("movie detail") << QStringLiteral("movie") << wide << back;
         QTest::newRow("movie detail compact") << QStringLiteral("movie") << compact << back;

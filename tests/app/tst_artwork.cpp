@@ -3,11 +3,14 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QNetworkProxy>
 #include <QQuickImageResponse>
 #include <QQuickTextureFactory>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 #include "artwork_images.h"
@@ -92,12 +95,27 @@ Answer ask(ArtworkImageProvider &provider, const QString &address, QSize size,
     return finish(request);
 }
 
-std::shared_ptr<ArtworkPipeline> pipelineWith(ArtworkLimits limits = {})
+std::shared_ptr<ArtworkPipeline> pipelineWith(ArtworkLimits limits = {},
+                                              ArtworkPipeline::Clock clock = {})
 {
-    return std::make_shared<ArtworkPipeline>(limits);
+    return std::make_shared<ArtworkPipeline>(limits, std::move(clock));
 }
 
+// A clock the test moves by hand; the pipeline reads it from its own threads.
+struct ManualClock {
+    std::atomic<qint64> now{1'000'000};
+    ArtworkPipeline::Clock reader()
+    {
+        return [this] { return now.load(); };
+    }
+};
+
+// The ways an image host can fail for a moment.
+enum class Outage { Refused, TooSlow, ServerError, Busy, CutOff };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Outage)
 
 class TestArtwork : public QObject {
     Q_OBJECT
@@ -167,13 +185,15 @@ private slots:
         QVERIFY(provider.requests().constLast().header("Referer").isEmpty());
     }
 
-    // Whatever way an image fails, the view gets the placeholder, and the address is not asked
-    // again in this run: neither by a view asking at the same time nor by one asking later.
+    // When the server's answer is the failure, the view gets the placeholder and the address is
+    // not asked again in this run: neither by a view asking at the same time nor by one asking
+    // later, however much later.
     void failuresAreAskedOnce_data()
     {
         QTest::addColumn<FakeResponse>("response");
         const QByteArray png = picture({40, 60});
         QTest::newRow("404") << FakeResponse{404, {}, {{"Content-Type", "text/html"}}, "no"};
+        QTest::newRow("403") << FakeResponse{403, {}, {{"Content-Type", "text/html"}}, "no"};
         QTest::newRow("html page") << FakeResponse{
             200, {}, {{"Content-Type", "text/html"}}, "<html><body>Accesso negato</body></html>"};
         QTest::newRow("truncated png") << image(png.left(png.size() / 2));
@@ -182,9 +202,6 @@ private slots:
         FakeResponse chunked = image(picture({600, 600}, "BMP"));
         chunked.chunked = true;
         QTest::newRow("too large, no length") << chunked;
-        FakeResponse slow = image(png);
-        slow.delayMs = 3000;
-        QTest::newRow("too slow") << slow;
         QTest::newRow("redirect loop") << FakeResponse{302, {}, {{"Location", "/art/loop"}}, {}};
     }
     void failuresAreAskedOnce()
@@ -198,8 +215,8 @@ private slots:
                            {302, {}, {{"Location", "/art/loop?again"}}, {}});
         ArtworkLimits limits;
         limits.maxBodyBytes = 512 * 1024; // the 600 x 600 bitmap is about 1 MB
-        limits.timeoutMs = 500;
-        ArtworkImageProvider images(pipelineWith(limits));
+        ManualClock clock;
+        ArtworkImageProvider images(pipelineWith(limits, clock.reader()));
         // An address may carry a password; the engine prints the error text.
         const QString address = server.baseUrl() + "/art/x.png?password=segreta";
 
@@ -211,12 +228,202 @@ private slots:
             QVERIFY(!answer.error.isEmpty());
             QVERIFY(!answer.error.contains(QLatin1String("segreta")));
         }
+        clock.now += 2LL * limits.retryAfterMaxMs;
         const Answer later = ask(images, address, {160, 240});
         QVERIFY(!later.error.isEmpty());
         QCOMPARE(countOf(server, path), 1);
         QVERIFY(images.pipeline()->hasFailed(address));
         QVERIFY(ArtworkImageProvider::source(*images.pipeline(), address, ArtworkShape::Poster)
                     .isEmpty());
+    }
+
+    // Which failures could pass by asking again: those of the way there and of a server in
+    // trouble; a 4xx other than "later" is the server's answer, as is a 3xx left unfollowed.
+    void failuresAreClassified_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("passing");
+        QTest::newRow("no answer") << 0 << true;
+        QTest::newRow("200 cut off") << 200 << true;
+        QTest::newRow("206 cut off") << 206 << true;
+        QTest::newRow("408") << 408 << true;
+        QTest::newRow("429") << 429 << true;
+        QTest::newRow("500") << 500 << true;
+        QTest::newRow("502") << 502 << true;
+        QTest::newRow("503") << 503 << true;
+        QTest::newRow("504") << 504 << true;
+        QTest::newRow("400") << 400 << false;
+        QTest::newRow("401") << 401 << false;
+        QTest::newRow("403") << 403 << false;
+        QTest::newRow("404") << 404 << false;
+        QTest::newRow("410") << 410 << false;
+        QTest::newRow("451") << 451 << false;
+        QTest::newRow("300") << 300 << false;
+        QTest::newRow("304") << 304 << false;
+    }
+    void failuresAreClassified()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, passing);
+        QCOMPARE(classifyArtworkAnswer(status) == ArtworkFailure::Passing, passing);
+    }
+
+    // The rest doubles with each failure in a row up to its ceiling, without overflowing.
+    void restGrowsToItsCeiling_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("ceiling");
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<qint64>("rest");
+        const ArtworkLimits defaults;
+        QCOMPARE(defaults.retryAfterMs, 5000);
+        QCOMPARE(defaults.retryAfterMaxMs, 300000);
+        QTest::newRow("first") << 5000 << 300000 << 1 << qint64(5000);
+        QTest::newRow("second") << 5000 << 300000 << 2 << qint64(10000);
+        QTest::newRow("third") << 5000 << 300000 << 3 << qint64(20000);
+        QTest::newRow("sixth") << 5000 << 300000 << 6 << qint64(160000);
+        QTest::newRow("seventh, capped") << 5000 << 300000 << 7 << qint64(300000);
+        QTest::newRow("many") << 5000 << 300000 << 100000 << qint64(300000);
+        QTest::newRow("ceiling below the double") << 1000 << 1500 << 2 << qint64(1500);
+        QTest::newRow("no rest") << 0 << 300000 << 40 << qint64(0);
+    }
+    void restGrowsToItsCeiling()
+    {
+        QFETCH(int, first);
+        QFETCH(int, ceiling);
+        QFETCH(int, failures);
+        QFETCH(qint64, rest);
+        ArtworkLimits limits;
+        limits.retryAfterMs = first;
+        limits.retryAfterMaxMs = ceiling;
+        QCOMPARE(artworkRetryDelayMs(failures, limits), rest);
+    }
+
+    // A host that fails for a moment costs the view its image only until the rest is over:
+    // while it rests the address shows the placeholder without a request, even though the host
+    // is back; a view that asks after the rest gets the image. A second failure in a row makes
+    // the rest twice as long.
+    void passingFailuresAreAskedAgainAfterARest_data()
+    {
+        QTest::addColumn<Outage>("outage");
+        QTest::newRow("connection refused") << Outage::Refused;
+        QTest::newRow("too slow") << Outage::TooSlow;
+        QTest::newRow("503") << Outage::ServerError;
+        QTest::newRow("429") << Outage::Busy;
+        QTest::newRow("body cut off") << Outage::CutOff;
+    }
+    void passingFailuresAreAskedAgainAfterARest()
+    {
+        QFETCH(Outage, outage);
+        const QString path = QStringLiteral("/art/flaky.png");
+        const QByteArray png = picture({40, 60});
+        auto server = std::make_unique<FakeProvider>();
+        QVERIFY(server->listen());
+        const quint16 port = server->port();
+        const QString address = server->baseUrl() + path;
+        FakeResponse failing = image(png);
+        switch (outage) {
+        case Outage::Refused:
+            server.reset(); // nobody listens on the port any more
+            break;
+        case Outage::TooSlow:
+            failing.delayMs = 5000;
+            break;
+        case Outage::ServerError:
+            failing = {503, {}, {{"Content-Type", "text/html"}}, "in manutenzione"};
+            break;
+        case Outage::Busy:
+            failing = {429, {}, {{"Retry-After", "1"}}, {}};
+            break;
+        case Outage::CutOff:
+            failing.dropAfterBytes = png.size() / 2;
+            break;
+        }
+        if (server)
+            server->setResponse(path, failing);
+        ArtworkLimits limits;
+        limits.timeoutMs = 300;
+        ManualClock clock;
+        ArtworkImageProvider images(pipelineWith(limits, clock.reader()));
+        const ArtworkPipeline &pipeline = *images.pipeline();
+        auto offered = [&] {
+            return !ArtworkImageProvider::source(pipeline, address, ArtworkShape::Poster).isEmpty();
+        };
+
+        QVERIFY(!ask(images, address, {160, 240}).error.isEmpty());
+        QVERIFY(!offered());
+        clock.now += limits.retryAfterMs;
+        QVERIFY(offered());
+        QVERIFY(!ask(images, address, {160, 240}).error.isEmpty()); // still down
+        if (server)
+            QCOMPARE(countOf(*server, path), 2);
+
+        // The host is back.
+        if (!server) {
+            server = std::make_unique<FakeProvider>();
+            QVERIFY(server->listen(QHostAddress::LocalHost, port));
+        }
+        server->setResponse(path, image(png));
+        server->clearRequests();
+        clock.now += limits.retryAfterMs; // half of the second rest
+        QVERIFY(!offered());
+        QVERIFY(!ask(images, address, {160, 240}).error.isEmpty());
+        QCOMPARE(countOf(*server, path), 0);
+
+        clock.now += limits.retryAfterMs;
+        QVERIFY(offered());
+        QCOMPARE(ask(images, address, {160, 240}).image.size(), QSize(40, 60));
+        QCOMPARE(countOf(*server, path), 1);
+        QVERIFY(!pipeline.hasFailed(address));
+    }
+
+    // An image host on the internet may send the view on to another public host (a CDN), but not
+    // to the user's own machine or network: that redirect is refused, as a failure for good.
+    // The public hosts are reached through a proxy on loopback, which stands in for all of them.
+    void redirectsToPrivateAddressesAreRefused()
+    {
+        FakeProvider proxy;
+        QVERIFY(proxy.listen());
+        const QByteArray png = picture({40, 60});
+        const QByteArray inside =
+            QStringLiteral("http://127.0.0.1:%1/art/inside.png").arg(proxy.port()).toUtf8();
+        proxy.setHandler([&](const RecordedRequest &request) -> std::optional<FakeResponse> {
+            const QByteArray host = request.header("Host");
+            if (host == "203.0.113.5" && request.path == u"/art/cdn.png")
+                return FakeResponse{302, {}, {{"Location", "http://198.51.100.7/art/cdn.png"}}, {}};
+            if (host == "203.0.113.5" && request.path == u"/art/inward.png")
+                return FakeResponse{302, {}, {{"Location", inside}}, {}};
+            if (host == "203.0.113.5" && request.path == u"/art/link-local.png")
+                return FakeResponse{
+                    307, {}, {{"Location", "http://169.254.169.254/art/inside.png"}}, {}};
+            return std::nullopt;
+        });
+        proxy.setResponse(QStringLiteral("/art/cdn.png"), image(png));
+        proxy.setResponse(QStringLiteral("/art/inside.png"), image(png));
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+        const auto restore =
+            qScopeGuard([] { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); });
+        ManualClock clock;
+        ArtworkLimits limits;
+        ArtworkImageProvider images(pipelineWith(limits, clock.reader()));
+
+        QCOMPARE(ask(images, "http://203.0.113.5/art/cdn.png", {160, 240}).image.size(),
+                 QSize(40, 60));
+        QCOMPARE(proxy.requests().constLast().header("Host"), QByteArray("198.51.100.7"));
+
+        for (const QString &address : {QStringLiteral("http://203.0.113.5/art/inward.png"),
+                                       QStringLiteral("http://203.0.113.5/art/link-local.png")}) {
+            proxy.clearRequests();
+            const Answer answer = ask(images, address, {160, 240});
+            QVERIFY2(answer.finished && !answer.error.isEmpty(), qPrintable(address));
+            QCOMPARE(countOf(proxy, QUrl(address).path()), 1);
+            QCOMPARE(countOf(proxy, "/art/inside.png"), 0);
+            clock.now += 2LL * limits.retryAfterMaxMs;
+            QVERIFY(images.pipeline()->hasFailed(address));
+            QVERIFY(!ask(images, address, {160, 240}).error.isEmpty());
+            QCOMPARE(proxy.requests().size(), 1);
+        }
     }
 
     // Only web addresses are fetched; anything else is the placeholder without a request.

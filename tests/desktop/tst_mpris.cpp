@@ -8,6 +8,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -27,6 +28,8 @@ const QString kRoot = QString::fromLatin1(MprisService::kRootInterface);
 const QString kPlayer = QString::fromLatin1(MprisService::kPlayerInterface);
 const QString kPassword = QStringLiteral("p@ss/w0rd");
 constexpr qlonglong kSecond = 1000000;
+const QString kEndingLivePath =
+    QStringLiteral("/live/utente/") + kPassword + QStringLiteral("/5.ts");
 
 MpvMediaPlayer::Options headless()
 {
@@ -192,9 +195,20 @@ private slots:
         QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run me inside dbus-run-session");
         QVERIFY2(!m_media.mp4().isEmpty(), qPrintable(m_media.error()));
         QVERIFY2(!m_media.liveHls().isEmpty(), qPrintable(m_media.error()));
+        QVERIFY2(!m_media.shortMp4().isEmpty(), qPrintable(m_media.error()));
+        QVERIFY2(!m_media.shortTransportStream().isEmpty(), qPrintable(m_media.error()));
         QVERIFY(m_provider.listen());
         m_media.serve(m_provider, {{QStringLiteral("3.mp4"), QStringLiteral("movie.mp4")},
+                                   {QStringLiteral("21.mp4"), QStringLiteral("short.mp4")},
                                    {QStringLiteral("7.m3u8"), QStringLiteral("live.m3u8")}});
+        // A live channel that stops sending after two seconds: no length, no ranges.
+        QFile ts(m_media.shortTransportStream());
+        QVERIFY(ts.open(QIODevice::ReadOnly));
+        FakeResponse ending;
+        ending.headers = {{"Content-Type", "video/mp2t"}};
+        ending.body = ts.readAll();
+        ending.chunked = true;
+        m_provider.setResponse(kEndingLivePath, ending);
     }
 
     void offersThePlayerOnTheSessionBus()
@@ -335,6 +349,91 @@ private slots:
         QVERIFY(!panel.property(QStringLiteral("CanPlay")).toBool());
         QTRY_VERIFY_WITH_TIMEOUT(
             panel.announced(QStringLiteral("PlaybackStatus"), QStringLiteral("Stopped")), 5000);
+        verifyNoPassword(panel);
+        shell->dispose();
+    }
+
+    // Played to the end, a movie holds there, paused with its length, and Play starts it over;
+    // a live channel that stopped sending is asked for again.
+    void playAfterTheEndStartsOver_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<QString>("method");
+        QTest::newRow("movie, Play") << false << QStringLiteral("Play");
+        QTest::newRow("movie, PlayPause") << false << QStringLiteral("PlayPause");
+        QTest::newRow("live, Play") << true << QStringLiteral("Play");
+    }
+    void playAfterTheEndStartsOver()
+    {
+        QFETCH(bool, live);
+        QFETCH(QString, method);
+        auto shell = makeShell();
+        MprisService service(shell.get());
+        QVERIFY(service.registerOn(QDBusConnection::sessionBus()));
+        PanelClient panel(service.serviceName());
+
+        QString title;
+        if (live) {
+            ShellTestAccess::activeProfile(*shell)->liveContainer = QStringLiteral("ts");
+            LiveChannel channel;
+            channel.id = 5;
+            channel.name = title = QStringLiteral("Canale Cinque");
+            QCoro::waitFor(shell->playLive(channel));
+        } else {
+            VodMovie movie;
+            movie.id = 21;
+            movie.name = title = QStringLiteral("Il corto");
+            movie.containerExtension = QStringLiteral("mp4");
+            QCoro::waitFor(shell->playMovie(movie));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(panel.status(), QStringLiteral("Playing"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shell->player()->position() > 500, 10000);
+
+        // At the end: paused there, with its title, and Play on offer.
+        QTRY_COMPARE_WITH_TIMEOUT(panel.status(), QStringLiteral("Paused"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            panel.announced(QStringLiteral("PlaybackStatus"), QStringLiteral("Paused")), 5000);
+        QCOMPARE(panel.metadata().value(QStringLiteral("xesam:title")).toString(), title);
+        QVERIFY(panel.property(QStringLiteral("CanPlay")).toBool());
+        qlonglong length = 0;
+        if (live) {
+            QVERIFY(!panel.metadata().contains(QStringLiteral("mpris:length")));
+            QCOMPARE(panel.position(), 0);
+            QCOMPARE(panel.property(QStringLiteral("CanSeek")).toBool(), false);
+        } else {
+            length = panel.metadata().value(QStringLiteral("mpris:length")).toLongLong();
+            QVERIFY2(length > 18 * kSecond / 10 && length < 22 * kSecond / 10,
+                     qPrintable(QString::number(length)));
+            // At its end, never past it.
+            const qlonglong position = panel.position();
+            QVERIFY2(position > length - kSecond / 4 && position <= length,
+                     qPrintable(QString::number(position)));
+            QVERIFY(panel.property(QStringLiteral("CanSeek")).toBool());
+        }
+        const auto requests = [this] {
+            const QList<RecordedRequest> all = m_provider.requests();
+            return std::count_if(all.begin(), all.end(), [](const RecordedRequest &r) {
+                return r.path == kEndingLivePath;
+            });
+        };
+        const auto requestsAtEnd = requests();
+        panel.seeks.clear();
+
+        panel.call(kPlayer, method);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.status(), QStringLiteral("Playing"), 10000);
+        QTRY_COMPARE(shell->status(), QStringLiteral("In riproduzione"));
+        if (live) {
+            QCOMPARE(requests(), requestsAtEnd + 1);
+            QVERIFY(!panel.metadata().contains(QStringLiteral("mpris:length")));
+        } else {
+            // Back to the start, told as a jump, its length still known.
+            QTRY_VERIFY_WITH_TIMEOUT(!panel.seeks.isEmpty(), 5000);
+            QVERIFY2(panel.seeks.constFirst() < kSecond / 2,
+                     qPrintable(QString::number(panel.seeks.constFirst())));
+            QVERIFY(panel.position() < length - kSecond / 2);
+            QCOMPARE(panel.metadata().value(QStringLiteral("mpris:length")).toLongLong(), length);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(shell->player()->position() > 1000, 5000);
         verifyNoPassword(panel);
         shell->dispose();
     }

@@ -437,6 +437,8 @@ private slots:
         // was hung up at once rather than left to its time-out.
         QTRY_COMPARE_WITH_TIMEOUT(provider.connectionCount(), 1, 1000);
         QVERIFY(shell->loadingGuide());
+        // The abandoned load has ended; the newer one's channel is still waiting.
+        QVERIFY(shell->loadingChannelGuide());
         QTRY_VERIFY_WITH_TIMEOUT(!shell->loadingGuide(), 10000);
         QCOMPARE(titles(shell->channelProgrammes()), QStringList{"Due dalla guida"});
         QCOMPARE(guideRequests, 2);

@@ -588,6 +588,29 @@ private slots:
         QVERIFY(m_provider.requests().isEmpty());
     }
 
+    // The page's fallback hangs on a provider that stopped answering: the selected channel's
+    // own load still ends, and its programmes are not held behind the page's load.
+    void aStalledPageLoadLeavesTheSelectedChannelsGuideAlone()
+    {
+        FakeResponse stalled = FakeProvider::json("{\"epg_listings\": []}");
+        stalled.stallAfterBytes = 0;
+        FakeResponse due = shortGuide(hours("Due", 2));
+        due.delayMs = 300;
+        serve(xmlTv({}), {{QStringLiteral("1"), stalled}, {QStringLiteral("2"), due}});
+        auto shell = makeShell(channels(3));
+        shell->requestRefreshEpgPage();
+        QTRY_COMPARE(shortGuideStreams(), QStringList{"1"});
+
+        shell->requestSelectLiveChannel(2);
+        QVERIFY(shell->loadingChannelGuide());
+        QTRY_COMPARE(titles(shell->channelProgrammes()), (QStringList{"Due 0", "Due 1"}));
+        QVERIFY(!shell->loadingChannelGuide());
+        // The side bar still shows that a guide load runs.
+        QVERIFY(shell->loadingGuide());
+        QVERIFY(shell->busy());
+        QCOMPARE(shortGuideStreams(), (QStringList{"1", "2"}));
+    }
+
     void choosingAChannelSelectsItAndLoadsItsGuide()
     {
         serve(xmlTv({}), {{QStringLiteral("2"), shortGuide(hours("Due", 2))}});

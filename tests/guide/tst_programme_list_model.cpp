@@ -302,6 +302,41 @@ private slots:
         QCOMPARE(scrolls.takeFirst().at(0).toInt(), 3);
     }
 
+    // A scroll counts once the view has made it: none is asked for while the view is hidden,
+    // one it missed is asked for again when it is next shown, and one it made is not asked for
+    // again on a later showing.
+    void scrollsWhenTheViewCanScroll()
+    {
+        ProgrammeListModel model;
+        QSignalSpy scrolls(&model, &ProgrammeListModel::currentScrollRequested);
+        model.setShown(false);
+        model.setNow(kNow);
+        model.setChannel(channelMap(2, "xtream", 3));
+        model.setProgrammes(shellList(evening()));
+        QVERIFY(!scrolls.wait(100));
+        QCOMPARE(model.lastScrolledIndex(), -1);
+
+        model.setShown(true);
+        QVERIFY(scrolls.wait(1000));
+        QCOMPARE(scrolls.takeFirst().at(0).toInt(), 2);
+
+        // Hidden before the frame: the view could not scroll.
+        model.setShown(false);
+        model.currentScrollMissed(2);
+        QCOMPARE(model.lastScrolledIndex(), -1);
+        model.setShown(true);
+        QVERIFY(scrolls.wait(1000));
+        QCOMPARE(scrolls.takeFirst().at(0).toInt(), 2);
+
+        // Made: hiding and showing the list again leaves it where the user put it.
+        model.setShown(false);
+        model.setShown(true);
+        QVERIFY(!scrolls.wait(100));
+        // A late miss of an older request does not undo the newer scroll.
+        model.currentScrollMissed(0);
+        QCOMPARE(model.lastScrolledIndex(), 2);
+    }
+
     // Several inputs set one after another scroll once, for all of them together.
     void inputsSetTogetherScrollOnce()
     {

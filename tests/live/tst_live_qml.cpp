@@ -10,9 +10,9 @@
 
 #include <memory>
 
-#include "qml_test_shell.h"
 #include "fake_player.h"
 #include "fake_provider.h"
+#include "qml_test_shell.h"
 #include "shell_test_access.h"
 #include "vorni_native_shell_state.h"
 
@@ -69,21 +69,68 @@ public:
         });
     }
 
-    // Selects a channel of the catalogue and gives it hour-long programmes around the present:
-    // `pastCount` that have ended, one on the air and three to come.
-    Q_INVOKABLE void showGuide(int channelId, int pastCount)
+    // Hour-long programmes around the present: `pastCount` that have ended, one on the air
+    // and three to come.
+    static QList<EpgProgramme> programmesAroundNow(int pastCount)
     {
-        std::optional<LiveChannel> channel;
-        for (const LiveChannel &candidate : ShellTestAccess::liveChannels(*m_shell))
-            if (candidate.id == channelId)
-                channel = candidate;
         const QDateTime liveStart = QDateTime::currentDateTime().addSecs(-1800);
         QList<EpgProgramme> programmes;
         for (int hour = -pastCount; hour <= 3; ++hour)
             programmes.append({QStringLiteral("Programma %1").arg(hour), QString(),
                                liveStart.addSecs(hour * 3600),
                                liveStart.addSecs((hour + 1) * 3600)});
-        GuideTestAccess::setGuide(*m_shell, channel, programmes);
+        return programmes;
+    }
+
+    // Selects a channel of the catalogue and gives it the programmes of programmesAroundNow.
+    Q_INVOKABLE void showGuide(int channelId, int pastCount)
+    {
+        std::optional<LiveChannel> channel;
+        for (const LiveChannel &candidate : ShellTestAccess::liveChannels(*m_shell))
+            if (candidate.id == channelId)
+                channel = candidate;
+        GuideTestAccess::setGuide(*m_shell, channel, programmesAroundNow(pastCount));
+    }
+
+    // The list now talks to a provider of its own whose short guide gives `channelId` the
+    // programmes of programmesAroundNow and never answers for any other channel; then the
+    // guide page loads, and hangs in its fallback on the first channel.
+    Q_INVOKABLE void startStalledGuidePage(int channelId, int pastCount)
+    {
+        QByteArray listings = "{\"epg_listings\":[";
+        const QList<EpgProgramme> programmes = programmesAroundNow(pastCount);
+        for (qsizetype i = 0; i < programmes.size(); ++i) {
+            const EpgProgramme &p = programmes.at(i);
+            listings +=
+                (i > 0 ? "," : "") + QByteArray("{\"title\":\"") + p.title.toUtf8().toBase64() +
+                "\",\"start_timestamp\":\"" + QByteArray::number(p.start->toSecsSinceEpoch()) +
+                "\",\"stop_timestamp\":\"" + QByteArray::number(p.end->toSecsSinceEpoch()) + "\"}";
+        }
+        const FakeResponse answer = FakeProvider::json(listings + "]}");
+        FakeResponse stalled = FakeProvider::json("{\"epg_listings\": []}");
+        stalled.stallAfterBytes = 0;
+        m_stalling = std::make_unique<FakeProvider>();
+        m_stalling->listen();
+        const QString id = QString::number(channelId);
+        m_stalling->setHandler([=](const RecordedRequest &request) -> std::optional<FakeResponse> {
+            if (request.path == QLatin1String("/xmltv.php"))
+                return FakeResponse{200, {}, {{"Content-Type", "application/xml"}}, "<tv></tv>"};
+            if (request.queryValue(QStringLiteral("action")) == QLatin1String("get_short_epg"))
+                return request.queryValue(QStringLiteral("stream_id")) == id ? answer : stalled;
+            return std::nullopt;
+        });
+        setServer(m_stalling->baseUrl());
+        m_shell->requestRefreshEpgPage();
+    }
+
+    // Hangs up the stalled answers (the page's load then ends on refused connections) and
+    // gives the list its usual provider back.
+    Q_INVOKABLE void endStall()
+    {
+        if (!m_stalling)
+            return;
+        m_stalling.reset();
+        setServer(m_provider->baseUrl());
     }
 
     // The guide loaded again: emptied, then the same programmes as a new list.
@@ -122,8 +169,15 @@ public:
     }
 
 private:
+    void setServer(const QString &url)
+    {
+        m_shell->update(
+            [&] { ShellTestAccess::activeProfile(*m_shell) = qmltestshell::profile(url); });
+    }
+
     VorniNativeShellState *m_shell;
     FakeProvider *m_provider;
+    std::unique_ptr<FakeProvider> m_stalling;
 };
 
 class LiveTestSetup : public QObject {

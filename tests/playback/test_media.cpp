@@ -8,10 +8,19 @@
 #include "fake_provider.h"
 
 namespace {
-const QStringList kPicture{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                           QStringLiteral("testsrc=size=192x108:rate=25:duration=6")};
-const QStringList kTone{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                        QStringLiteral("sine=frequency=440:duration=6")};
+QStringList picture(int seconds)
+{
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc=size=192x108:rate=25:duration=%1").arg(seconds)};
+}
+QStringList tone(int seconds)
+{
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=440:duration=%1").arg(seconds)};
+}
+const QStringList kPicture = picture(6);
+const QStringList kTone = tone(6);
+constexpr int kShortSeconds = 2;
 const QStringList kCodecs{QStringLiteral("-c:v"), QStringLiteral("libx264"),
                           QStringLiteral("-preset"), QStringLiteral("ultrafast"),
                           QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
@@ -72,6 +81,27 @@ QString TestMedia::mp4()
                                       QStringList{QStringLiteral("-movflags"),
                                                   QStringLiteral("+faststart"),
                                                   QStringLiteral("movie.mp4")}))
+        return file;
+    return {};
+}
+
+QString TestMedia::shortMp4()
+{
+    const QString file = m_dir.filePath(QStringLiteral("short.mp4"));
+    if (QFile::exists(file) ||
+        ffmpeg(picture(kShortSeconds) + tone(kShortSeconds) + kCodecs +
+               QStringList{QStringLiteral("-movflags"), QStringLiteral("+faststart"),
+                           QStringLiteral("short.mp4")}))
+        return file;
+    return {};
+}
+
+QString TestMedia::shortTransportStream()
+{
+    const QString file = m_dir.filePath(QStringLiteral("short.ts"));
+    if (QFile::exists(file) || ffmpeg(picture(kShortSeconds) + tone(kShortSeconds) + kCodecs +
+                                      QStringList{QStringLiteral("-f"), QStringLiteral("mpegts"),
+                                                  QStringLiteral("short.ts")}))
         return file;
     return {};
 }

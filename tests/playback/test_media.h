@@ -19,6 +19,9 @@ public:
     QString liveHls();
     QString transportStream();
     QString mp4();
+    // The same picture and tone, two seconds long: quick to play to the end.
+    QString shortMp4();
+    QString shortTransportStream();
     // Two audio tracks (Italian, English) and one subtitle track.
     QString mkvWithTracks();
 

@@ -52,6 +52,13 @@ private:
         return true;
     }
 
+    int requestsFor(const QString &path) const
+    {
+        const QList<RecordedRequest> requests = m_provider.requests();
+        return int(std::count_if(requests.begin(), requests.end(),
+                                 [&path](const RecordedRequest &r) { return r.path == path; }));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -59,6 +66,8 @@ private slots:
         QVERIFY2(!m_media.transportStream().isEmpty(), qPrintable(m_media.error()));
         QVERIFY2(!m_media.mp4().isEmpty(), qPrintable(m_media.error()));
         QVERIFY2(!m_media.mkvWithTracks().isEmpty(), qPrintable(m_media.error()));
+        QVERIFY2(!m_media.shortMp4().isEmpty(), qPrintable(m_media.error()));
+        QVERIFY2(!m_media.shortTransportStream().isEmpty(), qPrintable(m_media.error()));
         QVERIFY(m_provider.listen());
         m_headers = {{"User-Agent", kUserAgent},
                      {"Referer", (m_provider.baseUrl() + "/").toUtf8()}};
@@ -75,6 +84,14 @@ private slots:
         live.chunked = true;
         live.stallAfterBytes = live.body.size();
         m_provider.setResponse(QStringLiteral("/live/user/pw/9.ts"), live);
+        // A live channel that stops sending: the same, but the body ends.
+        QFile ending(m_media.shortTransportStream());
+        QVERIFY(ending.open(QIODevice::ReadOnly));
+        FakeResponse ended;
+        ended.headers = {{"Content-Type", "video/mp2t"}};
+        ended.body = ending.readAll();
+        ended.chunked = true;
+        m_provider.setResponse(QStringLiteral("/live/user/pw/5.ts"), ended);
     }
 
     void init() { m_provider.clearRequests(); }
@@ -182,6 +199,79 @@ private slots:
         QCOMPARE(playing.at(1).at(0).toBool(), true);
         QTest::qWait(300);
         QCOMPARE(playing.count(), 2);
+    }
+
+    void playAfterTheEndStartsOver_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("reopened");
+        QTest::addColumn<bool>("newRenderer");
+        const QString movie = QStringLiteral("/movie/user/pw/short.mp4");
+        // A movie holds at its end and is taken back to its start.
+        QTest::newRow("movie") << movie << false << false;
+        // A new card at the end (the player focus mode) opens the file afresh.
+        QTest::newRow("movie, new renderer at the end") << movie << false << true;
+        // A live channel that stopped cannot go back: it is asked for again.
+        QTest::newRow("live that ended") << QStringLiteral("/live/user/pw/5.ts") << true << false;
+    }
+    void playAfterTheEndStartsOver()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, reopened);
+        QFETCH(bool, newRenderer);
+        MpvMediaPlayer player(headless());
+        QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
+        QCoro::waitFor(player.open(media(path)));
+        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 500, 10000);
+        // Played to its end: still loaded, not playing, at the end of its known length.
+        QTRY_VERIFY_WITH_TIMEOUT(!player.playing(), 10000);
+        QCOMPARE(player.loadedMedia(), QStringList{m_provider.baseUrl() + path});
+        if (!reopened) {
+            QVERIFY2(qAbs(player.duration() - 2000) < 200,
+                     qPrintable(QString::number(player.duration())));
+            QVERIFY2(player.position() > 1800, qPrintable(QString::number(player.position())));
+        }
+        QTest::qWait(300);
+        QVERIFY(!player.playing());
+        if (newRenderer) {
+            const int requestsBefore = requestsFor(path);
+            player.setRendererReady(false);
+            player.setRendererReady(true);
+            QTRY_VERIFY_WITH_TIMEOUT(requestsFor(path) > requestsBefore, 10000);
+            QTest::qWait(500);
+            QVERIFY(!player.playing());
+        }
+        const int requestsAtEnd = requestsFor(path);
+
+        QSignalSpy positions(&player, &MediaPlayer::positionChanged);
+        QCoro::waitFor(player.play());
+        QTRY_VERIFY_WITH_TIMEOUT(player.playing(), 10000);
+        // From the start, and on to the end once more.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !positions.isEmpty() && positions.constFirst().at(0).toLongLong() < 1000, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.position() > 1000, 10000);
+        if (reopened)
+            QCOMPARE(requestsFor(path), requestsAtEnd + 1);
+        else
+            QVERIFY(qAbs(player.duration() - 2000) < 200);
+        QTRY_VERIFY_WITH_TIMEOUT(!player.playing(), 10000);
+        QCoro::waitFor(player.play());
+        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() < 1500, 10000);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
+    }
+
+    void aPausedLiveChannelResumesWithoutBeingAskedAgain()
+    {
+        MpvMediaPlayer player(headless());
+        const QString path = QStringLiteral("/live/user/pw/9.ts");
+        QCoro::waitFor(player.open(media(path)));
+        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 500, 10000);
+        QCoro::waitFor(player.pause());
+        QTRY_VERIFY(!player.playing());
+        const qint64 pausedAt = player.position();
+        QCoro::waitFor(player.play());
+        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > pausedAt + 300, 10000);
+        QCOMPARE(requestsFor(path), 1);
     }
 
     void stopUnloadsAndSettlesState()

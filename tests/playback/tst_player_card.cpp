@@ -34,9 +34,10 @@ public:
     {
         return QVariant::fromValue(MediaTrack{id, title, language});
     }
-    Q_INVOKABLE bool openMovie()
+    // Six seconds long, or two with shortMovie.
+    Q_INVOKABLE bool openMovie(bool shortMovie = false)
     {
-        const QString file = m_media.mp4();
+        const QString file = shortMovie ? m_media.shortMp4() : m_media.mp4();
         if (file.isEmpty())
             return false;
         QCoro::waitFor(m_shell->player()->open(PlayerMedia{file, {}, {}}));

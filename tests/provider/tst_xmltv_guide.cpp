@@ -757,23 +757,87 @@ private slots:
         QCOMPARE(titles(result.selection.programmes.value(1)), QStringList{"Rete & Co é"});
     }
 
+    // No external entity or DTD is ever read, whatever names it: a local file (absolute or
+    // relative), a file whose declarations would turn into programme titles, or a network
+    // address. Each reference reads as nothing; the declared internal entities still expand.
+    void externalEntitiesAreNeverRead_data()
+    {
+        QTest::addColumn<QByteArray>("subset");
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("general, absolute file")
+            << QByteArray("<!ENTITY s SYSTEM \"FILEURL/secret.txt\">") << QByteArray("Titolo &s;")
+            << "Titolo";
+        QTest::newRow("general, relative file")
+            << QByteArray("<!ENTITY s SYSTEM \"secret.txt\">") << QByteArray("Titolo &s;")
+            << "Titolo";
+        QTest::newRow("parameter, absolute file, its declarations")
+            << QByteArray("<!ENTITY % x SYSTEM \"FILEURL/decls.ent\"> %x; <!ENTITY leaked \"niente\">")
+            << QByteArray("Titolo &leaked;") << "Titolo niente";
+        QTest::newRow("parameter, relative file, its declarations")
+            << QByteArray("<!ENTITY % x SYSTEM \"decls.ent\"> %x; <!ENTITY leaked \"niente\">")
+            << QByteArray("Titolo &leaked;") << "Titolo niente";
+        QTest::newRow("parameter, public id and file")
+            << QByteArray("<!ENTITY % x PUBLIC \"-//X//EN\" \"FILEURL/decls.ent\"> %x; "
+                          "<!ENTITY leaked \"niente\">")
+            << QByteArray("Titolo &leaked;") << "Titolo niente";
+        QTest::newRow("general, network")
+            << QByteArray("<!ENTITY s SYSTEM \"NETURL/entity\">") << QByteArray("Titolo &s;")
+            << "Titolo";
+        QTest::newRow("parameter, network")
+            << QByteArray("<!ENTITY % x SYSTEM \"NETURL/decls\"> %x; <!ENTITY leaked \"niente\">")
+            << QByteArray("Titolo &leaked;") << "Titolo niente";
+    }
     void externalEntitiesAreNeverRead()
     {
+        QFETCH(QByteArray, subset);
+        QFETCH(QByteArray, title);
+        QFETCH(QString, expected);
         QTemporaryDir dir;
-        QFile secret(dir.filePath(QStringLiteral("secret.txt")));
-        QVERIFY(secret.open(QIODevice::WriteOnly));
-        secret.write("SEGRETO");
-        secret.close();
-        const QByteArray url = QUrl::fromLocalFile(secret.fileName()).toEncoded();
-        const QByteArray doc =
-            "<?xml version=\"1.0\"?><!DOCTYPE tv [<!ENTITY s SYSTEM \"" + url +
-            "\">]>"
-            "<tv><channel id=\"a\"/><programme channel=\"a\" start=\"20240501180500 +0000\" "
-            "stop=\"20240501190000 +0000\"><title>Titolo &s;</title></programme></tv>";
+        const auto write = [&](const QString &name, const QByteArray &text) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        };
+        write(QStringLiteral("secret.txt"), "SEGRETO");
+        write(QStringLiteral("decls.ent"), "<!ENTITY leaked \"SEGRETO\">");
+        FakeProvider provider;
+        QVERIFY(provider.listen());
+        FakeResponse declarations;
+        declarations.body = "<!ENTITY leaked \"SEGRETO\">";
+        provider.setResponse(QStringLiteral("/decls"), declarations);
+        // A relative name resolves against the working folder, usually the user's home.
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        subset.replace("FILEURL", QUrl::fromLocalFile(dir.path()).toEncoded());
+        subset.replace("NETURL", provider.baseUrl().toUtf8());
+        const QByteArray doc = "<?xml version=\"1.0\"?><!DOCTYPE tv [" + subset +
+                               "]><tv><channel id=\"a\"/><programme channel=\"a\" "
+                               "start=\"20240501180500 +0000\" stop=\"20240501190000 +0000\">"
+                               "<title>" + title + "</title></programme></tv>";
+        const XmlTvLoadResult result = load(doc, {channel(1, "a")});
+        QDir::setCurrent(before);
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        QCOMPARE(titles(result.selection.programmes.value(1)), QStringList{expected});
+        QVERIFY(provider.requests().isEmpty());
+    }
+
+    // A document that names an external DTD is read without it.
+    void externalDtdIsNeverRead()
+    {
+        QTemporaryDir dir;
+        QFile dtd(dir.filePath(QStringLiteral("tv.dtd")));
+        QVERIFY(dtd.open(QIODevice::WriteOnly));
+        dtd.write("<!ENTITY leaked \"SEGRETO\">");
+        dtd.close();
+        const QByteArray doc = "<?xml version=\"1.0\"?><!DOCTYPE tv SYSTEM \"" +
+                               QUrl::fromLocalFile(dtd.fileName()).toEncoded() +
+                               "\"><tv><channel id=\"a\"/><programme channel=\"a\" "
+                               "start=\"20240501180500 +0000\" stop=\"20240501190000 +0000\">"
+                               "<title>Titolo</title></programme></tv>";
         const XmlTvLoadResult result = load(doc, {channel(1, "a")});
         QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
-        const QStringList got = titles(result.selection.programmes.value(1));
-        QCOMPARE(got, QStringList{"Titolo"});
+        QCOMPARE(titles(result.selection.programmes.value(1)), QStringList{"Titolo"});
     }
 
     // ---- The whole call ----

@@ -29,6 +29,10 @@ Item {
             tryCompare(Shell, "loadingGuide", false)
         }
 
+        function cleanup() {
+            testSupport.endStall()
+        }
+
         function makeScreen(size, props) {
             const all = Object.assign({width: size.width, height: size.height}, props || {})
             const screen = createTemporaryObject(screenComponent, root, all)
@@ -253,6 +257,39 @@ Item {
             Shell.togglePlayerFocusMode()
             tryCompare(Shell, "playerFocusMode", false)
             tryVerify(() => findChild(card, "video") !== null)
+        }
+
+        // The guide page's load hangs on a provider that stopped answering; the selected
+        // channel's programmes come meanwhile. They show, not the ring, opened at the programme
+        // on the air; the side bar's ring still tells that a load runs.
+        function test_programmesShowWhileTheGuidePageHangs_data() {
+            return [
+                {tag: "wide list", size: wide, view: "programmeListView", entry: "programme"},
+                {tag: "compact rail", size: compact, view: "programmeRailView",
+                 entry: "programmeCard"},
+            ]
+        }
+        function test_programmesShowWhileTheGuidePageHangs(data) {
+            const screen = makeScreen(data.size)
+            testSupport.startStalledGuidePage(2, 5)
+            tryCompare(Shell, "status", "XMLTV: 0/5 canali, 0 programmi")
+            Shell.requestSelectLiveChannel(2)
+            let programmes = null
+            tryVerify(() => (programmes = findChild(screen, data.view)) !== null
+                      && programmes.model.count === 9, 5000)
+            verify(Shell.loadingGuide)
+            verify(Shell.busy)
+            verify(!findChild(programmes, "loadingRing").visible)
+            verify(programmes.view.visible)
+            // Five past entries from the archive, then the one on the air.
+            const view = programmes.view
+            const horizontal = view.orientation === ListView.Horizontal
+            tryVerify(() => {
+                const live = findChild(view, data.entry + "5")
+                return live && live.live && (horizontal
+                    ? live.x >= view.contentX && live.x + live.width <= view.contentX + view.width
+                    : live.y >= view.contentY && live.y + live.height <= view.contentY + view.height)
+            }, 2000, "the programme on the air in view")
         }
 
         // Other state changes leave the scroll alone; a reloaded guide scrolls to the programme

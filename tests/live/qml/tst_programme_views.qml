@@ -214,6 +214,31 @@ Item {
             tryVerify(() => Math.abs(view.view.contentX - 9 * 200) < 0.01, 2000)
         }
 
+        // Hidden under the ring while the programmes arrived, or hidden again between the
+        // scroll's request and the frame: once shown, the list still scrolls to the programme
+        // on the air (the sixth entry, 395.2).
+        function test_scrollsWhenShownAfterAWait_data() {
+            return [{tag: "hidden from the start", hideAt: "start"},
+                    {tag: "hidden before the frame", hideAt: "request"}]
+        }
+        function test_scrollsWhenShownAfterAWait(data) {
+            const view = make("list", {channel: root.threeDays, loading: data.hideAt === "start"})
+            const hide = () => { view.loading = true }
+            if (data.hideAt === "request")
+                view.model.currentScrollRequested.connect(hide)
+            view.programmes = hourly(15, 10)
+            tryVerify(() => view.loading, 1000)
+            // Frames are drawn meanwhile; the hidden list makes no scroll of them.
+            waitForRendering(view)
+            wait(100)
+            if (data.hideAt === "request")
+                view.model.currentScrollRequested.disconnect(hide)
+            view.loading = false
+            verify(view.view.visible)
+            tryVerify(() => Math.abs(view.view.contentY - 395.2) < 0.01, 2000,
+                      "contentY " + view.view.contentY)
+        }
+
         // A rebuild with the same programmes leaves the scroll alone; another channel's
         // programmes scroll again.
         function test_scrollsAgainOnlyForNewProgrammes() {

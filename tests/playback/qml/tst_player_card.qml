@@ -167,6 +167,27 @@ Item {
             compare(find(card, "playPauseButton").text, "Play")
         }
 
+        function test_playAfterTheEndStartsOver() {
+            const card = createTemporaryObject(cardComponent, root,
+                                               { player: Shell.player, focusMode: true })
+            verify(testHelper.openMovie(true))
+            tryVerify(() => Shell.player.playing, 10000)
+            const play = find(card, "playPauseButton")
+            const time = find(card, "timeText")
+            // Played to its end: the time stands at the length, the slider still works, and
+            // the button offers Play.
+            tryVerify(() => !Shell.player.playing, 10000)
+            compare(time.text, "00:02 / 00:02")
+            verify(find(card, "seekSlider").enabled)
+            compare(play.text, "Play")
+            mouseClick(play)
+            tryVerify(() => Shell.player.playing, 5000)
+            compare(play.text, "Pausa")
+            // From the start, with its length.
+            tryCompare(time, "text", "00:00 / 00:02", 5000)
+            tryCompare(time, "text", "00:01 / 00:02", 5000)
+        }
+
         function test_volumeIcon() {
             compare(PlayerControls.volumeIcon(0), "volume_off")
             compare(PlayerControls.volumeIcon(0.5), "volume_up")

@@ -33,6 +33,12 @@ Basic.TextField {
     placeholderTextColor: Theme.secondaryText
     verticalAlignment: TextInput.AlignVCenter
 
+    // A screen reader hears the field's label; a password field gives it only its mask.
+    Accessible.role: Accessible.EditableText
+    Accessible.name: label
+    Accessible.passwordEdit: echoMode === TextInput.Password
+                             || echoMode === TextInput.PasswordEchoOnEdit
+
     background: Rectangle {
         objectName: "fieldOutline"
         radius: Theme.fieldRadius

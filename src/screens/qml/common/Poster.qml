@@ -9,8 +9,9 @@ Item {
     id: poster
     property string address
 
-    // Empty when there is nothing to load: no address, not a web address, or one that already
-    // failed in this run (shown as the placeholder at once, without asking again).
+    // Empty when there is nothing to load: no address, not a web address, or one that failed
+    // for good or a moment ago (shown as the placeholder at once, without asking again; a card
+    // made after the pause asks again).
     readonly property url source: Artwork.poster(address)
     readonly property bool showsPlaceholder: source.toString().length === 0
                                              || image.status === Image.Error

@@ -5,7 +5,8 @@ import Vorni.Screens
 
 // The selected channel's programmes under the player: what is on the air, what comes next and
 // what the archive still holds, earliest first. It scrolls to the programme on the air once
-// after it first shows it, and again when the next one goes on the air or the channel changes.
+// after it first shows it (however long the list stays hidden before), and again when the next
+// one goes on the air or the channel changes.
 Item {
     id: list
     property var programmes: []
@@ -28,6 +29,7 @@ Item {
         programmes: list.programmes
         channel: list.channel
         now: list.now
+        shown: listView.visible
         onCurrentScrollRequested: index => afterFrame.request(index)
     }
 
@@ -163,10 +165,12 @@ Item {
         easing.type: Easing.OutCubic
     }
 
-    // A list that is hidden by now, or gone, does not scroll.
+    // A list that is hidden by now, or gone, does not scroll; it scrolls when next shown.
     function scrollToProgramme(index) {
-        if (!listView.visible || !listView.Window.window || listView.count === 0)
+        if (!listView.visible || !listView.Window.window || listView.count === 0) {
+            programmeModel.currentScrollMissed(index)
             return
+        }
         listView.forceLayout()
         const maxExtent = listView.contentHeight - listView.height
         scrollAnimation.stop()

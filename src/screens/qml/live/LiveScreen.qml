@@ -172,7 +172,7 @@ PageScaffold {
                     width: parent.width
                     height: playerColumn.share * 3
                     programmes: Shell.channelProgrammes
-                    loading: Shell.loadingGuide
+                    loading: Shell.loadingChannelGuide
                     emptyText: "Seleziona un canale per vedere la guida."
                     channel: screen.selectedChannel
                     onProgrammeChosen: (channel, programme) => screen.playProgramme(channel, programme)
@@ -330,7 +330,7 @@ PageScaffold {
                         width: parent.width
                         height: 112
                         programmes: Shell.channelProgrammes
-                        loading: Shell.loadingGuide
+                        loading: Shell.loadingChannelGuide
                         channel: screen.selectedChannel
                         onProgrammeChosen: (channel, programme) => screen.playProgramme(channel, programme)
                     }
