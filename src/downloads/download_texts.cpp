@@ -110,23 +110,6 @@ QString folderNotCreated(const QString &folder)
     return QStringLiteral("Cartella dei download non creata: ") + folder;
 }
 
-QString redirectToHttp(const QUrl &from, const QUrl &to)
-{
-    return QStringLiteral("Reindirizzamento rifiutato: da https a http (%1 → %2)")
-        .arg(from.host(), to.host());
-}
-
-QString redirectOtherScheme(const QUrl &from, const QUrl &to)
-{
-    return QStringLiteral("Reindirizzamento rifiutato: schema non ammesso (%1 → %2)")
-        .arg(from.host(), to.scheme());
-}
-
-QString tooManyRedirects(int limit, const QString &host)
-{
-    return QStringLiteral("Troppi reindirizzamenti (più di %1): %2").arg(limit).arg(host);
-}
-
 QString interrupted()
 {
     return QStringLiteral("Download interrotto alla chiusura");

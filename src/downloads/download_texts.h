@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
 
 #include "download_task.h"
 #include "xtream_records.h"
@@ -33,10 +32,6 @@ QString stalled(int seconds, const QString &host);
 QString incomplete(qint64 received, qint64 expected);
 QString writeFailed(const QString &error);
 QString folderNotCreated(const QString &folder);
-// Redirects not followed; they name hosts only (a path or a query may hold credentials).
-QString redirectToHttp(const QUrl &from, const QUrl &to);
-QString redirectOtherScheme(const QUrl &from, const QUrl &to);
-QString tooManyRedirects(int limit, const QString &host);
 QString interrupted();
 
 // Trace lines (without the "[vorni-tv] " prefix).

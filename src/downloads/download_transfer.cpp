@@ -8,21 +8,8 @@
 
 #include "download_texts.h"
 #include "password_mask.h"
+#include "redirect_guard.h"
 #include "trace.h"
-
-namespace {
-
-QCoro::Task<QString> plainRedirectCheck(QUrl from, QUrl to)
-{
-    const QString scheme = to.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        co_return downloadtexts::redirectOtherScheme(from, to);
-    if (from.scheme().toLower() == QLatin1String("https") && scheme == QLatin1String("http"))
-        co_return downloadtexts::redirectToHttp(from, to);
-    co_return QString();
-}
-
-} // namespace
 
 DownloadTransfer::DownloadTransfer(QString address, QString targetPath,
                                    QList<QPair<QByteArray, QByteArray>> headers, Options options,
@@ -122,16 +109,13 @@ void DownloadTransfer::followRedirect(int status, const QByteArray &location)
     dropReply();
     const QUrl from = m_url;
     const QUrl to = from.resolved(QUrl::fromEncoded(location.trimmed()));
-    if (++m_redirects > m_options.maxRedirects) {
-        fail(downloadtexts::tooManyRedirects(m_options.maxRedirects, from.host()),
-             FailureKind::final);
+    if (++m_redirects > redirectguard::kMaxRedirects) {
+        fail(redirectguard::tooManyText(from), FailureKind::final);
         return;
     }
-    // The wait for the next hop's connection includes the judging (a name to resolve).
+    // The wait for the next hop's connection includes the judging (names to resolve).
     m_connectTimer.start(m_options.connectTimeout);
-    const RedirectCheck check =
-        m_options.redirectCheck ? m_options.redirectCheck : RedirectCheck(&plainRedirectCheck);
-    QCoro::connect(check(from, to), this, [this, to](const QString &refusal) {
+    QCoro::connect(redirectguard::check(from, to), this, [this, to](const QString &refusal) {
         if (m_finished)
             return;
         if (!refusal.isEmpty()) {

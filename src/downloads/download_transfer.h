@@ -12,8 +12,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <QCoro/QCoroTask>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -24,7 +22,8 @@ class QNetworkReply;
 // One GET of a download into a file. It owns its network stack and its file. The body goes to
 // disk as it arrives, into a file beside the target that replaces the target only when the
 // whole body is there: a failed transfer leaves neither a partial file nor a damaged earlier one.
-// Redirects are followed here, hop by hop with the same headers, each judged before it is sent.
+// Redirects are followed here, hop by hop with the same headers, each judged by the rule of every
+// provider request before it is sent.
 class DownloadTransfer : public QObject {
     Q_OBJECT
 public:
@@ -38,8 +37,6 @@ public:
         // file could not be written.
         final,
     };
-    // An empty text when `to` may be followed from `from`, otherwise why not.
-    using RedirectCheck = std::function<QCoro::Task<QString>(QUrl from, QUrl to)>;
 
     struct Options {
         std::chrono::milliseconds connectTimeout{20000};
@@ -53,9 +50,6 @@ public:
         int connectTimeoutSeconds = 20;
         int stallTimeoutSeconds = 60;
         std::function<std::unique_ptr<QNetworkAccessManager>()> networkFactory;
-        int maxRedirects = 10;
-        // The rule for each redirect; by default the one of every provider request.
-        RedirectCheck redirectCheck;
         // Hidden from every trace line and error text.
         QString password;
     };

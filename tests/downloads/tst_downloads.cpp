@@ -2,6 +2,8 @@
 #include <QAbstractItemModelTester>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -271,12 +273,12 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("https to http")
             << QByteArray("http://127.0.0.2:{port}/cdn/film.mp4?token=abc") << 1
-            << "Reindirizzamento rifiutato: da https a http (127.0.0.1 → 127.0.0.2)";
-        QTest::newRow("another scheme") << QByteArray("ftp://127.0.0.2/film.mp4") << 1
-                                        << "Reindirizzamento rifiutato: schema non ammesso "
-                                           "(127.0.0.1 → ftp)";
+            << "Reindirizzamento rifiutato: da https a http non cifrato (127.0.0.1 → 127.0.0.2)";
+        QTest::newRow("another scheme")
+            << QByteArray("ftp://127.0.0.2/film.mp4") << 1
+            << "Reindirizzamento rifiutato: 127.0.0.1 rimanda a un indirizzo non HTTP (ftp:)";
         QTest::newRow("a loop") << QByteArray("/movie/again") << 11
-                                << "Troppi reindirizzamenti (più di 10): 127.0.0.1";
+                                << "Troppi reindirizzamenti (oltre 10): 127.0.0.1";
     }
     void redirectsThatAreRefused()
     {
@@ -308,6 +310,72 @@ private slots:
         QVERIFY(fixture.folderEntries().isEmpty());
         for (const QString &line : TraceRecorder::lines())
             QVERIFY2(!line.contains(DownloadFixture::kPasswordTrace), qPrintable(line));
+    }
+
+    // A provider on the internet may send a download to another public host (a CDN), never
+    // to the user's own machine or network. The list's server stands at a public address
+    // through a proxy on loopback, which serves every host the requests name.
+    void aPublicProviderCannotSendADownloadHome_data()
+    {
+        QTest::addColumn<QByteArray>("target"); // {port}: the loopback server's port
+        QTest::addColumn<QString>("error");     // "" when the download completes
+        QTest::newRow("another public host")
+            << QByteArray("http://198.51.100.7/cdn/film.mp4?token=abc") << "";
+        QTest::newRow("loopback")
+            << QByteArray("http://127.0.0.1:{port}/cdn/film.mp4?token=abc")
+            << "Reindirizzamento rifiutato: 203.0.113.5 rimanda a un indirizzo privato o locale "
+               "(127.0.0.1)";
+        QTest::newRow("private network")
+            << QByteArray("http://10.1.2.3/cdn/film.mp4")
+            << "Reindirizzamento rifiutato: 203.0.113.5 rimanda a un indirizzo privato o locale "
+               "(10.1.2.3)";
+        QTest::newRow("link-local")
+            << QByteArray("http://169.254.169.254/latest/meta-data")
+            << "Reindirizzamento rifiutato: 203.0.113.5 rimanda a un indirizzo privato o locale "
+               "(169.254.169.254)";
+    }
+    void aPublicProviderCannotSendADownloadHome()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QString, error);
+        const QByteArray body = pattern(64 * 1024, 'p');
+        DualSchemeServer proxy(QStringLiteral("trusted"), [&](const auto &request) {
+            // Through a proxy the request line carries the whole address.
+            if (request.path.contains("/cdn/") || request.path.contains("/latest/"))
+                return DualSchemeServer::Reply{200, body};
+            return DualSchemeServer::Reply{302, "moved", {{"Location", target}}};
+        });
+        QVERIFY(proxy.listen(QHostAddress::LocalHost));
+        target.replace("{port}", QByteArray::number(proxy.serverPort()));
+        DownloadFixture fixture;
+        const quint16 port = proxy.serverPort();
+        fixture.environment.client.networkFactory = [port] {
+            auto network = std::make_unique<QNetworkAccessManager>();
+            network->setProxy(
+                QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port));
+            return network;
+        };
+        VorniNativeShellState &shell = fixture.start(QStringLiteral("http://203.0.113.5"));
+
+        fixture.download(DownloadFixture::movie(8, QStringLiteral("Casa"), QStringLiteral("mp4")));
+
+        const DownloadTask task = fixture.task(8);
+        if (error.isEmpty()) {
+            QCOMPARE(task.error.value_or(QString()), QString());
+            QCOMPARE(task.status, DownloadStatus::completed);
+            QCOMPARE(fileBytes(task.filePath), body);
+            QCOMPARE(proxy.requests.size(), 2);
+            QCOMPARE(proxy.requests.last().path, target);
+            QCOMPARE(proxy.requests.last().header("Referer"), QByteArray("http://203.0.113.5/"));
+            return;
+        }
+        QCOMPARE(task.status, DownloadStatus::failed);
+        QCOMPARE(task.error.value_or(QString()), error);
+        QCOMPARE(shell.status(), QStringLiteral("Download non riuscito: Casa"));
+        // Only the list's own address was asked; nothing at home, and no other scheme.
+        QCOMPARE(proxy.requests.size(), 1);
+        QVERIFY(proxy.requests.first().path.startsWith("http://203.0.113.5/movie/mario/"));
+        QVERIFY(fixture.folderEntries().isEmpty());
     }
 
     // With a list on plain http, the https address is the fallback; what is shown at the end
