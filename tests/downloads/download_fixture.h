@@ -123,8 +123,8 @@ public:
         profile.id = listId;
         profile.title = QStringLiteral("Casa");
         profile.serverUrl = serverUrl;
-        profile.username = QStringLiteral("mario");
-        profile.password = kPassword;
+        profile.username = username;
+        profile.password = password;
         shell->update([&] { ShellTestAccess::activeProfile(*shell) = profile; });
         QObject::connect(shell.get(), &VorniNativeShellState::changed, shell.get(), [this] {
             if (statuses.isEmpty() || statuses.last() != shell->status())
@@ -158,6 +158,9 @@ public:
         return movie;
     }
 
+    // The account of the list `start` makes active.
+    QString username = QStringLiteral("mario");
+    QString password = kPassword;
     QTemporaryDir home;
     QTemporaryDir storeFolder;
     std::shared_ptr<PreferenceStore> preferences;
