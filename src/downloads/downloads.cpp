@@ -321,21 +321,21 @@ QCoro::Task<> VorniNativeShellState::downloadMovie(VodMovie movie)
         for (const QString &candidate : downloadUrlCandidates(address)) {
             const QString shown = maskPassword(candidate, password);
             traceTv(downloadtexts::traceCandidate(movie.id, shown));
-            const std::optional<DownloadFailure> failure =
+            const std::optional<DownloadFailure> attempt =
                 co_await downloadUrlToFile(path, movie, profile, candidate);
-            if (!failure) {
+            if (!attempt) {
                 traceTv(downloadtexts::traceCandidateOk(movie.id, shown));
                 done = true;
                 break;
             }
-            traceTv(downloadtexts::traceCandidateFailed(movie.id, shown, failure->text));
+            traceTv(downloadtexts::traceCandidateFailed(movie.id, shown, attempt->text));
             if (!shownFailure || (shownFailure->kind == DownloadTransfer::FailureKind::noAnswer &&
-                                  failure->kind != DownloadTransfer::FailureKind::noAnswer))
-                shownFailure = failure;
+                                  attempt->kind != DownloadTransfer::FailureKind::noAnswer))
+                shownFailure = attempt;
             // The other scheme can help only a server that did not answer, or did not have
             // the file; an answer or a local failure would be the same again. And no new
             // transfer for a shell that is gone.
-            if (failure->kind == DownloadTransfer::FailureKind::final || !guard.mounted())
+            if (attempt->kind == DownloadTransfer::FailureKind::final || !guard.mounted())
                 break;
         }
         if (done) {
