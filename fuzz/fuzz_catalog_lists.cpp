@@ -1,6 +1,7 @@
 // Any player_api answer, read as each catalogue list and as the account answer. Every record
-// kept must survive its own written form (the cache stores records that way), and the error
-// text of a refused answer must never carry the password.
+// kept must hold its texts within their bounds and survive its own written form (the cache
+// stores records that way), and the error text of a refused answer must never carry the
+// password.
 #include <simdjson.h>
 
 #include "body_decoding.h"
@@ -11,12 +12,43 @@ namespace {
 
 const QString kPassword = QStringLiteral("Pa ss/w%rd&7");
 
+bool within(const QString &text, qsizetype maxChars)
+{
+    return text.toUcs4().size() <= maxChars;
+}
+
+// Every text a provider fills is held to its bound: a name to 1000 characters, an address to 8192.
+bool withinBounds(const XtreamCategory &c)
+{
+    return within(c.id, jsonfields::kMaxNameChars) && within(c.name, jsonfields::kMaxNameChars);
+}
+bool withinBounds(const LiveChannel &c)
+{
+    const qsizetype name = jsonfields::kMaxNameChars;
+    return within(c.name, name) && within(c.streamIcon, jsonfields::kMaxAddressChars) &&
+           within(c.categoryId, name) && within(c.epgChannelId, name) && within(c.catchup, name);
+}
+bool withinBounds(const VodMovie &m)
+{
+    const qsizetype name = jsonfields::kMaxNameChars;
+    return within(m.name, name) && within(m.streamIcon, jsonfields::kMaxAddressChars) &&
+           within(m.containerExtension, name) && within(m.rating, name) &&
+           within(m.categoryId, name);
+}
+bool withinBounds(const SeriesShow &s)
+{
+    const qsizetype name = jsonfields::kMaxNameChars;
+    return within(s.name, name) && within(s.cover, jsonfields::kMaxAddressChars) &&
+           within(s.rating, name) && within(s.categoryId, name) && within(s.year, name);
+}
+
 template <typename Record> void readAndRoundTrip(simdjson::dom::element root, std::string_view key)
 {
     const QList<Record> records = XtreamClient::readList<Record>(root, key);
     FUZZ_CHECK(records.size() <= XtreamClient::asList(root, key).size());
     simdjson::dom::parser parser;
     for (const Record &record : records) {
+        FUZZ_CHECK(withinBounds(record));
         const QByteArray written = record.toJson();
         const simdjson::dom::element again = jsonfields::parse(parser, written);
         simdjson::dom::object object;

@@ -320,7 +320,9 @@ void ArtworkLoader::finishReply(Download &download)
 QCoro::Task<> ArtworkLoader::follow(QString address, quint64 serial, QUrl from, QUrl to)
 {
     const QPointer<ArtworkLoader> alive(this);
-    const QString refusal = co_await redirectguard::check(from, to);
+    // A poster's address holds no password: it may step down to plain http, as it always could.
+    const redirectguard::Carries carries = redirectguard::Carries::NoSecret;
+    const QString refusal = co_await redirectguard::check(from, to, carries);
     if (!alive)
         co_return;
     const auto found = m_downloads.find(address);

@@ -59,6 +59,9 @@ bool VorniNativeShellState::handleShellKey(const QKeyEvent &event)
             togglePlayerFocusMode();
         else if (m_section != AppSection::home)
             changeSection(AppSection::home);
+        else if (useCompactAdaptiveLayout(windowSizeOr(kStandInWindowForHome)))
+            // A compact window shows the menu in a drawer over the page: Back on home closes it.
+            enterContentMode();
         return true;
     case RemoteKey::none:
         break;

@@ -66,6 +66,17 @@ QString EpgProgramme::decodeMaybeBase64(const QString &text)
     return result;
 }
 
+QString EpgProgramme::decodedProviderText(std::optional<simdjson::dom::element> value,
+                                          qsizetype maxChars, bool trim)
+{
+    if (!value)
+        return QString();
+    // Decoded whole before the cut: a cut Base64 text would no longer decode. The answer that
+    // holds it is itself bounded, and this runs once per answer, not on every visit.
+    const QString decoded = decodeMaybeBase64(textOf(*value).value_or(QString()));
+    return bounded(trim ? decoded.trimmed() : decoded, maxChars);
+}
+
 std::optional<QDateTime> EpgProgramme::parseXtreamDate(QStringView text)
 {
     if (text.isEmpty())
@@ -93,8 +104,9 @@ std::optional<QDateTime> EpgProgramme::parseXtreamDate(simdjson::dom::element va
 EpgProgramme EpgProgramme::fromJson(simdjson::dom::object object)
 {
     EpgProgramme p;
-    p.title = decodeMaybeBase64(text(object, {"title", "title_raw"}, QString()));
-    p.description = decodeMaybeBase64(text(object, {"description", "description_raw"}, QString()));
+    p.title = decodedProviderText(firstPresent(object, {"title", "title_raw"}), kMaxNameChars);
+    p.description = decodedProviderText(firstPresent(object, {"description", "description_raw"}),
+                                        kMaxDescriptionChars);
     if (const auto start = firstPresent(object, {"start", "start_timestamp"}))
         p.start = parseXtreamDate(*start);
     if (const auto end = firstPresent(object, {"end", "stop", "stop_timestamp", "end_timestamp"}))
@@ -105,8 +117,8 @@ EpgProgramme EpgProgramme::fromJson(simdjson::dom::object object)
 EpgProgramme EpgProgramme::fromXml(const XmlTvProgrammeElement &element)
 {
     EpgProgramme p;
-    p.title = element.title.trimmed();
-    p.description = element.description.trimmed();
+    p.title = bounded(element.title.trimmed(), kMaxNameChars);
+    p.description = bounded(element.description.trimmed(), kMaxDescriptionChars);
     p.start = parseXmlTvDate(element.start);
     p.end = parseXmlTvDate(element.stop);
     return p;

@@ -81,6 +81,68 @@ QString text(simdjson::dom::object object, std::initializer_list<std::string_vie
     return fallback;
 }
 
+namespace {
+
+const QChar kEllipsis(0x2026);
+
+} // namespace
+
+QString bounded(const QString &text, qsizetype maxChars)
+{
+    // Never fewer characters than UTF-16 units.
+    if (text.size() <= maxChars || maxChars < 1)
+        return text;
+    qsizetype characters = 0;
+    qsizetype cut = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i > 0 && text.at(i).isLowSurrogate() && text.at(i - 1).isHighSurrogate())
+            continue;
+        if (characters == maxChars - 1)
+            cut = i;
+        if (characters == maxChars)
+            return text.left(cut) + kEllipsis;
+        ++characters;
+    }
+    return text;
+}
+
+QString boundedFromUtf8(std::string_view utf8, qsizetype maxChars)
+{
+    // Never fewer bytes than characters.
+    if (qsizetype(utf8.size()) <= maxChars || maxChars < 1)
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    qsizetype characters = 0;
+    size_t cut = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80)
+            continue; // inside a sequence
+        if (characters == maxChars - 1)
+            cut = i;
+        if (characters == maxChars)
+            return QString::fromUtf8(utf8.data(), qsizetype(cut)) + kEllipsis;
+        ++characters;
+    }
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+std::optional<QString> boundedTextOf(simdjson::dom::element value, qsizetype maxChars)
+{
+    if (value.type() == simdjson::dom::element_type::STRING)
+        return boundedFromUtf8(value.get_string().value_unsafe(), maxChars);
+    if (auto t = textOf(value))
+        return bounded(*t, maxChars);
+    return std::nullopt;
+}
+
+QString boundedText(simdjson::dom::object object, std::initializer_list<std::string_view> keys,
+                    const QString &fallback, qsizetype maxChars)
+{
+    if (auto value = firstPresent(object, keys))
+        if (auto t = boundedTextOf(*value, maxChars))
+            return *t;
+    return fallback;
+}
+
 std::optional<qint64> integerOf(simdjson::dom::element value)
 {
     using simdjson::dom::element_type;

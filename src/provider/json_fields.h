@@ -29,6 +29,22 @@ std::optional<simdjson::dom::element> firstPresent(simdjson::dom::object object,
 QString text(simdjson::dom::object object, std::initializer_list<std::string_view> keys,
              const QString &fallback);
 
+// Bounds on the texts a provider sends. One huge name would otherwise be laid out, filtered and
+// cached on every visit of a screen. Counted in characters (code points).
+inline constexpr qsizetype kMaxNameChars = 1000;
+inline constexpr qsizetype kMaxAddressChars = 8192;
+inline constexpr qsizetype kMaxDescriptionChars = 64 * 1024;
+
+// A text of more than `maxChars` characters keeps its first `maxChars` - 1 and ends in "…";
+// a surrogate pair or a UTF-8 sequence is never split. Shorter texts are returned as they are.
+QString bounded(const QString &text, qsizetype maxChars);
+QString boundedFromUtf8(std::string_view utf8, qsizetype maxChars);
+
+// textOf() and text() held to `maxChars`; only what is kept of a long string is converted.
+std::optional<QString> boundedTextOf(simdjson::dom::element value, qsizetype maxChars);
+QString boundedText(simdjson::dom::object object, std::initializer_list<std::string_view> keys,
+                    const QString &fallback, qsizetype maxChars = kMaxNameChars);
+
 // Integer read from the value's text form; 0 when missing or not an integer.
 qint64 integer(simdjson::dom::object object, std::initializer_list<std::string_view> keys);
 std::optional<qint64> integerOf(simdjson::dom::element value);

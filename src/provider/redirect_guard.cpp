@@ -145,13 +145,13 @@ bool isRedirect(const QNetworkReply *reply)
     }
 }
 
-QCoro::Task<QString> check(QUrl from, QUrl to)
+QCoro::Task<QString> check(QUrl from, QUrl to, Carries carries)
 {
     if (!isHttp(to))
         co_return otherSchemeText(from, to);
     const bool fromTls = from.scheme().compare(u"https", Qt::CaseInsensitive) == 0;
     const bool toTls = to.scheme().compare(u"https", Qt::CaseInsensitive) == 0;
-    if (fromTls && !toTls)
+    if (fromTls && !toTls && carries == Carries::Credentials)
         co_return httpsToHttpText(from, to);
     // A provider on the user's own network may send us anywhere on it. An origin that cannot be
     // resolved here (reached through a proxy) counts as public.

@@ -34,8 +34,10 @@ QString tooManyText(const QUrl &address);
 // Whether the answer is a redirect to follow (301, 302, 303, 307, 308 with a Location).
 bool isRedirect(const QNetworkReply *reply);
 
-// The rule for one step: empty when `to` may be followed from `from`.
-QCoro::Task<QString> check(QUrl from, QUrl to);
+// The rule for one step: empty when `to` may be followed from `from`. An address that carries no
+// secret (a poster's) may step down from https to http.
+enum class Carries { Credentials, NoSecret };
+QCoro::Task<QString> check(QUrl from, QUrl to, Carries carries = Carries::Credentials);
 
 struct Followed {
     // The answer that is not a redirect, its headers in and its body perhaps still arriving;

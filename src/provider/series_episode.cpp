@@ -6,14 +6,14 @@ SeriesEpisode SeriesEpisode::fromJson(simdjson::dom::object object, qint64 fallb
 {
     SeriesEpisode e;
     e.id = integer(object, {"id", "stream_id"});
-    e.title = text(object, {"title", "name"}, QStringLiteral("Episodio"));
+    e.title = boundedText(object, {"title", "name"}, QStringLiteral("Episodio"));
     if (const auto season = firstPresent(object, {"season", "season_num"}))
         e.season = integerOf(*season).value_or(fallbackSeason);
     else
         e.season = fallbackSeason;
     e.episodeNum = integer(object, {"episode_num", "episode"});
     e.containerExtension =
-        text(object, {"container_extension", "containerExtension"}, QStringLiteral("mp4"));
+        boundedText(object, {"container_extension", "containerExtension"}, QStringLiteral("mp4"));
     // The running time sits in the episode's "info" on most panels, on the episode on others.
     std::optional<simdjson::dom::element> duration;
     simdjson::dom::object info;
@@ -22,6 +22,6 @@ SeriesEpisode SeriesEpisode::fromJson(simdjson::dom::object object, qint64 fallb
     if (!duration)
         duration = firstPresent(object, {"duration", "duration_secs"});
     if (duration)
-        e.duration = textOf(*duration).value_or(QString());
+        e.duration = boundedTextOf(*duration, kMaxNameChars).value_or(QString());
     return e;
 }

@@ -197,8 +197,9 @@ void XmlTvGuideSelector::endProgramme(const QString &title, const QString &descr
     m_pendingKey = -1;
     if (title.isEmpty())
         return;
-    m_resolution.keys[index].programmes.append(
-        Candidate{m_pendingStart, m_pendingEnd, title, description});
+    m_resolution.keys[index].programmes.append(Candidate{
+        m_pendingStart, m_pendingEnd, jsonfields::bounded(title, jsonfields::kMaxNameChars),
+        jsonfields::bounded(description, jsonfields::kMaxDescriptionChars)});
 }
 
 bool XmlTvGuideSelector::wantsProgrammesOf(std::string_view channel)

@@ -39,11 +39,10 @@ std::optional<simdjson::dom::element> firstPresentIn(std::optional<simdjson::dom
     return object ? firstPresent(*object, keys) : std::nullopt;
 }
 
-// Provider texts that may be Base64, trimmed.
+// A plot or description, which may be Base64, trimmed.
 QString decodedText(std::optional<simdjson::dom::element> value)
 {
-    const QString raw = value ? textOf(*value).value_or(QString()) : QString();
-    return EpgProgramme::decodeMaybeBase64(raw).trimmed();
+    return EpgProgramme::decodedProviderText(value, kMaxDescriptionChars, true);
 }
 
 void appendEpisodes(QList<SeriesEpisode> &episodes, simdjson::dom::element list, qint64 season)

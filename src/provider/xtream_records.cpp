@@ -90,8 +90,8 @@ QByteArray XtreamProfile::toJson() const { return writtenForm(*this); }
 XtreamCategory XtreamCategory::fromJson(simdjson::dom::object object)
 {
     XtreamCategory c;
-    c.id = text(object, {"category_id"}, QString());
-    c.name = text(object, {"category_name"}, QStringLiteral("Categoria"));
+    c.id = boundedText(object, {"category_id"}, QString());
+    c.name = boundedText(object, {"category_name"}, QStringLiteral("Categoria"));
     return c;
 }
 
@@ -110,7 +110,7 @@ QString LiveChannel::parseCatchupMode(simdjson::dom::object object)
     QString mode;
     simdjson::dom::element value;
     if (object.at_key("catchup").get(value) == simdjson::SUCCESS)
-        mode = textOf(value).value_or(QString()).trimmed();
+        mode = boundedTextOf(value, kMaxNameChars).value_or(QString()).trimmed();
     if (!mode.isEmpty())
         return mode;
     const qint64 archive = integer(object, {"tv_archive"});
@@ -121,10 +121,10 @@ LiveChannel LiveChannel::fromJson(simdjson::dom::object object)
 {
     LiveChannel c;
     c.id = integer(object, {"stream_id"});
-    c.name = text(object, {"name"}, QStringLiteral("Channel"));
-    c.streamIcon = text(object, {"stream_icon"}, QString());
-    c.categoryId = text(object, {"category_id"}, QString());
-    c.epgChannelId = text(object, {"epg_channel_id", "tvg_id", "tvgId"}, QString());
+    c.name = boundedText(object, {"name"}, QStringLiteral("Channel"));
+    c.streamIcon = boundedText(object, {"stream_icon"}, QString(), kMaxAddressChars);
+    c.categoryId = boundedText(object, {"category_id"}, QString());
+    c.epgChannelId = boundedText(object, {"epg_channel_id", "tvg_id", "tvgId"}, QString());
     c.catchup = parseCatchupMode(object);
     c.archiveDays = integer(object, {"tv_archive_duration", "catchupDays"});
     return c;
@@ -150,11 +150,11 @@ VodMovie VodMovie::fromJson(simdjson::dom::object object)
 {
     VodMovie m;
     m.id = integer(object, {"stream_id", "id"});
-    m.name = text(object, {"name", "title"}, QStringLiteral("Movie"));
-    m.streamIcon = text(object, {"stream_icon", "cover"}, QString());
-    m.containerExtension = text(object, {"container_extension"}, QStringLiteral("mp4"));
-    m.rating = text(object, {"rating"}, QString());
-    m.categoryId = text(object, {"category_id"}, QString());
+    m.name = boundedText(object, {"name", "title"}, QStringLiteral("Movie"));
+    m.streamIcon = boundedText(object, {"stream_icon", "cover"}, QString(), kMaxAddressChars);
+    m.containerExtension = boundedText(object, {"container_extension"}, QStringLiteral("mp4"));
+    m.rating = boundedText(object, {"rating"}, QString());
+    m.categoryId = boundedText(object, {"category_id"}, QString());
     return m;
 }
 
@@ -176,11 +176,11 @@ SeriesShow SeriesShow::fromJson(simdjson::dom::object object)
 {
     SeriesShow s;
     s.id = integer(object, {"series_id", "id"});
-    s.name = text(object, {"name", "title"}, QStringLiteral("Serie"));
-    s.cover = text(object, {"cover", "stream_icon"}, QString());
-    s.rating = text(object, {"rating"}, QString());
-    s.categoryId = text(object, {"category_id"}, QString());
-    s.year = text(object, {"year", "releaseDate"}, QString());
+    s.name = boundedText(object, {"name", "title"}, QStringLiteral("Serie"));
+    s.cover = boundedText(object, {"cover", "stream_icon"}, QString(), kMaxAddressChars);
+    s.rating = boundedText(object, {"rating"}, QString());
+    s.categoryId = boundedText(object, {"category_id"}, QString());
+    s.year = boundedText(object, {"year", "releaseDate"}, QString());
     return s;
 }
 

@@ -179,6 +179,10 @@ struct EpgProgramme {
     static std::optional<QDateTime> parseIsoDateTime(QStringView text);
     // Panels send titles and descriptions either plain or as Base64 of UTF-8.
     static QString decodeMaybeBase64(const QString &text);
+    // A provider text that may be Base64: decoded, trimmed when asked, then held to `maxChars`
+    // characters (jsonfields::bounded).
+    static QString decodedProviderText(std::optional<simdjson::dom::element> value,
+                                       qsizetype maxChars, bool trim = false);
     // Earliest start first, programmes without a start last; equal starts keep their order.
     static void sortByStart(QList<EpgProgramme> &programmes);
 

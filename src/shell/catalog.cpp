@@ -145,7 +145,11 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
         });
 
         // The categories arrive beside the stream stages.
-        QCoro::Task<bool> categories = loadCategories(client, generation);
+        const auto categoryFailure = std::make_shared<QString>();
+        QCoro::Task<bool> categories = loadCategories(client, generation, categoryFailure);
+        // What failed, as it was said: the load's last text, so that a later stage's success
+        // does not hide it.
+        QStringList failures;
 
         update([&] { m_status = shelltexts::loadingLive(); });
         auto liveRequest = client->liveStreams();
@@ -164,8 +168,8 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
                 finished();
                 co_return;
             }
-            update(
-                [&] { m_status = shelltexts::liveFailed(shelltexts::failureText(e, password)); });
+            failures << shelltexts::liveFailed(shelltexts::failureText(e, password));
+            update([&] { m_status = failures.last(); });
         }
 
         update([&] { m_status = shelltexts::loadingMovies(m_liveChannels.size()); });
@@ -185,14 +189,12 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
                 finished();
                 co_return;
             }
-            update([&] {
-                m_status = shelltexts::moviesFailed(shelltexts::failureText(e, password),
-                                                    m_liveChannels.size());
-            });
+            failures << shelltexts::moviesFailed(shelltexts::failureText(e, password),
+                                                 m_liveChannels.size());
+            update([&] { m_status = failures.last(); });
         }
 
         update([&] { m_status = shelltexts::loadingSeries(m_movies.size()); });
-        bool seriesLoaded = false;
         auto seriesRequest = client->seriesStreams();
         try {
             const QList<SeriesShow> series = co_await seriesRequest;
@@ -202,19 +204,19 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
             }
             update([&] {
                 m_series = series;
-                m_status =
-                    shelltexts::allLoaded(m_liveChannels.size(), m_movies.size(), m_series.size());
+                m_status = failures.isEmpty()
+                               ? shelltexts::allLoaded(m_liveChannels.size(), m_movies.size(),
+                                                       m_series.size())
+                               : shelltexts::stageFailures(failures);
             });
-            seriesLoaded = true;
         } catch (const std::exception &e) {
             if (!current()) {
                 finished();
                 co_return;
             }
-            update([&] {
-                m_status =
-                    shelltexts::seriesFailed(shelltexts::failureText(e, password), m_movies.size());
-            });
+            failures << shelltexts::seriesFailed(shelltexts::failureText(e, password),
+                                                 m_movies.size());
+            update([&] { m_status = shelltexts::stageFailures(failures); });
         }
 
         // The load ends with the categories, so that their failure is part of its last word
@@ -224,7 +226,14 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
             finished();
             co_return;
         }
-        if (seriesLoaded) {
+        const bool stagesLoaded = failures.isEmpty();
+        if (!categoryFailure->isEmpty()) {
+            failures << *categoryFailure;
+            update([&] { m_status = shelltexts::stageFailures(failures); });
+        }
+        // A failed stage is never kept as an empty list: the next load asks for it again, and
+        // a list loaded whole before (and still fresh) stays in the cache meanwhile.
+        if (stagesLoaded) {
             // Written even without categories: a provider that never gives them would otherwise
             // be loaded whole at every start. They are asked for again after a restore.
             co_await storeCatalogCache(profile);
@@ -238,7 +247,8 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
 }
 
 QCoro::Task<bool> VorniNativeShellState::loadCategories(std::shared_ptr<XtreamClient> client,
-                                                        quint64 generation)
+                                                        quint64 generation,
+                                                        std::shared_ptr<QString> failure)
 {
     ShellGuard guard(this);
     const QString password = client->profile().password;
@@ -258,7 +268,10 @@ QCoro::Task<bool> VorniNativeShellState::loadCategories(std::shared_ptr<XtreamCl
         if (outcome->error && (!firstFailure || outcome->finishedAs < firstFailure->finishedAs))
             firstFailure = outcome;
     if (firstFailure) {
-        update([&] { m_status = shelltexts::categoriesFailed(*firstFailure->error); });
+        const QString text = shelltexts::categoriesFailed(*firstFailure->error);
+        if (failure)
+            *failure = text;
+        update([&] { m_status = text; });
         co_return false;
     }
     update([&] {

@@ -96,7 +96,7 @@ public:
         const auto found = m_texts.constFind(key);
         if (found != m_texts.constEnd())
             return *found;
-        QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        QString text = jsonfields::boundedFromUtf8(bytes, jsonfields::kMaxNameChars);
         if (m_texts.size() < 4096)
             m_texts.insert(QByteArray(bytes.data(), qsizetype(bytes.size())), text);
         return text;
@@ -106,7 +106,10 @@ private:
     QHash<QByteArray, QString> m_texts;
 };
 
-QString readText(ondemand::value &value, Interner *interner)
+// Held to the bounds of the records' readers: a cache written before they existed may hold a
+// text of any length.
+QString readText(ondemand::value &value, Interner *interner,
+                 qsizetype maxChars = jsonfields::kMaxNameChars)
 {
     std::string_view token = value.raw_json_token();
     while (!token.empty() && (token.back() == ' ' || token.back() == '\n' || token.back() == '\r' ||
@@ -117,8 +120,7 @@ QString readText(ondemand::value &value, Interner *interner)
     std::string_view content = token.substr(1, token.size() - 2);
     if (content.find('\\') != std::string_view::npos && value.get_string().get(content))
         throw Unsupported();
-    return interner ? interner->text(content)
-                    : QString::fromUtf8(content.data(), qsizetype(content.size()));
+    return interner ? interner->text(content) : jsonfields::boundedFromUtf8(content, maxChars);
 }
 
 qint64 readInteger(ondemand::value &value)
@@ -173,7 +175,7 @@ struct FastReader {
             if (key == "name")
                 return c.name = readText(value, nullptr), 2;
             if (key == "stream_icon")
-                return c.streamIcon = readText(value, nullptr), 4;
+                return c.streamIcon = readText(value, nullptr, jsonfields::kMaxAddressChars), 4;
             if (key == "category_id")
                 return c.categoryId = readText(value, &shared), 8;
             if (key == "epg_channel_id")
@@ -202,7 +204,7 @@ struct FastReader {
             if (key == "name")
                 return m.name = readText(value, nullptr), 2;
             if (key == "stream_icon")
-                return m.streamIcon = readText(value, nullptr), 4;
+                return m.streamIcon = readText(value, nullptr, jsonfields::kMaxAddressChars), 4;
             if (key == "container_extension")
                 return m.containerExtension = readText(value, &shared), 8;
             if (key == "rating")
@@ -223,7 +225,7 @@ struct FastReader {
             if (key == "name")
                 return s.name = readText(value, nullptr), 2;
             if (key == "cover")
-                return s.cover = readText(value, nullptr), 4;
+                return s.cover = readText(value, nullptr, jsonfields::kMaxAddressChars), 4;
             if (key == "rating")
                 return s.rating = readText(value, &shared), 8;
             if (key == "category_id")

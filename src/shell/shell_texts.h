@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 
@@ -134,6 +135,11 @@ inline QString seriesFailed(const QString &error, qsizetype movies)
 inline QString categoriesFailed(const QString &error)
 {
     return QStringLiteral("Categorie non caricate: ") + error;
+}
+// The last word of a load in which stages failed: each failure's text, in the order they ran.
+inline QString stageFailures(const QStringList &failures)
+{
+    return failures.join(QStringLiteral(" · "));
 }
 inline QString catalogError(const QString &error)
 {

@@ -1,5 +1,7 @@
 #include "trace_log.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -11,7 +13,43 @@ namespace {
 std::shared_ptr<TraceLogFile> g_log;
 QMutex g_logMutex;
 
+bool needsEscape(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 } // namespace
+
+QString escapeControlCharacters(const QString &line)
+{
+    const auto first =
+        std::find_if(line.cbegin(), line.cend(), [](QChar c) { return needsEscape(c.unicode()); });
+    if (first == line.cend())
+        return line;
+    QString out;
+    out.reserve(line.size() + 16);
+    out.append(QStringView(line.cbegin(), first));
+    for (auto it = first; it != line.cend(); ++it) {
+        const char16_t c = it->unicode();
+        if (!needsEscape(c)) {
+            out.append(*it);
+        } else if (c == u'\n') {
+            out.append(QLatin1String("\\n"));
+        } else if (c == u'\r') {
+            out.append(QLatin1String("\\r"));
+        } else if (c == u'\t') {
+            out.append(QLatin1String("\\t"));
+        } else if (c <= 0xFF) {
+            out.append(QLatin1String("\\x"));
+            out.append(QStringLiteral("%1").arg(uint(c), 2, 16, QLatin1Char('0')));
+        } else {
+            out.append(QLatin1String("\\u"));
+            out.append(QStringLiteral("%1").arg(uint(c), 4, 16, QLatin1Char('0')));
+        }
+    }
+    return out;
+}
 
 QString TraceLogFile::defaultFolder()
 {
@@ -31,8 +69,13 @@ TraceLogFile::TraceLogFile(QString folder, qint64 capBytes, int keptFiles)
 QString TraceLogFile::masked(const QString &line, const QStringList &secrets)
 {
     QString text = line;
-    for (const QString &secret : secrets)
+    for (const QString &secret : secrets) {
         text = maskPassword(text, secret);
+        // The spelling it has in a line escaped before it came here.
+        const QString escaped = escapeControlCharacters(secret);
+        if (escaped != secret)
+            text = maskPassword(text, escaped);
+    }
     // A query's password value, and the password segment of the stream and replay addresses
     // (/live/user/password/…, /timeshift/user/password/…).
     static const QRegularExpression query(QStringLiteral("((?:^|[?&\\s])password=)[^&\\s\"'<>]*"),
@@ -93,8 +136,7 @@ void TraceLogFile::rotateLocked()
 void TraceLogFile::write(const QString &line)
 {
     QMutexLocker lock(&m_mutex);
-    QByteArray bytes = masked(line, m_secrets).toUtf8();
-    bytes.replace('\n', ' ');
+    QByteArray bytes = escapeControlCharacters(masked(line, m_secrets)).toUtf8();
     bytes.append('\n');
     if (!openLocked())
         return;

@@ -13,7 +13,8 @@
 // one starts. Lines are written through at once, without syncing the disk: a crash loses
 // nothing the system had been given, and a trace costs one write call.
 //
-// Lines reach it masked by their callers; it masks again with every password it was told and
+// Lines reach it masked and escaped by their callers; it escapes them again (lines written here
+// directly) and masks again with every password it was told and
 // every "password=" value or stream-address password it recognises, so a caller's slip never
 // reaches the disk. Safe to use from any thread.
 class TraceLogFile {
@@ -51,6 +52,12 @@ private:
     bool m_failed = false;
     QStringList m_secrets;
 };
+
+// The line with every character that could break it, move a terminal's cursor or start a
+// terminal's escape sequence written out: \n, \r and \t, \xHH for the other C0 controls, DEL
+// and the C1 controls, \uHHHH for the line and paragraph separators and the bidirectional
+// controls. Provider texts (names, titles, error pages) reach the trace as they came.
+QString escapeControlCharacters(const QString &line);
 
 // The process's copy of the trace (none: the lines go to the debug log only).
 void installTraceLog(std::shared_ptr<TraceLogFile> log);

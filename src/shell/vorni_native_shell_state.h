@@ -546,7 +546,9 @@ private:
     // Asks again for the categories a cached catalogue lacks; a change updates the cache,
     // which keeps its age.
     QCoro::Task<> refreshCategories(XtreamProfile profile, quint64 generation, QDateTime savedAt);
-    QCoro::Task<bool> loadCategories(std::shared_ptr<XtreamClient> client, quint64 generation);
+    // True when all three arrived; a failure's status text also goes to `failure` when given.
+    QCoro::Task<bool> loadCategories(std::shared_ptr<XtreamClient> client, quint64 generation,
+                                     std::shared_ptr<QString> failure = {});
     void resetProfileScopedState();
     static QString catalogCacheKey(const XtreamProfile &profile);
 

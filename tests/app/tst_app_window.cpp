@@ -44,11 +44,17 @@ private slots:
         QCOMPARE(a.item("topBar")->height(), 52.0);
         QCOMPARE(a.item("contentArea")->y(), 52.0);
 
+        // The drawer shows the menu exactly while the remote is in it: open at the start, closed
+        // with the remote in the page, and opened by hand it takes the remote into the menu.
         QObject *drawer = a.window->findChild<QObject *>("drawer");
         QVERIFY(drawer);
-        QVERIFY(!drawer->property("visible").toBool());
+        QVERIFY(a.shell->menuMode());
+        QTRY_VERIFY(drawer->property("opened").toBool());
+        a.shell->requestEnterContentMode();
+        QTRY_VERIFY(!drawer->property("visible").toBool());
         QVERIFY(QMetaObject::invokeMethod(drawer, "open"));
         QTRY_VERIFY(drawer->property("opened").toBool());
+        QVERIFY(a.shell->menuMode());
 
         // Choosing a section in the drawer closes it and shows the section.
         a.shell->requestChangeSection(
@@ -63,7 +69,7 @@ private slots:
         QTRY_VERIFY(drawer->property("opened").toBool());
         a.shell->requestClearSearchAndReturnHome();
         QTRY_VERIFY(!drawer->property("visible").toBool());
-        QCOMPARE(a.pageTitle(), QStringLiteral("Dezav EZIV"));
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Dezav EZIV"));
 
         a.window->resize(1280, 800);
         QTRY_VERIFY(a.item("wideSidebar")->isVisible());
@@ -163,7 +169,9 @@ private slots:
             return QTest::qWaitFor([&] { return drawer->property("opened").toBool(); });
         };
 
-        QVERIFY(openDrawer());
+        // The remote starts in the menu, which a compact window shows in the drawer.
+        if (compact)
+            QTRY_VERIFY(drawer->property("opened").toBool());
         QQuickItem *films = nullptr;
         QTRY_VERIFY((films = a.navButton(QStringLiteral("Film"))));
         a.click(films);

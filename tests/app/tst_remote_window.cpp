@@ -21,6 +21,20 @@ void fillCatalogue(VorniNativeShellState &shell)
     NavigationTestAccess::markToWatch(shell, toWatch);
 }
 
+QObject *drawer(const Application &a)
+{
+    return a.window->findChild<QObject *>(QStringLiteral("drawer"));
+}
+
+// The side bar entry around one of its buttons (it knows whether it is highlighted).
+QQuickItem *navItemOf(QQuickItem *button)
+{
+    QQuickItem *item = button;
+    while (item && !item->property("highlighted").isValid())
+        item = item->parentItem();
+    return item;
+}
+
 // The screen the content area shows now.
 QQuickItem *shownScreen(const Application &a, const char *name)
 {
@@ -327,10 +341,295 @@ private slots:
         QTest::keyClick(a.window, Qt::Key_Escape);
         QVERIFY(a.shell->menuMode());
         QCOMPARE(a.shell->menuSection(), AppSection::movies);
-        QTRY_COMPARE(a.window->activeFocusItem(), a.item("shellFrame"));
+        // The shell's listener has the keys: the frame's, or the drawer's with the menu in it.
+        QTRY_COMPARE(a.window->activeFocusItem(),
+                     a.item(size.height() < 700 ? "drawerSidebar" : "shellFrame"));
         // Back on the side bar opens home.
         QTest::keyClick(a.window, Qt::Key_Escape);
         QTRY_COMPARE(a.shell->section(), AppSection::home);
+    }
+
+    // The side bar's search field submits on Return, and that Return is the field's: it does not
+    // go on to the shell as the remote's OK (on home that opened Live TV; on Settings it chose
+    // the list under the cursor, which cleared the search and loaded the list again).
+    void searchReturnOnlySubmits_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<QSize>("size");
+        for (const AppSection section : {AppSection::home, AppSection::settings}) {
+            const QString name = appSectionText(section).mid(11);
+            QTest::addRow("%s wide", qPrintable(name)) << int(section) << QSize(1280, 800);
+            QTest::addRow("%s compact", qPrintable(name)) << int(section) << QSize(1000, 650);
+        }
+    }
+    void searchReturnOnlySubmits()
+    {
+        QFETCH(int, section);
+        QFETCH(QSize, size);
+        const bool compact = size.height() < 700;
+        FakePlayer *player = nullptr;
+        Application a([&player] {
+            auto made = std::make_unique<FakePlayer>();
+            player = made.get();
+            return made;
+        });
+        QVERIFY(a.run());
+        a.window->resize(size);
+        QTRY_COMPARE(a.window->size(), size);
+        XtreamProfile list = providerList();
+        list.id = QStringLiteral("casa");
+        list.title = QStringLiteral("Casa");
+        NavigationTestAccess::setOneList(*a.shell, list);
+        fillCatalogue(*a.shell);
+        QVERIFY(arrive(a, AppSection(section)));
+
+        // The field as a user reaches it: a click (in the drawer, opened from "Menu").
+        if (compact) {
+            a.click(a.item("menuButton"));
+            QTRY_VERIFY(drawer(a)->property("opened").toBool());
+        }
+        QQuickItem *search = a.visibleItem(QStringLiteral("searchField"));
+        QVERIFY(search);
+        a.click(search);
+        QTRY_VERIFY(search->hasActiveFocus());
+        for (const char letter : {'f', 'i', 'l', 'm'})
+            QTest::keyClick(a.window, letter);
+        const QString status = a.shell->status();
+        QTest::keyClick(a.window, Qt::Key_Return);
+
+        // Submitted: the text stays, the field gives up focus, the drawer closes.
+        QTRY_VERIFY(!search->hasActiveFocus());
+        if (compact)
+            QTRY_VERIFY(!drawer(a)->property("visible").toBool());
+        QTest::qWait(200);
+        QCOMPARE(a.shell->searchQuery(), QStringLiteral("film"));
+        QCOMPARE(a.shell->searchController()->text(), QStringLiteral("film"));
+        QCOMPARE(a.shell->section(), AppSection(section));
+        QCOMPARE(a.shell->tvContentIndex(), 0);
+        QVERIFY(player->loadedMedia().isEmpty());
+        QVERIFY(!a.shell->loadingCatalog());
+        QCOMPARE(a.shell->status(), status);
+        QCOMPARE(a.pageTitle(), section == int(AppSection::home) ? QStringLiteral("Cerca")
+                                                                 : QStringLiteral("Impostazioni"));
+        // The keys still reach the remote.
+        QTest::keyClick(a.window, Qt::Key_Down);
+        QCOMPARE(a.shell->tvContentIndex(), section == int(AppSection::home) && !compact ? 3 : 1);
+    }
+
+    // On a compact window the drawer is the side bar, by keyboard too: Return or Space on "Menu"
+    // opens it with the menu's cursor in it; the arrows move that cursor and not the page behind
+    // it; OK opens the highlighted section and Back does what it does on the side bar, each
+    // closing the drawer.
+    void compactDrawerByKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void compactDrawerByKeyboard()
+    {
+        QFETCH(int, key);
+        FakePlayer *player = nullptr;
+        Application a([&player] {
+            auto made = std::make_unique<FakePlayer>();
+            player = made.get();
+            return made;
+        });
+        QVERIFY(a.run());
+        a.window->resize(1000, 650);
+        QTRY_COMPARE(a.window->size(), QSize(1000, 650));
+        NavigationTestAccess::setActiveProfile(*a.shell, providerList());
+        fillCatalogue(*a.shell);
+        QVERIFY(arrive(a, AppSection::movies));
+        QTest::keyClick(a.window, Qt::Key_Right);
+        QCOMPARE(a.shell->tvContentIndex(), 1);
+        QObject *drawerPopup = drawer(a);
+        QVERIFY(!drawerPopup->property("visible").toBool());
+
+        // "Menu" holds focus as Tab brings it there.
+        QQuickItem *menu = a.item("menuButton");
+        menu->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(menu->hasActiveFocus());
+        QTest::keyClick(a.window, Qt::Key(key));
+        QTRY_VERIFY(drawerPopup->property("opened").toBool());
+        QVERIFY(a.shell->menuMode());
+        QCOMPARE(a.shell->menuSection(), AppSection::movies);
+        QVERIFY(isInside(a.navButton(QStringLiteral("Film")), QStringLiteral("drawerSidebar")));
+
+        // Inside: the cursor moves along the drawer's entries; the page stays as it was.
+        QTest::keyClick(a.window, Qt::Key_Down);
+        QTest::keyClick(a.window, Qt::Key_Down);
+        QTest::keyClick(a.window, Qt::Key_Up);
+        QCOMPARE(a.shell->menuSection(), AppSection::series);
+        QCOMPARE(a.shell->section(), AppSection::movies);
+        QCOMPARE(a.shell->tvContentIndex(), 1);
+        QVERIFY(!a.shell->selectedMovie());
+        // OK opens the highlighted section and closes the drawer; no movie opened behind it.
+        QTest::keyClick(a.window, Qt::Key(key));
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Serie"));
+        QTRY_VERIFY(!drawerPopup->property("visible").toBool());
+        QVERIFY(!a.shell->menuMode());
+        QVERIFY(!a.shell->selectedMovie());
+        QVERIFY(!a.shell->selectedSeries());
+        QVERIFY(firstContentFocus(a));
+
+        // Back in the drawer, as on the side bar: home, and the drawer closes.
+        menu->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(a.window, Qt::Key(key));
+        QTRY_VERIFY(drawerPopup->property("opened").toBool());
+        QTest::keyClick(a.window, Qt::Key_Escape);
+        QTRY_COMPARE(a.shell->section(), AppSection::home);
+        QTRY_VERIFY(!drawerPopup->property("visible").toBool());
+        QVERIFY(!a.shell->menuMode());
+        // On home Back only closes it, back to the page as it was.
+        menu->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(a.window, Qt::Key(key));
+        QTRY_VERIFY(drawerPopup->property("opened").toBool());
+        QTest::keyClick(a.window, Qt::Key_Escape);
+        QTRY_VERIFY(!drawerPopup->property("visible").toBool());
+        QVERIFY(!a.shell->menuMode());
+        QCOMPARE(a.shell->section(), AppSection::home);
+        QVERIFY(player->loadedMedia().isEmpty());
+        QTest::keyClick(a.window, Qt::Key_Down);
+        QCOMPARE(a.shell->tvContentIndex(), 1);
+    }
+
+    // On a compact window the menu's cursor is never hidden: entering the menu (Back, Left on a
+    // page's first item, Up or Left on the home tiles) opens the drawer with the cursor and the
+    // status line in sight, and leaving it closes the drawer.
+    void compactMenuModeOpensTheDrawer_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("entry"); // the section's entry, where the cursor appears
+        QTest::addColumn<QString>("next");  // the entry below it
+        QTest::newRow("Back on Film") << int(AppSection::movies) << 7 << int(Qt::Key_Escape)
+                                      << QStringLiteral("Film") << QStringLiteral("Serie");
+        QTest::newRow("Left on the first poster")
+            << int(AppSection::movies) << 0 << int(Qt::Key_Left) << QStringLiteral("Film")
+            << QStringLiteral("Serie");
+        QTest::newRow("Up on the Live TV tile")
+            << int(AppSection::home) << 0 << int(Qt::Key_Up) << QStringLiteral("Home")
+            << QStringLiteral("Live TV");
+        QTest::newRow("Back on Live TV") << int(AppSection::live) << 3 << int(Qt::Key_Escape)
+                                         << QStringLiteral("Live TV") << QStringLiteral("Film");
+    }
+    void compactMenuModeOpensTheDrawer()
+    {
+        QFETCH(int, section);
+        QFETCH(int, index);
+        QFETCH(int, key);
+        QFETCH(QString, entry);
+        QFETCH(QString, next);
+        Application a;
+        QVERIFY(a.run());
+        a.window->resize(1000, 650);
+        QTRY_COMPARE(a.window->size(), QSize(1000, 650));
+        NavigationTestAccess::setActiveProfile(*a.shell, providerList());
+        fillCatalogue(*a.shell);
+        QVERIFY(arrive(a, AppSection(section)));
+        NavigationTestAccess::setContentIndex(*a.shell, index);
+        QObject *drawerPopup = drawer(a);
+        QVERIFY(!drawerPopup->property("visible").toBool());
+
+        QTest::keyClick(a.window, Qt::Key(key));
+        QVERIFY(a.shell->menuMode());
+        QTRY_VERIFY(drawerPopup->property("opened").toBool());
+        const QRectF shown(QPointF(0, 0), a.window->size());
+        // The entry under the cursor is drawn highlighted, inside the window.
+        const auto cursorShown = [&](const QString &label) {
+            QQuickItem *button = a.navButton(label);
+            return button && isInside(button, QStringLiteral("drawerSidebar")) &&
+                   navItemOf(button)->property("highlighted").toBool() &&
+                   shown.contains(button->mapRectToScene(button->boundingRect()));
+        };
+        QTRY_VERIFY(cursorShown(entry));
+        QQuickItem *status = a.visibleItem(QStringLiteral("statusText"));
+        QVERIFY(status);
+        QVERIFY(isInside(status, QStringLiteral("drawerSidebar")));
+        QVERIFY(shown.contains(status->mapRectToScene(status->boundingRect())));
+        QCOMPARE(status->property("text").toString(), a.shell->status());
+
+        // Down moves the cursor in sight; Right leaves the menu for that section and the drawer
+        // closes.
+        QTest::keyClick(a.window, Qt::Key_Down);
+        QTRY_VERIFY(cursorShown(next));
+        QTest::keyClick(a.window, Qt::Key_Right);
+        QTRY_VERIFY(!a.shell->menuMode());
+        QTRY_VERIFY(!drawerPopup->property("visible").toBool());
+        QCOMPARE(a.shell->sectionIndex(), section + 1);
+    }
+
+    // "Reset ricerca" and the search field's clear button, reached with Tab from the field:
+    // the OK keys on them clear the search, as a click does, and nothing else happens (Return on
+    // "Reset ricerca" opened Live TV; Space on the clear button typed a blank).
+    void searchClearByKeyboard_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QSize>("size");
+        for (const QString &button :
+             {QStringLiteral("resetSearchButton"), QStringLiteral("clearSearchButton")}) {
+            for (const int key : {int(Qt::Key_Return), int(Qt::Key_Space)}) {
+                const QString name = button + u' ' + remoteKeyLabel(key);
+                QTest::addRow("%s wide", qPrintable(name)) << button << key << QSize(1280, 800);
+                QTest::addRow("%s compact", qPrintable(name)) << button << key << QSize(1000, 650);
+            }
+        }
+    }
+    void searchClearByKeyboard()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(QSize, size);
+        const bool compact = size.height() < 700;
+        FakePlayer *player = nullptr;
+        Application a([&player] {
+            auto made = std::make_unique<FakePlayer>();
+            player = made.get();
+            return made;
+        });
+        QVERIFY(a.run());
+        a.window->resize(size);
+        QTRY_COMPARE(a.window->size(), size);
+        NavigationTestAccess::setActiveProfile(*a.shell, providerList());
+        fillCatalogue(*a.shell);
+        QVERIFY(arrive(a, AppSection::home));
+
+        if (compact) {
+            a.click(a.item("menuButton"));
+            QTRY_VERIFY(drawer(a)->property("opened").toBool());
+        }
+        QQuickItem *search = a.visibleItem(QStringLiteral("searchField"));
+        QVERIFY(search);
+        a.click(search);
+        QTRY_VERIFY(search->hasActiveFocus());
+        for (const char letter : {'f', 'i', 'l', 'm'})
+            QTest::keyClick(a.window, letter);
+        QCOMPARE(a.shell->searchQuery(), QStringLiteral("film"));
+        // "Reset ricerca" stands before the field, the clear button inside it, after its text.
+        QTest::keyClick(a.window, Qt::Key_Tab,
+                        button == QLatin1String("resetSearchButton") ? Qt::ShiftModifier
+                                                                     : Qt::NoModifier);
+        QTRY_VERIFY(isInside(a.window->activeFocusItem(), button));
+
+        QTest::keyClick(a.window, Qt::Key(key));
+        QTRY_COMPARE(a.shell->searchQuery(), QString());
+        QCOMPARE(a.shell->searchController()->text(), QString());
+        QCOMPARE(a.shell->section(), AppSection::home);
+        QCOMPARE(a.shell->tvContentIndex(), 0);
+        QCOMPARE(a.shell->status(), QStringLiteral("Home"));
+        QVERIFY(!a.shell->menuMode());
+        if (compact)
+            QTRY_VERIFY(!drawer(a)->property("visible").toBool());
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Dezav EZIV"));
+        QTest::qWait(200);
+        QCOMPARE(a.shell->section(), AppSection::home);
+        QVERIFY(player->loadedMedia().isEmpty());
+        // The remote goes on from the home page's first tile.
+        QTest::keyClick(a.window, Qt::Key_Down);
+        QCOMPARE(a.shell->tvContentIndex(), compact ? 1 : 3);
     }
 };
 

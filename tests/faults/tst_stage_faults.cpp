@@ -24,6 +24,8 @@ constexpr int kLive = 3;
 constexpr int kMovies = 4;
 constexpr int kSeries = 2;
 const QString kLoaded = QStringLiteral("Caricati 3 canali, 4 film e 2 serie.");
+// The largest answer the client takes in the tests that need one refused.
+constexpr qint64 kAnswerLimit = 64 * 1024;
 
 QByteArray utf8(const QString &text)
 {
@@ -337,8 +339,8 @@ private slots:
         breakRoute(route, fault);
         ShellFixture::wait(A::loadCatalog(s, std::nullopt, true));
 
-        QVERIFY2(fixture->statuses.contains(failureText),
-                 qPrintable(fixture->statuses.join(u'\n')));
+        // The failure is the load's last word, whatever the stages after it did.
+        QCOMPARE(s.status(), failureText);
         QVERIFY(!s.loadingCatalog());
         checkNoPasswordShown();
         // The failed stage is empty, the others are loaded (after a failed account request no
@@ -353,8 +355,9 @@ private slots:
                  account || route == QLatin1String("get_series") ? 0 : kSeries);
         QCOMPARE(A::liveCategories(s).size(), account || categories ? 0 : 1);
         QCOMPARE(A::seriesCategories(s).size(), account || categories ? 0 : 1);
-        // The cache: kept when the load did not complete, otherwise what is now shown.
-        if (account || route == QLatin1String("get_series")) {
+        // The cache: kept when a stage failed (the failed list is never cached empty), otherwise
+        // what is now shown.
+        if (!categories) {
             QCOMPARE(cacheText(), cacheBefore);
         } else {
             const std::optional<CatalogSnapshot> cached =
@@ -381,6 +384,103 @@ private slots:
         QVERIFY(cached);
         QCOMPARE(cached->movies.size(), kMovies);
         QCOMPARE(cached->liveCategories.size(), 1);
+    }
+
+    void aFailedStageIsAskedForAgainAtTheNextStart_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("failureText");
+        const QString address = provider.baseUrl() + QStringLiteral("/player_api.php");
+        const auto tooLarge = [&](const char *action) {
+            return XtreamClient::tooLargeMessage(QLatin1String(action), kAnswerLimit,
+                                                 QUrl(address));
+        };
+        QTest::newRow("live channels time out")
+            << "get_live_streams:stall"
+            << QStringLiteral("Live non caricata: ") +
+                   faults::message(Fault::Stall, QStringLiteral("get_live_streams"), 75s,
+                                   QString());
+        QTest::newRow("live channels too large")
+            << "get_live_streams:large"
+            << QStringLiteral("Live non caricata: ") + tooLarge("get_live_streams");
+        QTest::newRow("movies time out")
+            << "get_vod_streams:stall"
+            << QStringLiteral("Film non caricati: ") +
+                   faults::message(Fault::Stall, QStringLiteral("get_vod_streams"), 150s,
+                                   QString()) +
+                   QStringLiteral(". Live: 3");
+        QTest::newRow("movies too large")
+            << "get_vod_streams:large"
+            << QStringLiteral("Film non caricati: ") + tooLarge("get_vod_streams") +
+                   QStringLiteral(". Live: 3");
+        QTest::newRow("movies invalid JSON")
+            << "get_vod_streams:html"
+            << QStringLiteral("Film non caricati: ") +
+                   faults::message(Fault::HtmlPage, QStringLiteral("get_vod_streams"), 150s,
+                                   QString()) +
+                   QStringLiteral(". Live: 3");
+    }
+
+    // The saved list's first load, at a start, loses one stage; the next start, with the
+    // provider sound again, asks for it rather than showing it empty for a day.
+    void aFailedStageIsAskedForAgainAtTheNextStart()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, failureText);
+        const QString action = route.section(u':', 0, 0);
+        const QString kind = route.section(u':', 1);
+        fixture->maxAnswerBytes = kAnswerLimit;
+        if (kind == QLatin1String("stall")) {
+            breakRoute(action, Fault::Stall);
+        } else if (kind == QLatin1String("html")) {
+            breakRoute(action, Fault::HtmlPage);
+        } else {
+            FakeResponse large = healthy(action, QString());
+            large.body = large.body.chopped(1) + ",{\"name\":\"" +
+                         QByteArray(int(kAnswerLimit), 'x') + "\"}]";
+            faultsByRoute.insert(action, large);
+        }
+        ShellFixture::wait(
+            fixture->credentials->write(QStringLiteral("vorni.native.profiles"),
+                                        u'[' + QString::fromUtf8(profile().toJson()) + u']'));
+        ShellFixture::wait(fixture->preferences->setString(
+            QStringLiteral("vorni.native.active_profile_id"), profile().id));
+
+        VorniNativeShellState &first = fixture->start();
+        QCOMPARE(first.status(), failureText);
+        QVERIFY(!first.loadingCatalog());
+        checkNoPasswordShown();
+        QCOMPARE(A::liveChannels(first).size(),
+                 action == QLatin1String("get_live_streams") ? 0 : kLive);
+        QCOMPARE(A::movies(first).size(), action == QLatin1String("get_vod_streams") ? 0 : kMovies);
+        QCOMPARE(A::series(first).size(), kSeries);
+        QCOMPARE(cacheText(), std::nullopt);
+
+        heal();
+        fixture->reopenPreferences();
+        provider.clearRequests();
+        fixture->statuses.clear();
+        VorniNativeShellState &again = fixture->start();
+        QCOMPARE(again.status(), kLoaded);
+        QStringList asked;
+        for (const RecordedRequest &request : provider.requests())
+            asked << request.queryValue(QStringLiteral("action"));
+        QVERIFY2(asked.contains(action), qPrintable(asked.join(u' ')));
+        QCOMPARE(A::liveChannels(again).size(), kLive);
+        QCOMPARE(A::movies(again).size(), kMovies);
+        const std::optional<CatalogSnapshot> cached =
+            catalogcache::decode(cacheText().value_or(QString()).toUtf8(), now());
+        QVERIFY(cached);
+        QCOMPARE(cached->liveChannels.size(), kLive);
+        QCOMPARE(cached->movies.size(), kMovies);
+
+        // And the start after that is served by the cache alone.
+        fixture->reopenPreferences();
+        provider.clearRequests();
+        VorniNativeShellState &third = fixture->start();
+        QCOMPARE(third.status(),
+                 QStringLiteral("Catalogo caricato dalla cache (3 canali, 4 film, 2 serie)."));
+        QVERIFY(provider.requests().isEmpty());
     }
 
     void channelGuideFaults_data()

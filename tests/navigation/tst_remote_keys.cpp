@@ -241,6 +241,37 @@ private slots:
         QCOMPARE(f.shell->status(), QStringLiteral("Pronto"));
     }
 
+    // Back in the menu on home: a compact window shows the menu in a drawer over the page, and
+    // Back leaves it for the page (the drawer closes with it); elsewhere it does nothing.
+    void backOnHomeMenu_data()
+    {
+        QTest::addColumn<std::optional<QSizeF>>("window");
+        QTest::addColumn<bool>("wantMenuMode");
+        QTest::newRow("compact window") << std::optional<QSizeF>(QSizeF(1000, 650)) << false;
+        QTest::newRow("narrow and tall") << std::optional<QSizeF>(QSizeF(600, 900)) << false;
+        QTest::newRow("wide window") << std::optional<QSizeF>(QSizeF(1280, 800)) << true;
+        QTest::newRow("no window") << std::optional<QSizeF>() << true;
+    }
+    void backOnHomeMenu()
+    {
+        QFETCH(std::optional<QSizeF>, window);
+        QFETCH(bool, wantMenuMode);
+        Fixture f;
+        f.windowSize = window;
+        Access::Setup setup;
+        setup.menuSection = AppSection::live;
+        setup.section = AppSection::home;
+        setup.tvContentIndex = 4;
+        Access::arrange(*f.shell, setup);
+
+        QVERIFY(press(*f.shell, Qt::Key_Escape));
+        QCOMPARE(f.shell->menuMode(), wantMenuMode);
+        QCOMPARE(f.shell->section(), AppSection::home);
+        QCOMPARE(f.shell->menuSection(), AppSection::live);
+        QCOMPARE(f.shell->tvContentIndex(), 4);
+        QCOMPARE(f.shell->status(), QStringLiteral("Pronto"));
+    }
+
     // Holding a key moves once: repeats and releases are not the shell's.
     void repeatsAndReleasesAreIgnored()
     {

@@ -405,6 +405,157 @@ private slots:
         QCOMPARE(error, "get_vod_streams invalid JSON: " + QString::fromUtf8(answer));
     }
 
+    // Characters are code points: a pair of UTF-16 surrogates or a UTF-8 sequence of two to
+    // four bytes is one, and a cut never falls inside one. Bound 4 here.
+    void textBounds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("shorter") << "abc"
+                                 << "abc";
+        QTest::newRow("exactly the bound") << "abcd"
+                                           << "abcd";
+        QTest::newRow("one over") << "abcde"
+                                  << "abc…";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("four pairs are four characters") << "😀😀😀😀"
+                                                        << "😀😀😀😀";
+        QTest::newRow("cut before a pair") << "abc😀d"
+                                           << "abc…";
+        QTest::newRow("cut after a pair") << "a😀bcd"
+                                          << "a😀b…";
+        QTest::newRow("pairs only") << "😀😀😀😀😀😀"
+                                    << "😀😀😀…";
+        QTest::newRow("two and three byte sequences kept") << "è€è€"
+                                                           << "è€è€";
+        QTest::newRow("two and three byte sequences cut") << "è€è€è"
+                                                          << "è€è…";
+        QTest::newRow("combining marks count on their own") << "e\u0301e\u0301e"
+                                                            << "e\u0301e…";
+    }
+    void textBounds()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(jsonfields::bounded(text, 4), expected);
+        const QByteArray utf8 = text.toUtf8();
+        QCOMPARE(
+            jsonfields::boundedFromUtf8(std::string_view(utf8.constData(), size_t(utf8.size())), 4),
+            expected);
+    }
+
+    // Every text field a provider fills is held to its bound before it reaches a record: names
+    // and the other short texts to 1000 characters, addresses to 8192, descriptions and plots
+    // to 65536, Base64 texts once decoded. A text within its bound stays as it came.
+    void providerTextsAreBounded_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<qsizetype>("bound");
+        QTest::addColumn<bool>("base64");
+        const qsizetype name = jsonfields::kMaxNameChars;
+        const qsizetype address = jsonfields::kMaxAddressChars;
+        const qsizetype description = jsonfields::kMaxDescriptionChars;
+        for (const char *field :
+             {"category id", "category name", "channel name", "channel category",
+              "channel guide id", "channel catchup", "movie name", "movie container",
+              "movie rating", "series name", "series year", "episode title", "episode duration",
+              "name given as a list"})
+            QTest::newRow(field) << QString::fromLatin1(field) << name << false;
+        for (const char *field : {"channel logo", "movie poster", "series cover"})
+            QTest::newRow(field) << QString::fromLatin1(field) << address << false;
+        QTest::newRow("movie description") << "movie description" << description << false;
+        QTest::newRow("series plot in Base64") << "series plot" << description << true;
+        QTest::newRow("short guide title") << "guide title" << name << false;
+        QTest::newRow("short guide title in Base64") << "guide title" << name << true;
+        QTest::newRow("short guide description in Base64")
+            << "guide description" << description << true;
+    }
+    void providerTextsAreBounded()
+    {
+        QFETCH(QString, field);
+        QFETCH(qsizetype, bound);
+        QFETCH(bool, base64);
+        // Two bytes a character in UTF-8, and several times the bound.
+        for (const qsizetype length : {bound, 3 * bound + 7}) {
+            const QString huge = QString(length, u'è');
+            QString sent = huge;
+            if (base64)
+                sent = QString::fromLatin1(huge.toUtf8().toBase64());
+            const QString jsonText = u'"' + sent + u'"';
+            const auto json = [&](const char *pattern) {
+                return QString::fromLatin1(pattern).arg(jsonText).toUtf8();
+            };
+            QString value;
+            simdjson::dom::parser parser;
+            const auto root = [&](const QByteArray &text) {
+                return jsonfields::parse(parser, text);
+            };
+            if (field == QLatin1String("category id"))
+                value = read<XtreamCategory>(json(R"({"category_id":%1})")).id;
+            else if (field == QLatin1String("category name"))
+                value = read<XtreamCategory>(json(R"({"category_name":%1})")).name;
+            else if (field == QLatin1String("channel name"))
+                value = read<LiveChannel>(json(R"({"stream_id":1,"name":%1})")).name;
+            else if (field == QLatin1String("channel category"))
+                value = read<LiveChannel>(json(R"({"category_id":%1})")).categoryId;
+            else if (field == QLatin1String("channel guide id"))
+                value = read<LiveChannel>(json(R"({"tvg_id":%1})")).epgChannelId;
+            else if (field == QLatin1String("channel catchup"))
+                value = read<LiveChannel>(json(R"({"catchup":%1})")).catchup;
+            else if (field == QLatin1String("channel logo"))
+                value = read<LiveChannel>(json(R"({"stream_icon":%1})")).streamIcon;
+            else if (field == QLatin1String("movie name"))
+                value = read<VodMovie>(json(R"({"title":%1})")).name;
+            else if (field == QLatin1String("movie container"))
+                value = read<VodMovie>(json(R"({"container_extension":%1})")).containerExtension;
+            else if (field == QLatin1String("movie rating"))
+                value = read<VodMovie>(json(R"({"rating":%1})")).rating;
+            else if (field == QLatin1String("movie poster"))
+                value = read<VodMovie>(json(R"({"cover":%1})")).streamIcon;
+            else if (field == QLatin1String("series name"))
+                value = read<SeriesShow>(json(R"({"name":%1})")).name;
+            else if (field == QLatin1String("series year"))
+                value = read<SeriesShow>(json(R"({"releaseDate":%1})")).year;
+            else if (field == QLatin1String("series cover"))
+                value = read<SeriesShow>(json(R"({"cover":%1})")).cover;
+            else if (field == QLatin1String("episode title") ||
+                     field == QLatin1String("episode duration")) {
+                simdjson::dom::object object;
+                const QByteArray text = field == QLatin1String("episode title")
+                                            ? json(R"({"id":1,"title":%1})")
+                                            : json(R"({"id":1,"info":{"duration":%1}})");
+                QVERIFY(root(text).get(object) == simdjson::SUCCESS);
+                const SeriesEpisode episode = SeriesEpisode::fromJson(object, 1);
+                value = field == QLatin1String("episode title") ? episode.title : episode.duration;
+            } else if (field == QLatin1String("name given as a list")) {
+                // A list's text form is its compact JSON: two characters more than the text.
+                value = read<LiveChannel>(json(R"({"name":[%1]})")).name;
+                QCOMPARE(value.size(), qMin(length + 4, bound));
+                continue;
+            } else if (field == QLatin1String("movie description")) {
+                value = XtreamClient::readVodDescription(root(json(R"({"info":{"plot":%1}})")));
+            } else if (field == QLatin1String("series plot")) {
+                value = XtreamClient::readSeriesDetail(
+                            root(json(R"({"info":{"plot":%1},"episodes":[]})")))
+                            .plot;
+            } else if (field.startsWith(QLatin1String("guide"))) {
+                const QList<EpgProgramme> programmes = XtreamClient::readShortEpg(
+                    root(json(field == QLatin1String("guide title")
+                                  ? R"({"epg_listings":[{"title":%1}]})"
+                                  : R"({"epg_listings":[{"title":"T","description":%1}]})")));
+                QCOMPARE(programmes.size(), 1);
+                value = field == QLatin1String("guide title") ? programmes.first().title
+                                                              : programmes.first().description;
+            } else {
+                QFAIL(qPrintable(field));
+            }
+            const QString expected = length <= bound ? huge : huge.left(bound - 1) + u'…';
+            QCOMPARE(value.size(), expected.size());
+            QCOMPARE(value, expected);
+        }
+    }
+
     // The test material travels with the sources, so a clone anywhere finds it.
     void fixturesLiveInTheSourceTree()
     {

@@ -258,6 +258,11 @@ private slots:
         QFETCH(QString, to);
         QFETCH(QString, refusal);
         QCOMPARE(QCoro::waitFor(redirectguard::check(QUrl(from), QUrl(to))), refusal);
+        // An address without a secret may go down to http; every other rule holds for it too.
+        const bool downgrade = refusal.contains(QStringLiteral("da https a http"));
+        QCOMPARE(QCoro::waitFor(redirectguard::check(QUrl(from), QUrl(to),
+                                                     redirectguard::Carries::NoSecret)),
+                 downgrade ? QString() : refusal);
     }
 };
 

@@ -34,6 +34,8 @@ public:
         ShellEnvironment environment;
         environment.clock = [this] { return clock; };
         environment.client.timeoutScale = timeoutScale;
+        if (maxAnswerBytes > 0)
+            environment.client.maxAnswerBytes = maxAnswerBytes;
         environment.preferences = preferences;
         environment.credentials = credentials;
         environment.playlistPresetsPath = presetsPath;
@@ -93,6 +95,8 @@ public:
     std::shared_ptr<CredentialStore> credentials;
     QDateTime clock = QDateTime(QDate(2026, 3, 1), QTime(20, 15, 30));
     double timeoutScale = 1.0;
+    // The largest answer the provider client takes; 0 keeps the client's own limit.
+    qint64 maxAnswerBytes = 0;
     QString presetsPath;
     std::function<std::unique_ptr<MediaPlayer>()> playerFactory;
     // Where movies are saved; "" for the folder under HOME.

@@ -129,14 +129,16 @@ private slots:
         FakeResponse page = FakeProvider::json("<html>nope</html>");
         page.headers = {{"Content-Type", "text/html"}};
 
+        // The failure stays the last word, and the failed list is not cached as an empty one.
         QTest::newRow("live channels answer 500")
             << "get_live_streams" << serverError
             << "Live non caricata: get_live_streams HTTP 500: 127.0.0.1/player_api.php"
-            << "Caricati 0 canali, 4 film e 2 serie." << true;
+            << "Live non caricata: get_live_streams HTTP 500: 127.0.0.1/player_api.php" << false;
         QTest::newRow("movies time out")
             << "get_vod_streams" << slow
             << "Film non caricati: get_vod_streams timed out after 150s: 127.0.0.1. Live: 3"
-            << "Caricati 3 canali, 0 film e 2 serie." << true;
+            << "Film non caricati: get_vod_streams timed out after 150s: 127.0.0.1. Live: 3"
+            << false;
         QTest::newRow("series answer an HTML page")
             << "get_series" << page
             << "Serie non caricate: get_series invalid JSON: <html>nope</html>. Film: 4"
@@ -162,8 +164,6 @@ private slots:
         // Every stage ran.
         QVERIFY(actions(*provider).contains(QStringLiteral("get_series")));
         QCOMPARE(storedCache().has_value(), cacheWritten);
-        if (cacheWritten && action == QLatin1String("get_vod_streams"))
-            QVERIFY(storedCache()->movies.isEmpty());
         QVERIFY(!shell.loadingCatalog());
     }
 
@@ -389,6 +389,127 @@ private slots:
         QVERIFY(!shell.loadingCatalog());
         QVERIFY(!actions(*provider).contains(QStringLiteral("get_series")));
         QVERIFY(!storedCache().has_value());
+    }
+
+    // Several failures: each is in the last text, in the order the stages ran.
+    void everyFailureStaysInTheLastText()
+    {
+        fakecatalog::serve(*provider, 3, 4, 2);
+        provider->setAction(QStringLiteral("get_live_streams"), FakeProvider::json("{}", 500));
+        FakeResponse moviesFail = FakeProvider::json("{}", 502);
+        provider->setAction(QStringLiteral("get_vod_categories"), moviesFail);
+        VorniNativeShellState &shell = startShell();
+
+        ShellFixture::wait(A::loadCatalog(shell, profile(), false));
+
+        QCOMPARE(shell.status(),
+                 QStringLiteral("Live non caricata: get_live_streams HTTP 500: "
+                                "127.0.0.1/player_api.php · Categorie non caricate: "
+                                "get_vod_categories HTTP 502: 127.0.0.1/player_api.php"));
+        QCOMPARE(A::movies(shell).size(), 4);
+        QVERIFY(!storedCache().has_value());
+    }
+
+    // A hostile provider's huge names, addresses and ids: held to their bounds in the lists and
+    // in the cache written from them, so that no screen lays out megabytes on every visit.
+    void hugeProviderTextsAreBoundedInTheListsAndTheCache()
+    {
+        const QString huge(1'500'000, u'è'); // 3 MB of UTF-8 in each text
+        const QString name = huge.left(jsonfields::kMaxNameChars - 1) + u'…';
+        const QString address = huge.left(jsonfields::kMaxAddressChars - 1) + u'…';
+        const QByteArray quoted = '"' + huge.toUtf8() + '"';
+        fakecatalog::serve(*provider, 3, 4, 2);
+        provider->setAction(
+            QStringLiteral("get_live_categories"),
+            FakeProvider::json(R"([{"category_id":"1","category_name":)" + quoted + "}]"));
+        provider->setAction(QStringLiteral("get_live_streams"),
+                            FakeProvider::json(R"([{"stream_id":1,"name":)" + quoted +
+                                               R"(,"stream_icon":)" + quoted +
+                                               R"(,"epg_channel_id":)" + quoted + "}]"));
+        provider->setAction(QStringLiteral("get_vod_streams"),
+                            FakeProvider::json(R"([{"stream_id":2,"name":)" + quoted +
+                                               R"(,"rating":)" + quoted + "}]"));
+        provider->setAction(QStringLiteral("get_series"),
+                            FakeProvider::json(R"([{"series_id":3,"title":)" + quoted +
+                                               R"(,"cover":)" + quoted + "}]"));
+        VorniNativeShellState &shell = startShell();
+
+        ShellFixture::wait(A::loadCatalog(shell, profile(), false));
+
+        QCOMPARE(shell.status(), QStringLiteral("Caricati 1 canali, 1 film e 1 serie."));
+        const auto check = [&](VorniNativeShellState &s) {
+            QCOMPARE(A::liveCategories(s).value(0).name, name);
+            QCOMPARE(A::liveChannels(s).value(0).name, name);
+            QCOMPARE(A::liveChannels(s).value(0).streamIcon, address);
+            QCOMPARE(A::liveChannels(s).value(0).epgChannelId, name);
+            QCOMPARE(A::movies(s).value(0).name, name);
+            QCOMPARE(A::movies(s).value(0).rating, name);
+            QCOMPARE(A::series(s).value(0).name, name);
+            QCOMPARE(A::series(s).value(0).cover, address);
+        };
+        check(shell);
+        const auto text =
+            ShellFixture::wait(fixture->preferences->getString(A::catalogCacheKey(profile())));
+        QVERIFY(text);
+        // Each text at most its bound: kilobytes, not the megabytes sent.
+        QVERIFY2(text->size() < 100'000, qPrintable(QString::number(text->size())));
+
+        // The next start shows the bounded lists from the cache.
+        provider->clearRequests();
+        ShellFixture::wait(A::loadCatalog(shell, profile(), false));
+        QCOMPARE(shell.status(),
+                 QStringLiteral("Catalogo caricato dalla cache (1 canali, 1 film, 1 serie)."));
+        QVERIFY(provider->requests().isEmpty());
+        check(shell);
+    }
+
+    // A cache written before the bounds existed may hold a text of any length: it is read
+    // bounded, by the reader of this program's own form and by the general one alike.
+    void anOldCacheWithHugeTextsIsReadBounded_data()
+    {
+        QTest::addColumn<bool>("ownForm");
+        QTest::newRow("this program's form") << true;
+        QTest::newRow("another writer's form") << false;
+    }
+    void anOldCacheWithHugeTextsIsReadBounded()
+    {
+        QFETCH(bool, ownForm);
+        const QString huge(1'500'000, u'€'); // 4.5 MB of UTF-8 in each text
+        const QString name = huge.left(jsonfields::kMaxNameChars - 1) + u'…';
+        const QString address = huge.left(jsonfields::kMaxAddressChars - 1) + u'…';
+        CatalogSnapshot lists;
+        lists.liveCategories = {{QStringLiteral("1"), huge}};
+        // All three present: a cache without categories has them asked for again.
+        lists.movieCategories = {{QStringLiteral("10"), QStringLiteral("Azione")}};
+        lists.seriesCategories = {{QStringLiteral("20"), QStringLiteral("Drammi")}};
+        lists.liveChannels = {{1, huge, huge, QStringLiteral("1"), huge, QString(), 0}};
+        lists.movies = {{2, huge, huge, QStringLiteral("mkv"), huge, huge}};
+        lists.series = {{3, huge, huge, huge, QStringLiteral("1"), QStringLiteral("2020")}};
+        QByteArray stored = catalogcache::encode(lists, fixture->clock.addSecs(-60));
+        // A member this program never writes sends the text to the general reader.
+        if (!ownForm)
+            stored.replace(R"({"stream_id":2,)", R"({"stream_id":2,"added":"2020",)");
+        QVERIFY(catalogcache::detail::decodeOwnForm(stored, fixture->clock).has_value() == ownForm);
+        fakecatalog::serve(*provider, 3, 4, 2);
+        VorniNativeShellState &shell = startShell();
+        ShellFixture::wait(fixture->preferences->setString(A::catalogCacheKey(profile()),
+                                                           QString::fromUtf8(stored)));
+
+        ShellFixture::wait(A::loadCatalog(shell, profile(), false));
+
+        QCOMPARE(shell.status(),
+                 QStringLiteral("Catalogo caricato dalla cache (1 canali, 1 film, 1 serie)."));
+        QCOMPARE(A::liveCategories(shell).value(0).name, name);
+        QCOMPARE(A::liveChannels(shell).value(0).name, name);
+        QCOMPARE(A::liveChannels(shell).value(0).streamIcon, address);
+        QCOMPARE(A::liveChannels(shell).value(0).epgChannelId, name);
+        QCOMPARE(A::movies(shell).value(0).name, name);
+        QCOMPARE(A::movies(shell).value(0).streamIcon, address);
+        QCOMPARE(A::movies(shell).value(0).rating, name);
+        QCOMPARE(A::movies(shell).value(0).categoryId, name);
+        QCOMPARE(A::series(shell).value(0).name, name);
+        QCOMPARE(A::series(shell).value(0).rating, name);
+        QVERIFY(provider->requests().isEmpty());
     }
 
     void anIncompleteProfileChangesNothing()

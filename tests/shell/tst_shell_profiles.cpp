@@ -548,7 +548,9 @@ private slots:
             XtreamProfile profile = homeList();
             profile.password = password;
             saveList(shell, profile);
-            QVERIFY2(shell.status().startsWith(QStringLiteral("Serie non caricate: ")),
+            // Both failures end the load's text, the live stage's first.
+            QVERIFY2(shell.status().startsWith(QStringLiteral("Live non caricata: ")) &&
+                         shell.status().contains(QStringLiteral(" · Serie non caricate: ")),
                      qPrintable(shell.status()));
             shell.toggleFavoriteMovieById(1);
             saveList(shell, officeList());

@@ -59,7 +59,7 @@ private slots:
         traceTv(QStringLiteral("play live channel=Uno\nid=1"));
         traceEpgLine(QStringLiteral("[vorni:epg] guide loaded channels=3"));
         QCOMPARE(log->path(), folder + QStringLiteral("/dezav-eziv.log"));
-        QCOMPARE(readAll(log->path()), QByteArray("[vorni-tv] play live channel=Uno id=1\n"
+        QCOMPARE(readAll(log->path()), QByteArray("[vorni-tv] play live channel=Uno\\nid=1\n"
                                                   "[vorni:epg] guide loaded channels=3\n"));
         QCOMPARE(QFile(log->path()).permissions() &
                      (QFileDevice::ReadGroup | QFileDevice::ReadOther),
@@ -115,6 +115,80 @@ private slots:
         second.write(QString(100, u'b'));
         QCOMPARE(readAll(second.path() + ".1"), QByteArray(150, 'a') + '\n');
         QCOMPARE(readAll(second.path()), QByteArray(100, 'b') + '\n');
+    }
+
+    // Provider texts in a trace (names, titles, error pages) cannot break a line, rewrite a
+    // terminal or forge an entry: what a terminal or a viewer would act on is written escaped.
+    void controlCharactersAreWrittenEscaped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain text stays") << "play movie=\"Città è\" id=3"
+                                          << "play movie=\"Città è\" id=3";
+        QTest::newRow("terminal colours") << "play live channel=\"\x1b[31mRai\x1b[0m\""
+                                          << "play live channel=\"\\x1b[31mRai\\x1b[0m\"";
+        QTest::newRow("carriage return over the line")
+            << "play movie=\"Film\r[vorni-tv] download completed\""
+            << "play movie=\"Film\\r[vorni-tv] download completed\"";
+        QTest::newRow("a forged second line") << "play movie=\"Film\n[vorni-tv] play live\""
+                                              << "play movie=\"Film\\n[vorni-tv] play live\"";
+        QTest::newRow("tab, bell, backspace and delete") << "a\tb\x07"
+                                                            "c\x08"
+                                                            "d\x7f"
+                                                         << "a\\tb\\x07c\\x08d\\x7f";
+        QTest::newRow("the eight-bit control sequence introducer")
+            << QStringLiteral("a") + QChar(0x9B) + QStringLiteral("2Jb") << "a\\x9b2Jb";
+        QTest::newRow("line separator and a right-to-left override")
+            << QStringLiteral("a") + QChar(0x2028) + u'b' + QChar(0x202E) + u'c'
+            << "a\\u2028b\\u202ec";
+    }
+    void controlCharactersAreWrittenEscaped()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QTemporaryDir state;
+        auto log = std::make_shared<TraceLogFile>(state.path());
+        installTraceLog(log);
+        traceTv(text);
+        traceEpgLine(QStringLiteral("[vorni:epg] ") + text);
+        // Also a line handed to the file directly.
+        log->write(QStringLiteral("[vorni-tv] ") + text);
+        const QString written = QString::fromUtf8(readAll(log->path()));
+        QCOMPARE(written, QStringLiteral("[vorni-tv] ") + expected +
+                              QStringLiteral("\n[vorni:epg] ") + expected +
+                              QStringLiteral("\n[vorni-tv] ") + expected + u'\n');
+    }
+
+    // Escaping keeps the password masked, also one that holds a character written escaped.
+    void escapedLinesStillHideThePassword_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("beside an escape sequence") << "p@ss/w0rd!"
+                                                   << "error pass=p@ss/w0rd!\x1b[2K\r"
+                                                   << "error pass=***\\x1b[2K\\r";
+        QTest::newRow("in a query, with a line break after it")
+            << "p@ss/w0rd!"
+            << "open http://127.0.0.1:9/x?password=p%40ss%2Fw0rd%21 ok\n"
+            << "open http://127.0.0.1:9/x?password=*** ok\\n";
+        QTest::newRow("a password with a tab in it") << "tab\tpw"
+                                                     << "error pass=tab\tpw end"
+                                                     << "error pass=*** end";
+    }
+    void escapedLinesStillHideThePassword()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QTemporaryDir state;
+        auto log = std::make_shared<TraceLogFile>(state.path());
+        log->setSecrets({password});
+        installTraceLog(log);
+        traceTv(text);
+        const QString written = QString::fromUtf8(readAll(log->path()));
+        QCOMPARE(written, QStringLiteral("[vorni-tv] ") + expected + u'\n');
+        QVERIFY(!written.contains(password));
     }
 
     void noPasswordReachesTheFile_data()

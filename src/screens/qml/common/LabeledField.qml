@@ -39,6 +39,12 @@ Basic.TextField {
     Accessible.passwordEdit: echoMode === TextInput.Password
                              || echoMode === TextInput.PasswordEchoOnEdit
 
+    // Return and Enter submit the field (accepted) and stop here: the field lets them go on to
+    // its parents, where the shell would take the same press for the remote's OK.
+    Keys.priority: Keys.AfterItem
+    Keys.onReturnPressed: event => event.accepted = true
+    Keys.onEnterPressed: event => event.accepted = true
+
     background: Rectangle {
         objectName: "fieldOutline"
         radius: Theme.fieldRadius

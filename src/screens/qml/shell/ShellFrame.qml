@@ -20,6 +20,10 @@ Item {
     readonly property bool compact: ScreenRules.isCompactWindow(windowWidth, windowHeight)
     readonly property bool playerFocusMode: Shell.playerFocusMode
     readonly property int highlightedSection: Shell.menuMode ? Shell.menuSection : -1
+    // On a compact window the drawer is the side bar: it is open exactly while the remote's
+    // cursor is in the menu, so that cursor (and the status line) is never hidden.
+    readonly property bool menuInDrawer: compact && !playerFocusMode && Shell.menuMode
+    onMenuInDrawerChanged: menuInDrawer ? drawer.open() : drawer.close()
 
     // Hands a key-down event to the shell, which answers whether it used it.
     function shellKeyPressed(event) {
@@ -27,11 +31,22 @@ Item {
     }
     Keys.onPressed: event => frame.shellKeyPressed(event)
 
-    Component.onCompleted: forceActiveFocus()
+    Component.onCompleted: {
+        forceActiveFocus()
+        if (menuInDrawer)
+            drawer.open()
+    }
 
+    // The shell's keys are taken by the frame, or by the drawer while it is open (the drawer
+    // keeps Tab among its own controls).
     Connections {
         target: Shell.shellFocusNode
-        function onFocusRequested() { frame.forceActiveFocus() }
+        function onFocusRequested() {
+            if (drawer.visible)
+                drawerSidebar.forceActiveFocus()
+            else
+                frame.forceActiveFocus()
+        }
     }
     Connections {
         target: Shell
@@ -45,7 +60,7 @@ Item {
     Binding {
         target: Shell.shellFocusNode
         property: "hasFocus"
-        value: frame.activeFocus
+        value: frame.activeFocus || drawerSidebar.activeFocus
     }
 
     // Starting a section change from the side bar; in the drawer the drawer closes first.
@@ -53,6 +68,11 @@ Item {
         if (fromDrawer)
             drawer.close()
         Shell.requestChangeSection(section)
+    }
+
+    function openMenu() {
+        Shell.requestShellKeyboardFocus()
+        drawer.open()
     }
 
     Component {
@@ -68,7 +88,11 @@ Item {
             busy: Shell.busy
             compact: inDrawer
             onSearchChanged: text => Shell.changeSearchQuery(text)
-            onClearSearch: Shell.requestClearSearchAndReturnHome()
+            onClearSearch: {
+                Shell.requestClearSearchAndReturnHome()
+                // The button pressed hides with the text: the keys go back to the shell.
+                frame.forceActiveFocus()
+            }
             onSelectSection: section => frame.selectSectionFromSidebar(section, inDrawer)
             onSearchSubmitted: {
                 frame.forceActiveFocus()
@@ -108,18 +132,26 @@ Item {
             x: 8
             height: parent.height
             spacing: 6
-            IconButton {
-                id: menuButton
-                objectName: "menuButton"
-                width: 44
-                height: 44
+            // Opening the drawer puts the remote's cursor in the menu; the OK keys, which the
+            // button passes on, open it too.
+            RemoteActivate {
+                width: menuButton.width
+                height: menuButton.height
                 anchors.verticalCenter: parent.verticalCenter
-                focusPolicy: Qt.StrongFocus
-                iconName: "menu"
-                iconSize: 24
-                iconColor: Theme.lightText
-                toolTipText: "Menu"
-                onClicked: drawer.open()
+                onActivated: frame.openMenu()
+
+                IconButton {
+                    id: menuButton
+                    objectName: "menuButton"
+                    width: 44
+                    height: 44
+                    focusPolicy: Qt.StrongFocus
+                    iconName: "menu"
+                    iconSize: 24
+                    iconColor: Theme.lightText
+                    toolTipText: "Menu"
+                    onClicked: frame.openMenu()
+                }
             }
             Brand {
                 compact: true
@@ -135,17 +167,28 @@ Item {
         width: Math.min(304, frame.width * 0.85)
         height: frame.height
         interactive: !frame.playerFocusMode && frame.compact
+        // Escape and Back are the remote's Back, handled by the shell as on the wide side bar.
+        closePolicy: T.Popup.CloseOnPressOutside
         background: Rectangle { color: Theme.background }
         // Dims the window behind the open drawer (the plain style would lighten it grey).
         T.Overlay.modal: Rectangle {
             objectName: "drawerScrim"
             color: Qt.rgba(0, 0, 0, 0.5)
         }
-        onAboutToHide: frame.forceActiveFocus()
+        // Opened or closed by the pointer (a drag, a press beside it), the drawer takes the
+        // remote's cursor into the menu or out of it, to the page.
+        onAboutToShow: if (!Shell.menuMode) Shell.requestShellKeyboardFocus()
+        onAboutToHide: {
+            frame.forceActiveFocus()
+            if (frame.menuInDrawer)
+                Shell.requestEnterContentMode()
+        }
 
         contentItem: Loader {
+            id: drawerSidebar
             objectName: "drawerSidebar"
             active: frame.compact && !frame.playerFocusMode
+            focus: true
             sourceComponent: sidebarComponent
             onLoaded: item.inDrawer = true
             // The drawer lives above the window content; its keys reach the shell too.

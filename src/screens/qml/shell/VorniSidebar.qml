@@ -49,20 +49,27 @@ Rectangle {
         }
         Item { width: 1; height: sidebar.metrics.gapAfterBrand }
 
-        TextButton {
-            id: resetSearch
-            objectName: "resetSearchButton"
+        // The button passes the OK keys on; here they clear the search, as a click does.
+        RemoteActivate {
             visible: sidebar.hasSearch
-            text: "Reset ricerca"
-            iconName: "home"
-            iconSize: 18
-            spacing: 8
-            padding: 8
-            leftPadding: 4
-            rightPadding: 8
-            radius: 10
-            font.pixelSize: 14
-            onClicked: sidebar.clearSearch()
+            implicitWidth: resetSearch.implicitWidth
+            implicitHeight: resetSearch.implicitHeight
+            onActivated: sidebar.clearSearch()
+
+            TextButton {
+                id: resetSearch
+                objectName: "resetSearchButton"
+                text: "Reset ricerca"
+                iconName: "home"
+                iconSize: 18
+                spacing: 8
+                padding: 8
+                leftPadding: 4
+                rightPadding: 8
+                radius: 10
+                font.pixelSize: 14
+                onClicked: sidebar.clearSearch()
+            }
         }
         Item { width: 1; height: 8; visible: sidebar.hasSearch }
 
@@ -97,20 +104,28 @@ Rectangle {
                 anchors.rightMargin: 14
                 anchors.verticalCenter: parent.verticalCenter
             }
-            IconButton {
-                id: clearButton
-                objectName: "clearSearchButton"
+            // Inside the field: the OK keys it passes on would otherwise reach the field and
+            // type (Space) or submit (Return).
+            RemoteActivate {
                 visible: sidebar.hasSearch
-                width: 36
-                height: 36
+                width: clearButton.width
+                height: clearButton.height
                 anchors.right: parent.right
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
-                focusPolicy: Qt.StrongFocus
-                iconName: "close"
-                iconSize: 20
-                toolTipText: "Pulisci ricerca"
-                onClicked: sidebar.clearSearch()
+                onActivated: sidebar.clearSearch()
+
+                IconButton {
+                    id: clearButton
+                    objectName: "clearSearchButton"
+                    width: 36
+                    height: 36
+                    focusPolicy: Qt.StrongFocus
+                    iconName: "close"
+                    iconSize: 20
+                    toolTipText: "Pulisci ricerca"
+                    onClicked: sidebar.clearSearch()
+                }
             }
         }
         Item { width: 1; height: 18 }
