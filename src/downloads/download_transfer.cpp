@@ -8,6 +8,7 @@
 
 #include "download_texts.h"
 #include "password_mask.h"
+#include "redirect_guard.h"
 #include "trace.h"
 
 DownloadTransfer::DownloadTransfer(QString address, QString targetPath,
@@ -16,16 +17,20 @@ DownloadTransfer::DownloadTransfer(QString address, QString targetPath,
     : QObject(parent), m_address(std::move(address)), m_targetPath(std::move(targetPath)),
       m_headers(std::move(headers)), m_options(std::move(options))
 {
-    m_maskedAddress = masked(m_address);
+    m_url = QUrl(m_address);
+    m_maskedUrl = masked(m_address);
     m_connectTimer.setSingleShot(true);
     m_stallTimer.setSingleShot(true);
     m_progressTimer.setSingleShot(true);
-    const QString host = QUrl(m_address).host();
-    connect(&m_connectTimer, &QTimer::timeout, this, [this, host] {
-        fail(downloadtexts::connectTimeout(m_options.connectTimeoutSeconds, host));
+    // The host of the hop under way: after a redirect, that is the one that did not answer.
+    connect(&m_connectTimer, &QTimer::timeout, this, [this] {
+        fail(downloadtexts::connectTimeout(m_options.connectTimeoutSeconds, m_url.host()),
+             FailureKind::noAnswer);
     });
-    connect(&m_stallTimer, &QTimer::timeout, this,
-            [this, host] { fail(downloadtexts::stalled(m_options.stallTimeoutSeconds, host)); });
+    connect(&m_stallTimer, &QTimer::timeout, this, [this] {
+        fail(downloadtexts::stalled(m_options.stallTimeoutSeconds, m_url.host()),
+             m_responded ? FailureKind::final : FailureKind::noAnswer);
+    });
     connect(&m_progressTimer, &QTimer::timeout, this, &DownloadTransfer::tellProgress);
 }
 
@@ -33,7 +38,7 @@ DownloadTransfer::~DownloadTransfer()
 {
     // Destroyed while running (the shell went away): nothing of it stays on disk.
     if (!m_finished)
-        fail(downloadtexts::interrupted());
+        fail(downloadtexts::interrupted(), FailureKind::final);
 }
 
 QString DownloadTransfer::partialPath(const QString &targetPath)
@@ -50,15 +55,20 @@ void DownloadTransfer::start()
 {
     m_network = m_options.networkFactory ? m_options.networkFactory()
                                          : std::make_unique<QNetworkAccessManager>();
-    QNetworkRequest request{QUrl(m_address)};
+    send();
+}
+
+void DownloadTransfer::send()
+{
+    QNetworkRequest request{m_url};
     for (const auto &[name, value] : std::as_const(m_headers))
         request.setRawHeader(name, value);
-    // Redirects are followed, but never from https to plain http (the address holds the
-    // password).
+    // Each hop is judged here before it is sent; the stack would follow without asking.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+                         QNetworkRequest::ManualRedirectPolicy);
 
-    traceTv(downloadtexts::traceHttpStart(m_maskedAddress));
+    traceTv(downloadtexts::traceHttpStart(m_maskedUrl));
+    m_responded = false;
     m_reply = m_network->get(request);
     m_reply->setReadBufferSize(m_options.readBufferSize);
     connect(m_reply, &QNetworkReply::requestSent, this, [this] {
@@ -73,7 +83,49 @@ void DownloadTransfer::start()
 
 void DownloadTransfer::abort(const QString &error)
 {
-    fail(error);
+    fail(error, FailureKind::final);
+}
+
+void DownloadTransfer::dropReply()
+{
+    if (!m_reply)
+        return;
+    disconnect(m_reply, nullptr, this, nullptr);
+    // Not from inside the reply's own signal (the network stack would report twice).
+    QTimer::singleShot(0, m_reply, [reply = m_reply] {
+        reply->abort();
+        reply->deleteLater();
+    });
+    m_reply = nullptr;
+}
+
+void DownloadTransfer::followRedirect(int status, const QByteArray &location)
+{
+    m_stallTimer.stop();
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    traceTv(downloadtexts::traceHttpResponse(m_maskedUrl, status,
+                                             length.isValid() ? length.toLongLong() : -1));
+    // The redirect's own body is not wanted.
+    dropReply();
+    const QUrl from = m_url;
+    const QUrl to = from.resolved(QUrl::fromEncoded(location.trimmed()));
+    if (++m_redirects > redirectguard::kMaxRedirects) {
+        fail(redirectguard::tooManyText(from), FailureKind::final);
+        return;
+    }
+    // The wait for the next hop's connection includes the judging (names to resolve).
+    m_connectTimer.start(m_options.connectTimeout);
+    QCoro::connect(redirectguard::check(from, to), this, [this, to](const QString &refusal) {
+        if (m_finished)
+            return;
+        if (!refusal.isEmpty()) {
+            fail(refusal, FailureKind::final);
+            return;
+        }
+        m_url = to;
+        m_maskedUrl = masked(to.toString(QUrl::RemovePassword));
+        send();
+    });
 }
 
 void DownloadTransfer::onMetaData()
@@ -84,18 +136,21 @@ void DownloadTransfer::onMetaData()
     if (!statusAttribute.isValid())
         return;
     const int status = statusAttribute.toInt();
-    // A redirect the network stack follows is not the answer.
-    if (status >= 300 && status < 400 &&
-        m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
-        return;
-    m_responded = true;
     m_connectTimer.stop();
+    const bool redirect =
+        status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    if (redirect && m_reply->hasRawHeader("Location")) {
+        followRedirect(status, m_reply->rawHeader("Location"));
+        return;
+    }
+    m_responded = true;
     m_stallTimer.start(m_options.stallTimeout);
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     m_expected = length.isValid() ? length.toLongLong() : -1;
-    traceTv(downloadtexts::traceHttpResponse(m_maskedAddress, status, m_expected));
+    traceTv(downloadtexts::traceHttpResponse(m_maskedUrl, status, m_expected));
     if (status < 200 || status > 299) {
-        fail(downloadtexts::httpStatus(status, m_maskedAddress));
+        fail(downloadtexts::httpStatus(status, m_maskedUrl),
+             status == 404 ? FailureKind::notFound : FailureKind::final);
         return;
     }
     // Providers answer a refused or expired address with a web page and status 200; kept under
@@ -107,13 +162,13 @@ void DownloadTransfer::onMetaData()
                                 .trimmed()
                                 .toLower();
     if (mime == "text/html" || mime == "application/xhtml+xml") {
-        fail(downloadtexts::webPageInstead(m_maskedAddress));
+        fail(downloadtexts::webPageInstead(m_maskedUrl), FailureKind::final);
         return;
     }
     m_file.setFileName(partialPath(m_targetPath));
     // Unbuffered: each piece goes to the file at once, and a full disk fails that write.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        fail(downloadtexts::writeFailed(m_file.errorString()));
+        fail(downloadtexts::writeFailed(m_file.errorString()), FailureKind::final);
 }
 
 void DownloadTransfer::onReadyRead()
@@ -148,7 +203,7 @@ void DownloadTransfer::drain()
         for (qint64 written = 0; written < read;) {
             const qint64 step = m_file.write(m_buffer.constData() + written, read - written);
             if (step <= 0) {
-                fail(downloadtexts::writeFailed(m_file.errorString()));
+                fail(downloadtexts::writeFailed(m_file.errorString()), FailureKind::final);
                 return;
             }
             written += step;
@@ -177,20 +232,22 @@ void DownloadTransfer::onReplyFinished()
         return;
     if (!m_responded)
         onMetaData();
-    if (m_finished)
+    // (A redirect has let this reply go.)
+    if (m_finished || !m_reply)
         return;
     if (m_reply->error() != QNetworkReply::NoError || !m_responded) {
-        fail(masked(m_reply->errorString()));
+        fail(masked(m_reply->errorString()),
+             m_responded ? FailureKind::final : FailureKind::noAnswer);
         return;
     }
     drain();
     if (m_finished)
         return;
     if (m_expected >= 0 && m_received != m_expected) {
-        fail(downloadtexts::incomplete(m_received, m_expected));
+        fail(downloadtexts::incomplete(m_received, m_expected), FailureKind::final);
         return;
     }
-    traceTv(downloadtexts::traceStreamComplete(m_maskedAddress, m_received));
+    traceTv(downloadtexts::traceStreamComplete(m_maskedUrl, m_received));
     complete();
 }
 
@@ -202,7 +259,7 @@ void DownloadTransfer::complete()
         m_reply->deleteLater();
     m_file.close();
     if (m_file.error() != QFileDevice::NoError) {
-        fail(downloadtexts::writeFailed(m_file.errorString()));
+        fail(downloadtexts::writeFailed(m_file.errorString()), FailureKind::final);
         return;
     }
     // Replaces an earlier file of the same name in one step.
@@ -210,7 +267,8 @@ void DownloadTransfer::complete()
     std::filesystem::rename(QFile::encodeName(m_file.fileName()).toStdString(),
                             QFile::encodeName(m_targetPath).toStdString(), error);
     if (error) {
-        fail(downloadtexts::writeFailed(QString::fromStdString(error.message())));
+        fail(downloadtexts::writeFailed(QString::fromStdString(error.message())),
+             FailureKind::final);
         return;
     }
     m_finished = true;
@@ -219,23 +277,17 @@ void DownloadTransfer::complete()
     finish();
 }
 
-void DownloadTransfer::fail(const QString &error)
+void DownloadTransfer::fail(const QString &error, FailureKind kind)
 {
     if (m_finished)
         return;
     m_finished = true;
     m_error = error;
+    m_failureKind = kind;
     m_connectTimer.stop();
     m_stallTimer.stop();
     m_progressTimer.stop();
-    if (m_reply) {
-        disconnect(m_reply, nullptr, this, nullptr);
-        // Not from inside the reply's own signal (the network stack would report twice).
-        QTimer::singleShot(0, m_reply, [reply = m_reply] {
-            reply->abort();
-            reply->deleteLater();
-        });
-    }
+    dropReply();
     if (!m_file.fileName().isEmpty()) {
         m_file.close();
         m_file.remove();

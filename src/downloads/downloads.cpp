@@ -11,11 +11,14 @@
 #include <cmath>
 #include <limits>
 
+#include "download_files.h"
 #include "download_list_model.h"
 #include "download_texts.h"
 #include "download_transfer.h"
 #include "method_channel.h"
 #include "password_mask.h"
+#include "preference_store.h"
+#include "store_access.h"
 #include "trace.h"
 #include "vorni_native_shell_state.h"
 
@@ -123,18 +126,94 @@ QString VorniNativeShellState::downloadBaseDirectory() const
     return root + QStringLiteral("/Downloads/DezavEZIV");
 }
 
-QString VorniNativeShellState::downloadTargetPath(const VodMovie &movie,
+QString VorniNativeShellState::downloadTargetPath(const VodMovie &movie, const QString &listId,
                                                   const QString &folder) const
 {
-    const QString name = safeFileName(movie.name);
+    const QString stem = folder + u'/' + safeFileName(movie.name);
     const QString extension = downloadFileExtension(movie.containerExtension);
-    const QString path = folder + u'/' + name + u'.' + extension;
-    for (auto task = m_downloads.cbegin(); task != m_downloads.cend(); ++task) {
-        if (task.key() != movie.id && task->filePath == path)
-            return folder + u'/' + name + QStringLiteral(" (") + QString::number(movie.id) +
-                   QStringLiteral(").") + extension;
+    const DownloadFiles::Owner self{listId, movie.id};
+    const DownloadFiles files = m_downloadFiles ? *m_downloadFiles : DownloadFiles();
+    // Case-blind: on the usual macOS volumes "Film.MKV" and "Film.mkv" are one file.
+    const auto heldByAnotherTask = [&](const QString &path) {
+        for (auto task = m_downloads.cbegin(); task != m_downloads.cend(); ++task)
+            if (task.key() != movie.id && task->filePath.compare(path, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    // A file on disk is this movie's only when it was recorded so; one recorded for no
+    // movie was written by an older version or by the user, and is kept as well.
+    const auto free = [&](const QString &path) {
+        if (heldByAnotherTask(path))
+            return false;
+        const std::optional<DownloadFiles::Owner> owner = files.ownerOf(path);
+        return owner == self || !QFileInfo::exists(path);
+    };
+
+    // The movie's own file is replaced, under whichever of its names it has.
+    static const QRegularExpression numbered(QStringLiteral(R"(^ \((\d{1,6})\)$)"));
+    for (const QString &own : files.pathsOf(self)) {
+        const QString suffix = u'.' + extension;
+        if (!own.startsWith(stem) || !own.endsWith(suffix) || !free(own))
+            continue;
+        const QString between = own.mid(stem.size(), own.size() - stem.size() - suffix.size());
+        if (between.isEmpty() || numbered.match(between).hasMatch())
+            return own;
     }
-    return path;
+    const QString first = stem + u'.' + extension;
+    if (free(first))
+        return first;
+    for (int number = 2; number < 10000; ++number) {
+        const QString path = stem + QStringLiteral(" (%1).").arg(number) + extension;
+        if (free(path))
+            return path;
+    }
+    return stem + QStringLiteral(" (") + QString::number(movie.id) + QStringLiteral(").") +
+           extension;
+}
+
+QCoro::Task<> VorniNativeShellState::loadDownloadFiles()
+{
+    if (m_downloadFiles)
+        co_return;
+    ShellGuard guard(this);
+    const QString key = DownloadFiles::preferenceKey();
+    auto read =
+        startOn(stores().preferences, [&](PreferenceStore &s) { return s.getStringList(key); });
+    std::optional<QStringList> stored;
+    if (read) {
+        try {
+            stored = co_await *read;
+        } catch (const std::exception &e) {
+            qCWarning(lcShell) << "download files not read:" << e.what();
+        }
+    }
+    // (Another download may have read them meanwhile.)
+    if (!guard.mounted() || m_downloadFiles)
+        co_return;
+    m_downloadFiles =
+        std::make_shared<DownloadFiles>(DownloadFiles::fromStored(stored.value_or(QStringList())));
+}
+
+QCoro::Task<> VorniNativeShellState::recordDownloadFile(QString path, QString listId,
+                                                        qint64 movieId)
+{
+    if (!m_downloadFiles)
+        m_downloadFiles = std::make_shared<DownloadFiles>();
+    m_downloadFiles->forgetMissing();
+    m_downloadFiles->setOwner(path, {listId, movieId});
+    const QString key = DownloadFiles::preferenceKey();
+    const QStringList entries = m_downloadFiles->toStored();
+    auto write = startOn(stores().preferences,
+                         [&](PreferenceStore &s) { return s.setStringList(key, entries); });
+    if (!write)
+        co_return;
+    // A failed write is not shown: this run still knows the file, and a later one keeps it
+    // as a file of no movie, which nothing replaces.
+    try {
+        co_await *write;
+    } catch (const std::exception &e) {
+        qCWarning(lcShell) << "download files not saved:" << e.what();
+    }
 }
 
 // ---- Tasks ----
@@ -196,6 +275,10 @@ QCoro::Task<> VorniNativeShellState::downloadMovie(VodMovie movie)
     const XtreamProfile profile = *m_activeProfile;
     const QString password = profile.password;
     traceTv(downloadtexts::traceTap(movie));
+    ShellGuard guard(this);
+    co_await loadDownloadFiles();
+    if (!guard.mounted())
+        co_return;
 
     const auto running = m_downloads.constFind(movie.id);
     if (running != m_downloads.cend() && running->status == DownloadStatus::downloading) {
@@ -212,7 +295,7 @@ QCoro::Task<> VorniNativeShellState::downloadMovie(VodMovie movie)
 
     const QString address = XtreamClient(profile, m_environment.client).vodUrl(movie);
     const QString folder = downloadBaseDirectory();
-    const QString path = downloadTargetPath(movie, folder);
+    const QString path = downloadTargetPath(movie, profile.id, folder);
     traceTv(downloadtexts::tracePrepared(movie.id, maskPassword(address, password), path));
 
     update([&] {
@@ -226,27 +309,36 @@ QCoro::Task<> VorniNativeShellState::downloadMovie(VodMovie movie)
     });
     closeCompactDrawerIfNeeded();
 
-    ShellGuard guard(this);
     QString failure;
     if (!QDir().mkpath(folder)) {
         failure = downloadtexts::folderNotCreated(folder);
     } else {
         traceTv(downloadtexts::traceDirectoryReady(folder));
-        std::optional<QString> lastError;
+        // The failure shown: that of an address the server answered (a status, a refused
+        // redirect, a broken body, the disk) rather than that of one that never answered.
+        std::optional<DownloadFailure> shownFailure;
+        bool done = false;
         for (const QString &candidate : downloadUrlCandidates(address)) {
             const QString shown = maskPassword(candidate, password);
             traceTv(downloadtexts::traceCandidate(movie.id, shown));
-            lastError = co_await downloadUrlToFile(path, movie, profile, candidate);
-            if (!lastError) {
+            const std::optional<DownloadFailure> attempt =
+                co_await downloadUrlToFile(path, movie, profile, candidate);
+            if (!attempt) {
                 traceTv(downloadtexts::traceCandidateOk(movie.id, shown));
+                done = true;
                 break;
             }
-            traceTv(downloadtexts::traceCandidateFailed(movie.id, shown, *lastError));
-            // No new transfer for a shell that is gone.
-            if (!guard.mounted())
+            traceTv(downloadtexts::traceCandidateFailed(movie.id, shown, attempt->text));
+            if (!shownFailure || (shownFailure->kind == DownloadTransfer::FailureKind::noAnswer &&
+                                  attempt->kind != DownloadTransfer::FailureKind::noAnswer))
+                shownFailure = attempt;
+            // The other scheme can help only a server that did not answer, or did not have
+            // the file; an answer or a local failure would be the same again. And no new
+            // transfer for a shell that is gone.
+            if (attempt->kind == DownloadTransfer::FailureKind::final || !guard.mounted())
                 break;
         }
-        if (!lastError) {
+        if (done) {
             traceTv(downloadtexts::traceCompleted(movie.id, path));
             if (!guard.mounted())
                 co_return;
@@ -256,10 +348,11 @@ QCoro::Task<> VorniNativeShellState::downloadMovie(VodMovie movie)
                     *task = task->copyWith({DownloadStatus::completed, 1.0, std::nullopt});
                 m_status = downloadtexts::completed(movie.name);
             });
+            co_await recordDownloadFile(path, profile.id, movie.id);
             co_return;
         }
-        traceTv(downloadtexts::traceAllFailed(movie.id, *lastError));
-        failure = *lastError;
+        traceTv(downloadtexts::traceAllFailed(movie.id, shownFailure->text));
+        failure = shownFailure->text;
     }
 
     traceTv(downloadtexts::traceFinalFailure(movie.id, failure));
@@ -276,10 +369,9 @@ QCoro::Task<> VorniNativeShellState::downloadMovie(VodMovie movie)
     });
 }
 
-QCoro::Task<std::optional<QString>> VorniNativeShellState::downloadUrlToFile(QString path,
-                                                                             VodMovie movie,
-                                                                             XtreamProfile profile,
-                                                                             QString address)
+QCoro::Task<std::optional<DownloadFailure>>
+VorniNativeShellState::downloadUrlToFile(QString path, VodMovie movie, XtreamProfile profile,
+                                         QString address)
 {
     DownloadTransfer::Options options;
     const double scale = m_environment.client.timeoutScale;
@@ -311,10 +403,12 @@ QCoro::Task<std::optional<QString>> VorniNativeShellState::downloadUrlToFile(QSt
             [transfer = transfer.get()] { transfer->abort(downloadtexts::interrupted()); });
     transfer->start();
     co_await qCoro(transfer.get(), &DownloadTransfer::finished);
-    const std::optional<QString> error = transfer->error();
+    std::optional<DownloadFailure> failure;
+    if (transfer->error())
+        failure = DownloadFailure{*transfer->error(), transfer->failureKind()};
     // Resumed from the transfer's own signal: it goes once that has returned.
     transfer.release()->deleteLater();
-    co_return error;
+    co_return failure;
 }
 
 // ---- Opening a finished file ----

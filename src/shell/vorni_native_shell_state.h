@@ -649,12 +649,19 @@ private:
 
     // ---- Private members of downloads ----
     friend struct DownloadTestAccess;
-    // The body of one address into the file at `path`; the error text (masked) when it failed.
-    QCoro::Task<std::optional<QString>> downloadUrlToFile(QString path, VodMovie movie,
-                                                          XtreamProfile profile, QString address);
-    // The file of a movie: its safe name, or with its id added when another movie's task
-    // already holds that name, so two movies never share one file.
-    QString downloadTargetPath(const VodMovie &movie, const QString &folder) const;
+    // The body of one address into the file at `path`; why not (masked) when it failed.
+    QCoro::Task<std::optional<struct DownloadFailure>>
+    downloadUrlToFile(QString path, VodMovie movie, XtreamProfile profile, QString address);
+    // The file of a movie of the list `listId`: its own earlier file, else its safe name, with
+    // " (2)", " (3)"... added while that name is another movie's (a task of this run, a file
+    // recorded for another movie, a file this program did not write), so that two movies
+    // never share one file.
+    QString downloadTargetPath(const VodMovie &movie, const QString &listId,
+                               const QString &folder) const;
+    // Which finished file is whose, read from the preferences at the first download.
+    QCoro::Task<> loadDownloadFiles();
+    QCoro::Task<> recordDownloadFile(QString path, QString listId, qint64 movieId);
+    std::shared_ptr<class DownloadFiles> m_downloadFiles;
     // Puts a task in `_downloads`, a new movie after the others.
     void storeDownloadTask(const DownloadTask &task);
     // The host's "downloadProgress" report; throws MethodCallError for malformed arguments.

@@ -18,6 +18,7 @@
 
 #include <memory>
 
+#include "download_fixture.h"
 #include "xtream_client.h"
 
 namespace {
@@ -47,21 +48,28 @@ template <typename T> T run(QCoro::Task<T> task)
 struct Answer {
     int status = 0;
     QByteArray body;
+    QByteArray location;
 };
 
-Answer httpGet(const QUrl &url, const QList<QPair<QByteArray, QByteArray>> &headers)
+// Redirects are followed as the player follows them (with the same headers), unless `manual`.
+Answer httpGet(const QUrl &url, const QList<QPair<QByteArray, QByteArray>> &headers,
+               bool manual = false)
 {
     QNetworkAccessManager network;
     QNetworkRequest request(url);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
+    if (manual)
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(network.get(request));
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
-    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
+            reply->rawHeader("Location")};
 }
 
 // The first PES time stamp in a transport stream segment, and the last continuity counter
@@ -497,6 +505,66 @@ private slots:
             QCOMPARE(part.status, 206);
             QCOMPARE(part.body, whole.body.mid(100, 100));
         }
+    }
+
+    // As most panels do, a movie's address answers with a redirect to where the file is: an
+    // address of a token instead of the account, which also wants the player's headers.
+    void moviesAnswerWithARedirect()
+    {
+        const QUrl address = streamUrl(QStringLiteral("movie/{u}/{p}/2002.mkv"), m_password);
+        const Answer moved = httpGet(address, playerHeaders(), true);
+        QCOMPARE(moved.status, 302);
+        const QUrl target = address.resolved(QUrl::fromEncoded(moved.location));
+        QCOMPARE(target.scheme() + QStringLiteral("://") + target.authority(), m_base);
+        QVERIFY2(target.path().startsWith(QLatin1String("/media/movie/")),
+                 moved.location.constData());
+        QVERIFY(target.path().endsWith(QLatin1String("/2002.mkv")));
+        QVERIFY(!moved.location.contains(m_password.toUtf8()));
+        QVERIFY(!moved.location.contains(m_username.toUtf8()));
+
+        const Answer file = httpGet(target, playerHeaders(), true);
+        QCOMPARE(file.status, 200);
+        QCOMPARE(file.body.left(4), QByteArray("\x1a\x45\xdf\xa3"));
+        QCOMPARE(httpGet(target, {}, true).status, 403);
+        QString forged = target.toString();
+        forged.replace(target.path().section(u'/', 3, 3),
+                       QStringLiteral("0123456789abcdef01234567"));
+        QCOMPARE(httpGet(QUrl(forged), playerHeaders(), true).status, 403);
+        // Another movie's token does not open this one.
+        const Answer other = httpGet(
+            streamUrl(QStringLiteral("movie/{u}/{p}/2001.mp4"), m_password), playerHeaders(), true);
+        QCOMPARE(other.status, 302);
+        const QString otherToken = QUrl::fromEncoded(other.location).path().section(u'/', 3, 3);
+        forged = target.toString().replace(target.path().section(u'/', 3, 3), otherToken);
+        QCOMPARE(httpGet(QUrl(forged), playerHeaders(), true).status, 403);
+        // A wrong password gets no redirect.
+        QCOMPARE(httpGet(streamUrl(QStringLiteral("movie/{u}/{p}/2002.mkv"), QStringLiteral("x")),
+                         playerHeaders(), true)
+                     .status,
+                 401);
+    }
+
+    // The shell downloads a movie of the demo through that redirect, whole.
+    void aMovieDownloadsWholeThroughTheRedirect()
+    {
+        const Answer played = httpGet(
+            streamUrl(QStringLiteral("movie/{u}/{p}/2002.mkv"), m_password), playerHeaders());
+        QCOMPARE(played.status, 200);
+        DownloadFixture fixture;
+        fixture.username = m_username;
+        fixture.password = m_password;
+        fixture.start(m_base);
+
+        fixture.download(
+            DownloadFixture::movie(2002, QStringLiteral("Demo"), QStringLiteral("mkv")));
+
+        const DownloadTask task = fixture.task(2002);
+        QCOMPARE(task.error.value_or(QString()), QString());
+        QCOMPARE(task.status, DownloadStatus::completed);
+        QFile file(task.filePath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.size(), played.body.size());
+        QVERIFY(file.readAll() == played.body);
     }
 
     void streamPathsCheckAccountAndItem_data()

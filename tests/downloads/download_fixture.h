@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "fake_provider.h"
+#include "preference_store.h"
 #include "shell_test_access.h"
 #include "vorni_native_shell_state.h"
 
@@ -91,16 +92,39 @@ public:
 
     QString folder() const { return home.path() + QStringLiteral("/Downloads/DezavEZIV"); }
 
-    VorniNativeShellState &start(const QString &serverUrl)
+    // Keeps the shell's preferences in a real store in a folder of its own, from now on.
+    void useStore()
+    {
+        preferences = std::make_shared<PreferenceStore>(storeFolder.path());
+        environment.preferences = preferences;
+    }
+
+    // A new run of the program on the same store and folder.
+    VorniNativeShellState &restart(const QString &serverUrl)
+    {
+        shell.reset();
+        environment.preferences.reset();
+        preferences.reset();
+        useStore();
+        return start(serverUrl);
+    }
+
+    VorniNativeShellState &start(const QString &serverUrl, const QString &listId = "casa")
     {
         environment.client.timeoutScale = timeoutScale;
         shell = std::make_unique<VorniNativeShellState>(environment);
+        if (preferences) {
+            // The restore must be over before a list is made active by hand.
+            QSignalSpy restored(shell.get(), &VorniNativeShellState::restoreFinished);
+            if (!restored.wait(20000))
+                qWarning("the shell did not finish restoring");
+        }
         XtreamProfile profile;
-        profile.id = QStringLiteral("casa");
+        profile.id = listId;
         profile.title = QStringLiteral("Casa");
         profile.serverUrl = serverUrl;
-        profile.username = QStringLiteral("mario");
-        profile.password = kPassword;
+        profile.username = username;
+        profile.password = password;
         shell->update([&] { ShellTestAccess::activeProfile(*shell) = profile; });
         QObject::connect(shell.get(), &VorniNativeShellState::changed, shell.get(), [this] {
             if (statuses.isEmpty() || statuses.last() != shell->status())
@@ -134,7 +158,12 @@ public:
         return movie;
     }
 
+    // The account of the list `start` makes active.
+    QString username = QStringLiteral("mario");
+    QString password = kPassword;
     QTemporaryDir home;
+    QTemporaryDir storeFolder;
+    std::shared_ptr<PreferenceStore> preferences;
     ShellEnvironment environment;
     double timeoutScale = 1.0;
     std::unique_ptr<VorniNativeShellState> shell;

@@ -72,15 +72,31 @@ void DualSchemeServer::serve(qintptr descriptor, bool tls)
         input->clear();
         requests.append(request);
         const Reply reply = m_responder(request);
-        socket->write("HTTP/1.1 " + QByteArray::number(reply.status) +
-                      " X\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
-                      "\r\nConnection: close\r\n\r\n" + reply.body);
+        if (reply.drop) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) +
+                          " X\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
+                          "\r\nConnection: close\r\n";
+        for (const auto &[name, value] : reply.headers)
+            head += name + ": " + value + "\r\n";
+        socket->write(head + "\r\n" + reply.body);
         socket->disconnectFromHost();
     });
     if (tls) {
         socket->setSslConfiguration(m_tls);
         socket->startServerEncryption();
     }
+}
+
+QByteArray DualSchemeServer::Request::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
 }
 
 void trustCertificate(const QString &certificateName)

@@ -19,10 +19,14 @@ public:
         QByteArray method;
         QByteArray path;
         QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray header(const QByteArray &name) const; // case-insensitive, first match
     };
     struct Reply {
         int status = 200;
         QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        // Close the connection without any answer.
+        bool drop = false;
     };
     using Responder = std::function<Reply(const Request &)>;
 

@@ -2,6 +2,8 @@
 #include <QAbstractItemModelTester>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -71,6 +73,7 @@ private slots:
     void initTestCase()
     {
         trustCertificate(QStringLiteral("trusted"));
+        trustCertificate(QStringLiteral("other-host"));
         TraceRecorder quiet; // keeps the trace lines out of the log
     }
 
@@ -172,6 +175,261 @@ private slots:
                                              .arg(server.serverPort())),
                  qPrintable(failed.first()));
         QCOMPARE(fixture.folderEntries(), QStringList{QStringLiteral("Doppio.mp4")});
+    }
+
+    // Panels answer a movie's address with a redirect to where the file really is. Each hop
+    // carries the headers the player sends, whatever host or port it goes to.
+    void redirectsAreFollowedWithThePlayersHeaders_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("host"); // where the file is; "" for the list's own server
+        QTest::addColumn<bool>("relative");
+        QTest::addColumn<int>("hops");
+        QTest::newRow("302, same server") << "http" << 302 << "" << false << 1;
+        QTest::newRow("301, relative") << "http" << 301 << "" << true << 1;
+        QTest::newRow("303") << "http" << 303 << "" << false << 1;
+        QTest::newRow("307, another port") << "http" << 307 << "127.0.0.1" << false << 1;
+        QTest::newRow("308, another host") << "http" << 308 << "127.0.0.2" << false << 1;
+        QTest::newRow("IPv6 host") << "http" << 302 << "::1" << false << 1;
+        QTest::newRow("https, same server") << "https" << 302 << "" << false << 1;
+        QTest::newRow("https, another host") << "https" << 302 << "127.0.0.2" << false << 1;
+        QTest::newRow("a chain of ten") << "https" << 302 << "127.0.0.2" << true << 10;
+    }
+    void redirectsAreFollowedWithThePlayersHeaders()
+    {
+        QFETCH(QString, scheme);
+        QFETCH(int, status);
+        QFETCH(QString, host);
+        QFETCH(bool, relative);
+        QFETCH(int, hops);
+        const QByteArray body = pattern(200 * 1024, 'r');
+        DualSchemeServer::Responder files = [&](const DualSchemeServer::Request &request) {
+            if (request.path.startsWith("/cdn/"))
+                return DualSchemeServer::Reply{200, body, {{"Content-Type", "video/mp4"}}};
+            return DualSchemeServer::Reply{404, "no"};
+        };
+        const QHostAddress cdnAddress(host.isEmpty() ? QStringLiteral("127.0.0.1") : host);
+        DualSchemeServer cdn(cdnAddress == QHostAddress::LocalHost ? QStringLiteral("trusted")
+                                                                   : QStringLiteral("other-host"),
+                             files);
+        QVERIFY(cdn.listen(cdnAddress));
+        const QString cdnHost = cdnAddress.protocol() == QAbstractSocket::IPv6Protocol
+                                    ? u'[' + host + u']'
+                                    : cdnAddress.toString();
+        const QByteArray cdnBase = QStringLiteral("%1://%2:%3")
+                                       .arg(scheme, cdnHost, QString::number(cdn.serverPort()))
+                                       .toUtf8();
+        // The list's server sends every movie address away (through `hops` redirects).
+        quint16 panelPort = 0;
+        DualSchemeServer panel(QStringLiteral("trusted"), [&](const auto &request) {
+            if (request.path.startsWith("/cdn/"))
+                return files(request);
+            const int hop = request.path.startsWith("/hop/") ? request.path.mid(5).toInt() : 0;
+            const bool last = hop + 1 >= hops;
+            QByteArray next =
+                last ? "/cdn/film.mp4?token=abc" : "/hop/" + QByteArray::number(hop + 1);
+            if (last && !host.isEmpty())
+                next = cdnBase + next;
+            else if (!relative)
+                next = scheme.toUtf8() + "://127.0.0.1:" + QByteArray::number(panelPort) + next;
+            return DualSchemeServer::Reply{status, "moved", {{"Location", next}}};
+        });
+        QVERIFY(panel.listen(QHostAddress::LocalHost));
+        panelPort = panel.serverPort();
+        DownloadFixture fixture;
+        const QString base =
+            QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(panel.serverPort());
+        fixture.start(base);
+
+        fixture.download(DownloadFixture::movie(5, QStringLiteral("Via"), QStringLiteral("mp4")));
+
+        const DownloadTask task = fixture.task(5);
+        QCOMPARE(task.error.value_or(QString()), QString());
+        QCOMPARE(task.status, DownloadStatus::completed);
+        QCOMPARE(fileBytes(task.filePath), body);
+        QList<DualSchemeServer::Request> requests = panel.requests;
+        if (!host.isEmpty())
+            requests += cdn.requests;
+        QCOMPARE(requests.size(), hops + 1);
+        QVERIFY(requests.first().path.startsWith("/movie/mario/"));
+        QCOMPARE(requests.last().path, QByteArray("/cdn/film.mp4?token=abc"));
+        for (const DualSchemeServer::Request &request : requests) {
+            QCOMPARE(request.scheme, scheme.toUtf8());
+            QCOMPARE(request.method, QByteArray("GET"));
+            QCOMPARE(request.header("User-Agent"), QByteArray("VLC/3.0.20 LibVLC/3.0.20"));
+            QCOMPARE(request.header("Referer"), (base + u'/').toUtf8());
+            QCOMPARE(request.header("Accept"), QByteArray("*/*"));
+        }
+        QCOMPARE(fixture.folderEntries(), QStringList{QStringLiteral("Via.mp4")});
+    }
+
+    // A redirect that is not followed fails the download at once with why, naming hosts
+    // only: the address of a movie holds the password, a redirect's target often a token.
+    void redirectsThatAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("location"); // {port}: the second server's port
+        QTest::addColumn<int>("panelRequests");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("https to http")
+            << QByteArray("http://127.0.0.2:{port}/cdn/film.mp4?token=abc") << 1
+            << "Reindirizzamento rifiutato: da https a http non cifrato (127.0.0.1 → 127.0.0.2)";
+        QTest::newRow("another scheme")
+            << QByteArray("ftp://127.0.0.2/film.mp4") << 1
+            << "Reindirizzamento rifiutato: 127.0.0.1 rimanda a un indirizzo non HTTP (ftp:)";
+        QTest::newRow("a loop") << QByteArray("/movie/again") << 11
+                                << "Troppi reindirizzamenti (oltre 10): 127.0.0.1";
+    }
+    void redirectsThatAreRefused()
+    {
+        QFETCH(QByteArray, location);
+        QFETCH(int, panelRequests);
+        QFETCH(QString, error);
+        TraceRecorder traces;
+        DualSchemeServer cdn(QStringLiteral("trusted"), [](const auto &) {
+            return DualSchemeServer::Reply{200, "film"};
+        });
+        QVERIFY(cdn.listen(QHostAddress(QStringLiteral("127.0.0.2"))));
+        location.replace("{port}", QByteArray::number(cdn.serverPort()));
+        DualSchemeServer panel(QStringLiteral("trusted"), [&](const auto &) {
+            return DualSchemeServer::Reply{302, "moved", {{"Location", location}}};
+        });
+        QVERIFY(panel.listen(QHostAddress::LocalHost));
+        DownloadFixture fixture;
+        VorniNativeShellState &shell =
+            fixture.start(QStringLiteral("https://127.0.0.1:%1").arg(panel.serverPort()));
+
+        fixture.download(DownloadFixture::movie(6, QStringLiteral("No"), QStringLiteral("mp4")));
+
+        const DownloadTask task = fixture.task(6);
+        QCOMPARE(task.status, DownloadStatus::failed);
+        QCOMPARE(task.error.value_or(QString()), error);
+        QCOMPARE(shell.status(), QStringLiteral("Download non riuscito: No"));
+        QCOMPARE(panel.requests.size(), panelRequests);
+        QVERIFY(cdn.requests.isEmpty());
+        QVERIFY(fixture.folderEntries().isEmpty());
+        for (const QString &line : TraceRecorder::lines())
+            QVERIFY2(!line.contains(DownloadFixture::kPasswordTrace), qPrintable(line));
+    }
+
+    // A provider on the internet may send a download to another public host (a CDN), never
+    // to the user's own machine or network. The list's server stands at a public address
+    // through a proxy on loopback, which serves every host the requests name.
+    void aPublicProviderCannotSendADownloadHome_data()
+    {
+        QTest::addColumn<QByteArray>("target"); // {port}: the loopback server's port
+        QTest::addColumn<QString>("error");     // "" when the download completes
+        QTest::newRow("another public host")
+            << QByteArray("http://198.51.100.7/cdn/film.mp4?token=abc") << "";
+        QTest::newRow("loopback")
+            << QByteArray("http://127.0.0.1:{port}/cdn/film.mp4?token=abc")
+            << "Reindirizzamento rifiutato: 203.0.113.5 rimanda a un indirizzo privato o locale "
+               "(127.0.0.1)";
+        QTest::newRow("private network")
+            << QByteArray("http://10.1.2.3/cdn/film.mp4")
+            << "Reindirizzamento rifiutato: 203.0.113.5 rimanda a un indirizzo privato o locale "
+               "(10.1.2.3)";
+        QTest::newRow("link-local")
+            << QByteArray("http://169.254.169.254/latest/meta-data")
+            << "Reindirizzamento rifiutato: 203.0.113.5 rimanda a un indirizzo privato o locale "
+               "(169.254.169.254)";
+    }
+    void aPublicProviderCannotSendADownloadHome()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QString, error);
+        const QByteArray body = pattern(64 * 1024, 'p');
+        DualSchemeServer proxy(QStringLiteral("trusted"), [&](const auto &request) {
+            // Through a proxy the request line carries the whole address.
+            if (request.path.contains("/cdn/") || request.path.contains("/latest/"))
+                return DualSchemeServer::Reply{200, body};
+            return DualSchemeServer::Reply{302, "moved", {{"Location", target}}};
+        });
+        QVERIFY(proxy.listen(QHostAddress::LocalHost));
+        target.replace("{port}", QByteArray::number(proxy.serverPort()));
+        DownloadFixture fixture;
+        const quint16 port = proxy.serverPort();
+        fixture.environment.client.networkFactory = [port] {
+            auto network = std::make_unique<QNetworkAccessManager>();
+            network->setProxy(
+                QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port));
+            return network;
+        };
+        VorniNativeShellState &shell = fixture.start(QStringLiteral("http://203.0.113.5"));
+
+        fixture.download(DownloadFixture::movie(8, QStringLiteral("Casa"), QStringLiteral("mp4")));
+
+        const DownloadTask task = fixture.task(8);
+        if (error.isEmpty()) {
+            QCOMPARE(task.error.value_or(QString()), QString());
+            QCOMPARE(task.status, DownloadStatus::completed);
+            QCOMPARE(fileBytes(task.filePath), body);
+            QCOMPARE(proxy.requests.size(), 2);
+            QCOMPARE(proxy.requests.last().path, target);
+            QCOMPARE(proxy.requests.last().header("Referer"), QByteArray("http://203.0.113.5/"));
+            return;
+        }
+        QCOMPARE(task.status, DownloadStatus::failed);
+        QCOMPARE(task.error.value_or(QString()), error);
+        QCOMPARE(shell.status(), QStringLiteral("Download non riuscito: Casa"));
+        // Only the list's own address was asked; nothing at home, and no other scheme.
+        QCOMPARE(proxy.requests.size(), 1);
+        QVERIFY(proxy.requests.first().path.startsWith("http://203.0.113.5/movie/mario/"));
+        QVERIFY(fixture.folderEntries().isEmpty());
+    }
+
+    // With a list on plain http, the https address is the fallback; what is shown at the end
+    // is the failure of an address the server answered, else that of the list's own address.
+    void otherSchemeFallbackRules_data()
+    {
+        QTest::addColumn<int>("plain");  // status of the http answer; 0: closed unanswered
+        QTest::addColumn<int>("secure"); // the same for https
+        QTest::addColumn<int>("addressesTried");
+        QTest::addColumn<QString>("error"); // {port}: the server's port
+        QTest::newRow("not found on both")
+            << 404 << 404 << 2 << "HTTP 404: http://127.0.0.1:{port}/movie/mario/***/3.mp4";
+        QTest::newRow("unanswered, then forbidden")
+            << 0 << 403 << 2 << "HTTP 403: https://127.0.0.1:{port}/movie/mario/***/3.mp4";
+        QTest::newRow("not found, then unanswered")
+            << 404 << 0 << 2 << "HTTP 404: http://127.0.0.1:{port}/movie/mario/***/3.mp4";
+        QTest::newRow("unauthorized")
+            << 401 << 200 << 1 << "HTTP 401: http://127.0.0.1:{port}/movie/mario/***/3.mp4";
+        QTest::newRow("gone") << 410 << 200 << 1
+                              << "HTTP 410: http://127.0.0.1:{port}/movie/mario/***/3.mp4";
+    }
+    void otherSchemeFallbackRules()
+    {
+        QFETCH(int, plain);
+        QFETCH(int, secure);
+        QFETCH(int, addressesTried);
+        QFETCH(QString, error);
+        TraceRecorder traces;
+        DualSchemeServer server(QStringLiteral("trusted"), [&](const auto &request) {
+            const int status = request.scheme == "https" ? secure : plain;
+            DualSchemeServer::Reply reply{status, "x"};
+            reply.drop = status == 0;
+            return reply;
+        });
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        DownloadFixture fixture;
+        VorniNativeShellState &shell =
+            fixture.start(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()));
+
+        fixture.download(
+            DownloadFixture::movie(3, QStringLiteral("Doppio"), QStringLiteral("mp4")));
+
+        const DownloadTask task = fixture.task(3);
+        QCOMPARE(task.status, DownloadStatus::failed);
+        QCOMPARE(task.error.value_or(QString()),
+                 error.replace(QStringLiteral("{port}"), QString::number(server.serverPort())));
+        QCOMPARE(shell.status(), QStringLiteral("Download non riuscito: Doppio"));
+        QCOMPARE(TraceRecorder::starting(QStringLiteral("download candidate movieId=")).size(),
+                 addressesTried);
+        QCOMPARE(TraceRecorder::starting(QStringLiteral("download failed all candidates")),
+                 QStringList{QStringLiteral("[vorni-tv] download failed all candidates "
+                                            "movieId=3 error=\"") +
+                             error + u'"'});
+        QVERIFY(fixture.folderEntries().isEmpty());
     }
 
     // Falling back to plain http would send the password in the clear to whoever broke the
@@ -293,17 +551,33 @@ private slots:
         QTRY_VERIFY(fixture.folderEntries().isEmpty());
     }
 
+    // A failure shows what the server really said (or the disk), and the https address is
+    // tried only when it could help: after a 404, not after an answer or a local failure.
     void aFailureLeavesNoPartialFileAndKeepsTheEarlierOne_data()
     {
         QTest::addColumn<QString>("failure");
-        QTest::newRow("dropped connection") << QStringLiteral("drop");
-        QTest::newRow("stalled transfer") << QStringLiteral("stall");
-        QTest::newRow("full disk") << QStringLiteral("disk");
-        QTest::newRow("not found") << QStringLiteral("404");
+        QTest::addColumn<QString>("error"); // {base}: the server's address
+        QTest::addColumn<int>("addressesTried");
+        QTest::newRow("dropped connection") << "drop"
+                                            << "" << 1;
+        QTest::newRow("stalled transfer") << "stall"
+                                          << "Nessun dato ricevuto per 60 s: 127.0.0.1" << 1;
+        QTest::newRow("full disk") << "disk"
+                                   << "Scrittura del file non riuscita: File too large" << 1;
+        QTest::newRow("forbidden") << "403"
+                                   << "HTTP 403: {base}/movie/mario/***/11.mkv" << 1;
+        QTest::newRow("server error") << "500"
+                                      << "HTTP 500: {base}/movie/mario/***/11.mkv" << 1;
+        // The https address cannot be reached (this server speaks plain http only): the
+        // answer of the http address is what the user needs to know.
+        QTest::newRow("not found") << "404"
+                                   << "HTTP 404: {base}/movie/mario/***/11.mkv" << 2;
     }
     void aFailureLeavesNoPartialFileAndKeepsTheEarlierOne()
     {
         QFETCH(QString, failure);
+        QFETCH(QString, error);
+        QFETCH(int, addressesTried);
         FakeProvider provider;
         QVERIFY(provider.listen());
         const QByteArray first = pattern(100 * 1024, 'f');
@@ -321,8 +595,8 @@ private slots:
             second.dropAfterBytes = 300 * 1024;
         else if (failure == QLatin1String("stall"))
             second.stallAfterBytes = 300 * 1024;
-        else if (failure == QLatin1String("404"))
-            second.status = 404;
+        else if (failure != QLatin1String("disk"))
+            second.status = failure.toInt();
         serveMovies(provider, second);
         TraceRecorder traces;
         {
@@ -334,25 +608,24 @@ private slots:
 
         const DownloadTask task = fixture.task(11);
         QCOMPARE(task.status, DownloadStatus::failed);
-        // The last address tried, over https, which the plain server cannot speak.
-        QCOMPARE(task.error, QStringLiteral("Connessione non riuscita entro 20 s: 127.0.0.1"));
+        QVERIFY(task.error);
+        const QStringList failed =
+            TraceRecorder::starting(QStringLiteral("download candidate failed"));
+        QCOMPARE(failed.size(), addressesTried);
+        QCOMPARE(TraceRecorder::starting(QStringLiteral("download candidate movieId=")).size(),
+                 addressesTried);
+        // The error of the http address, the one the server answered.
+        const QString plainError =
+            failed.first().section(QStringLiteral(" error=\""), 1).chopped(1);
+        QCOMPARE(*task.error, plainError);
+        if (error.isEmpty())
+            QVERIFY(!plainError.isEmpty());
+        else
+            QCOMPARE(*task.error,
+                     QString(error).replace(QStringLiteral("{base}"), provider.baseUrl()));
         QCOMPARE(shell.status(), QStringLiteral("Download non riuscito: Di nuovo"));
         QCOMPARE(fixture.folderEntries(), QStringList{QStringLiteral("Di nuovo.mkv")});
         QCOMPARE(fileBytes(task.filePath), first);
-        const QStringList failed =
-            TraceRecorder::starting(QStringLiteral("download candidate failed"));
-        QCOMPARE(failed.size(), 2);
-        const QString plainError =
-            failed.first().section(QStringLiteral(" error=\""), 1).chopped(1);
-        if (failure == QLatin1String("stall"))
-            QCOMPARE(plainError, QStringLiteral("Nessun dato ricevuto per 60 s: 127.0.0.1"));
-        else if (failure == QLatin1String("disk"))
-            QCOMPARE(plainError, QStringLiteral("Scrittura del file non riuscita: File too large"));
-        else if (failure == QLatin1String("404"))
-            QCOMPARE(plainError, QStringLiteral("HTTP 404: ") + provider.baseUrl() +
-                                     QStringLiteral("/movie/mario/***/11.mkv"));
-        else
-            QVERIFY(!plainError.isEmpty());
         QCOMPARE(TraceRecorder::starting(QStringLiteral("download final failure")).size(), 1);
         for (const QString &line : TraceRecorder::lines())
             QVERIFY2(!line.contains(DownloadFixture::kPasswordTrace), qPrintable(line));
@@ -403,7 +676,7 @@ private slots:
         fixture.download(one);
         fixture.download(two);
         QCOMPARE(fixture.task(21).filePath, fixture.folder() + QStringLiteral("/Film.mkv"));
-        QCOMPARE(fixture.task(22).filePath, fixture.folder() + QStringLiteral("/Film (22).mkv"));
+        QCOMPARE(fixture.task(22).filePath, fixture.folder() + QStringLiteral("/Film (2).mkv"));
         QVERIFY(fileBytes(fixture.task(21).filePath).endsWith("/21.mkv"));
         QVERIFY(fileBytes(fixture.task(22).filePath).endsWith("/22.mkv"));
 
@@ -415,7 +688,73 @@ private slots:
         QCOMPARE(model->index(0, 0).data(DownloadListModel::MovieIdRole), QVariant(qint64(21)));
         QCOMPARE(model->index(1, 0).data(DownloadListModel::MovieIdRole), QVariant(qint64(22)));
         QCOMPARE(fixture.folderEntries(),
-                 (QStringList{QStringLiteral("Film (22).mkv"), QStringLiteral("Film.mkv")}));
+                 (QStringList{QStringLiteral("Film (2).mkv"), QStringLiteral("Film.mkv")}));
+    }
+
+    // Which file is whose outlives the run: after a restart a movie of the same name gets a
+    // name of its own instead of replacing the finished file, and each movie downloaded
+    // again replaces only its own file.
+    void finishedFilesKeepTheirMovieAcrossRestarts()
+    {
+        FakeProvider provider;
+        QVERIFY(provider.listen());
+        int round = 0;
+        provider.setHandler([&](const RecordedRequest &request) -> std::optional<FakeResponse> {
+            return FakeResponse{
+                200, {}, {}, QByteArray::number(round) + ':' + request.path.toUtf8()};
+        });
+        const auto owner = [](const QByteArray &bytes) {
+            return bytes.mid(bytes.indexOf(':') + 1).split('/').last();
+        };
+        DownloadFixture fixture;
+        fixture.useStore();
+        fixture.start(provider.baseUrl());
+        const VodMovie first =
+            DownloadFixture::movie(21, QStringLiteral("Film"), QStringLiteral("mkv"));
+        const VodMovie second =
+            DownloadFixture::movie(22, QStringLiteral("Film"), QStringLiteral("mkv"));
+        const QString plain = fixture.folder() + QStringLiteral("/Film.mkv");
+        const QString numbered = fixture.folder() + QStringLiteral("/Film (2).mkv");
+        fixture.download(first);
+        QCOMPARE(fixture.task(21).filePath, plain);
+
+        fixture.restart(provider.baseUrl());
+        ++round;
+        fixture.download(second);
+        QCOMPARE(fixture.task(22).status, DownloadStatus::completed);
+        QCOMPARE(fixture.task(22).filePath, numbered);
+        QCOMPARE(owner(fileBytes(plain)), QByteArray("21.mkv"));
+        QCOMPARE(owner(fileBytes(numbered)), QByteArray("22.mkv"));
+
+        // Each again, in the other order, after another restart: each replaces its own file.
+        fixture.restart(provider.baseUrl());
+        ++round;
+        fixture.download(second);
+        fixture.download(first);
+        QCOMPARE(fixture.task(22).filePath, numbered);
+        QCOMPARE(fixture.task(21).filePath, plain);
+        QCOMPARE(fileBytes(plain),
+                 QByteArray("2:/movie/mario/") + DownloadFixture::kPassword.toUtf8() + "/21.mkv");
+        QCOMPARE(fileBytes(numbered).left(2), QByteArray("2:"));
+        QCOMPARE(fixture.folderEntries(),
+                 (QStringList{QStringLiteral("Film (2).mkv"), QStringLiteral("Film.mkv")}));
+
+        // The same movie id in another list is another movie; a file the program did not
+        // write is no movie's, and stays.
+        fixture.shell.reset();
+        QFile own(fixture.folder() + QStringLiteral("/Appunti.mkv"));
+        QVERIFY(own.open(QIODevice::WriteOnly));
+        own.write("mio");
+        own.close();
+        fixture.start(provider.baseUrl(), QStringLiteral("ufficio"));
+        fixture.download(first);
+        QCOMPARE(fixture.task(21).filePath, fixture.folder() + QStringLiteral("/Film (3).mkv"));
+        fixture.download(
+            DownloadFixture::movie(30, QStringLiteral("Appunti"), QStringLiteral("mkv")));
+        QCOMPARE(fixture.task(30).filePath, fixture.folder() + QStringLiteral("/Appunti (2).mkv"));
+        QCOMPARE(fileBytes(own.fileName()), QByteArray("mio"));
+        QCOMPARE(owner(fileBytes(plain)), QByteArray("21.mkv"));
+        QCOMPARE(fileBytes(plain).left(2), QByteArray("2:"));
     }
 
     void withoutAnActiveListNothingHappens()

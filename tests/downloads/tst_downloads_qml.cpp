@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "qml_test_shell.h"
 #include "download_fixture.h"
+#include "qml_test_shell.h"
 
 Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_PlaybackPlugin)

@@ -1,5 +1,6 @@
 #include "demo_server.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -132,6 +133,13 @@ std::optional<FakeResponse> DemoServer::route(const RecordedRequest &request) co
         return response;
     }
     const QStringList parts = request.path.split(u'/', Qt::SkipEmptyParts);
+    if (parts.value(0) == QLatin1String("media") && parts.value(1) == QLatin1String("movie")) {
+        if (!playerHeadersPresent(request)) {
+            refuse(request, "User-Agent o Referer mancanti");
+            return text(403, "accesso negato");
+        }
+        return movieMedia(parts);
+    }
     if (!parts.isEmpty() && isStreamKind(parts.first())) {
         if (!playerHeadersPresent(request)) {
             refuse(request, "User-Agent o Referer mancanti");
@@ -259,12 +267,47 @@ FakeResponse DemoServer::stream(const RecordedRequest &request, const QStringLis
         const DemoMovie *movie = m_catalogue.movie(split->first);
         if (!movie || movie->container != split->second)
             return notFound();
-        return serve(movie->file);
+        // As most panels do: the file is at another address, one of a token instead of the
+        // account, that the player and the downloads reach through a redirect.
+        FakeResponse moved = text(302, "spostato");
+        moved.headers.append(
+            {QByteArray("Location"), (clientBase(request) + QStringLiteral("/media/movie/") +
+                                      movieToken(movie->id) + u'/' + rest[0])
+                                         .toUtf8()});
+        return moved;
     }
     const DemoEpisode *episode = m_catalogue.episode(split->first);
     if (!episode || episode->container != split->second)
         return notFound();
     return serve(episode->file);
+}
+
+QString DemoServer::movieToken(qint64 movieId) const
+{
+    const QByteArray secret =
+        (m_account.username + u'\n' + m_account.password + u'\n' + QString::number(movieId))
+            .toUtf8();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(secret, QCryptographicHash::Sha256).toHex().left(24));
+}
+
+FakeResponse DemoServer::movieMedia(const QStringList &parts) const
+{
+    // media/movie/<token>/<id>.<extension>
+    if (parts.size() != 4)
+        return notFound();
+    const auto split = splitItem(parts[3]);
+    const DemoMovie *movie = split ? m_catalogue.movie(split->first) : nullptr;
+    if (!movie || movie->container != split->second)
+        return notFound();
+    if (parts[2] != movieToken(movie->id))
+        return text(403, "token non valido");
+    if (!m_media.isReady()) {
+        FakeResponse busy = text(503, "media in preparazione, riprova tra poco");
+        busy.headers.append({QByteArray("Retry-After"), QByteArray("5")});
+        return busy;
+    }
+    return FakeProvider::file(m_media.path(movie->file), DemoMedia::contentType(movie->file));
 }
 
 FakeResponse DemoServer::livePlaylist(qint64 channelId) const

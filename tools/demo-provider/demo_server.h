@@ -47,6 +47,10 @@ private:
     std::optional<FakeResponse> route(const RecordedRequest &request) const;
     FakeResponse playerApi(const RecordedRequest &request, const QString &base) const;
     FakeResponse stream(const RecordedRequest &request, const QStringList &parts) const;
+    // A movie's file, at the address its /movie/ path redirects to.
+    FakeResponse movieMedia(const QStringList &parts) const;
+    // Stands for the account in that address; only the account can make it.
+    QString movieToken(qint64 movieId) const;
     FakeResponse livePlaylist(qint64 channelId) const;
     FakeResponse archivePlaylist(qint64 channelId) const;
 
