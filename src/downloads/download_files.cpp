@@ -59,7 +59,9 @@ void DownloadFiles::setOwner(const QString &path, const Owner &owner)
     m_owners.insert(path, owner);
 }
 
-void DownloadFiles::forgetMissing()
+void DownloadFiles::forgetMissing(const QSet<QString> &coming)
 {
-    m_owners.removeIf([](const auto &entry) { return !QFileInfo::exists(entry.key()); });
+    m_owners.removeIf([&](const auto &entry) {
+        return !coming.contains(entry.key()) && !QFileInfo::exists(entry.key());
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -26,8 +27,9 @@ public:
     std::optional<Owner> ownerOf(const QString &path) const;
     QStringList pathsOf(const Owner &owner) const;
     void setOwner(const QString &path, const Owner &owner);
-    // Forgets the files that are no longer on disk (the user deleted or moved them).
-    void forgetMissing();
+    // Forgets the files that are no longer on disk (the user deleted or moved them), but for
+    // those still `coming` (a download writing them).
+    void forgetMissing(const QSet<QString> &coming = {});
 
 private:
     QMap<QString, Owner> m_owners; // by full path

@@ -199,7 +199,11 @@ QCoro::Task<> VorniNativeShellState::recordDownloadFile(QString path, QString li
 {
     if (!m_downloadFiles)
         m_downloadFiles = std::make_shared<DownloadFiles>();
-    m_downloadFiles->forgetMissing();
+    QSet<QString> coming;
+    for (const DownloadTask &task : std::as_const(m_downloads))
+        if (task.status == DownloadStatus::downloading)
+            coming.insert(task.filePath);
+    m_downloadFiles->forgetMissing(coming);
     m_downloadFiles->setOwner(path, {listId, movieId});
     const QString key = DownloadFiles::preferenceKey();
     const QStringList entries = m_downloadFiles->toStored();
@@ -308,6 +312,12 @@ QCoro::Task<> VorniNativeShellState::downloadMovie(VodMovie movie)
         m_status = downloadtexts::started(movie.name);
     });
     closeCompactDrawerIfNeeded();
+    // Claimed before a byte is written: a program stopped between the file's completion and a
+    // later record would leave a whole movie that no movie owns, and the next try would give
+    // itself another name.
+    co_await recordDownloadFile(path, profile.id, movie.id);
+    if (!guard.mounted())
+        co_return;
 
     QString failure;
     if (!QDir().mkpath(folder)) {
@@ -348,7 +358,6 @@ QCoro::Task<> VorniNativeShellState::downloadMovie(VodMovie movie)
                     *task = task->copyWith({DownloadStatus::completed, 1.0, std::nullopt});
                 m_status = downloadtexts::completed(movie.name);
             });
-            co_await recordDownloadFile(path, profile.id, movie.id);
             co_return;
         }
         traceTv(downloadtexts::traceAllFailed(movie.id, shownFailure->text));

@@ -197,6 +197,8 @@ int writeDownload(const QString &folder, const QString &server, bool once)
 {
     ShellEnvironment environment;
     environment.downloadFolder = folder;
+    // The preferences, as in the program: they remember which file is whose across the kills.
+    environment.preferences = std::make_shared<PreferenceStore>(folder + QStringLiteral("/store"));
     auto shell = makeShell(environment);
     shell->update([&] { A::activeProfile(*shell) = cacheProfile(server); });
     VodMovie movie;
