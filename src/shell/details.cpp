@@ -94,6 +94,10 @@ void VorniNativeShellState::requestOpenMovie(qint64 id)
     for (const VodMovie &movie : std::as_const(m_movies)) {
         if (movie.id == id) {
             openMovie(movie);
+            // The detail's cursor starts on "Play", as when the remote opens the movie: a card
+            // opened by a click or by OK on the focused card would otherwise leave the cursor
+            // on its grid index, past the detail's three items.
+            update([&] { m_tvContentIndex = 0; });
             return;
         }
     }

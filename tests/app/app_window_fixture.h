@@ -115,10 +115,13 @@ struct Application {
     std::unique_ptr<DezavEzivNativeApp> app;
     QQuickWindow *window = nullptr;
 
-    explicit Application(std::function<std::unique_ptr<MediaPlayer>()> playerFactory = {})
+    // downloadFolder: where movies are saved; "" for the user's own folder.
+    explicit Application(std::function<std::unique_ptr<MediaPlayer>()> playerFactory = {},
+                         const QString &downloadFolder = {})
     {
         ShellEnvironment environment;
         environment.playerFactory = std::move(playerFactory);
+        environment.downloadFolder = downloadFolder;
         windowManager.serve(environment);
         shell = std::make_unique<VorniNativeShellState>(std::move(environment));
         app = std::make_unique<DezavEzivNativeApp>(shell.get(), &windowManager);

@@ -349,6 +349,108 @@ private slots:
         QTRY_COMPARE(a.shell->section(), AppSection::home);
     }
 
+    // The Downloads page's grid, keyboard only: the card under the cursor (the one the status
+    // line names) is the one OK opens, past the first row too, and walking the grid prints no
+    // warning. With focus on the remote's card, a click on another card's buttons acts on that
+    // other card; the opened movie's "Download" downloads it.
+    void downloadsGridOpensTheCursorsCard_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1280, 800);
+        QTest::newRow("compact") << QSize(1000, 650);
+    }
+    void downloadsGridOpensTheCursorsCard()
+    {
+        QFETCH(QSize, size);
+        // No warning from the application's views (a script error while the cards were left).
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^qrc:/Vorni/.*\\.qml")));
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        for (int id = 3; id <= 14; ++id)
+            m_provider->setResponse(QStringLiteral("/movie/u/p/%1.mkv").arg(id),
+                                    {200, {}, {{"Content-Type", "video/x-matroska"}}, "film"});
+        FakePlayer *player = nullptr;
+        Application a(
+            [&player] {
+                auto made = std::make_unique<FakePlayer>();
+                player = made.get();
+                return made;
+            },
+            folder.path());
+        QVERIFY(a.run());
+        a.window->resize(size);
+        QTRY_COMPARE(a.window->size(), size);
+        NavigationTestAccess::setActiveProfile(*a.shell, providerList());
+        fillCatalogue(*a.shell);
+        QVERIFY(arrive(a, AppSection::downloads));
+        QVERIFY(shownScreen(a, "downloadsScreen"));
+
+        // Down the grid and back to the first card, then to the second card of the second row.
+        const int columns = a.shell->catalogGridColumns();
+        QVERIFY(columns > 1 && columns + 2 < 12);
+        QQuickItem *page = a.visibleItem(QStringLiteral("downloadsScroller"));
+        QVERIFY(page);
+        // The remote's card is drawn whole inside the page and the window.
+        const auto cardInView = [&](int index) {
+            QQuickItem *card = a.visibleItem(QStringLiteral("readyCard%1").arg(index));
+            const QRectF shown = page->mapRectToScene(page->boundingRect())
+                                     .intersected(QRectF(QPointF(0, 0), a.window->size()));
+            return card && shown.contains(card->mapRectToScene(card->boundingRect()));
+        };
+        // Each step waits until the page has brought the card into sight, so the next one
+        // leaves a card whose scroll has ended.
+        for (const int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Down,
+                              Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
+            QTest::keyClick(a.window, Qt::Key(key));
+            QTRY_VERIFY_WITH_TIMEOUT(cardInView(a.shell->tvContentIndex()), 3000);
+            QVERIFY(frameDrawn(a.window));
+            QVERIFY(frameDrawn(a.window));
+        }
+        const int index = columns + 1;
+        QCOMPARE(a.shell->tvContentIndex(), index);
+        const QString status = a.shell->status();
+        QVERIFY2(status.startsWith(QStringLiteral("Selezionato: Film ")), qPrintable(status));
+        const QString name = status.mid(13);
+        QQuickItem *card = a.visibleItem(QStringLiteral("readyCard%1").arg(index));
+        QVERIFY(card);
+        QCOMPARE(card->findChild<QQuickItem *>(QStringLiteral("cardTitle"))->property("text"),
+                 QVariant(name));
+        QTRY_VERIFY(
+            isInside(a.window->activeFocusItem(), QStringLiteral("readyCard%1").arg(index)));
+
+        // With focus on the remote's card, a click on the star and the Download of the next
+        // card marks and downloads that card's movie, and the cursor stays.
+        QTRY_VERIFY_WITH_TIMEOUT(cardInView(index + 1), 3000);
+        QQuickItem *next = a.visibleItem(QStringLiteral("readyCard%1").arg(index + 1));
+        const qint64 nextId = next->findChild<QQuickItem *>(QStringLiteral("cardTitle"))
+                                  ->property("text")
+                                  .toString()
+                                  .mid(5)
+                                  .toLongLong();
+        const qint64 id = name.mid(5).toLongLong();
+        QVERIFY(nextId > 0 && nextId != id);
+        const bool wasFavourite = a.shell->favoriteMovieIds().contains(nextId);
+        a.click(next->findChild<QQuickItem *>(QStringLiteral("favoriteButton")));
+        QTRY_COMPARE(a.shell->favoriteMovieIds().contains(nextId), !wasFavourite);
+        a.click(next->findChild<QQuickItem *>(QStringLiteral("downloadButton")));
+        QTRY_COMPARE(a.shell->downloads().value(nextId).status, DownloadStatus::completed);
+        QCOMPARE(a.shell->downloads().size(), 1);
+        QCOMPARE(a.shell->tvContentIndex(), index);
+        QCOMPARE(a.pageTitle(), QStringLiteral("Download"));
+
+        QTest::keyClick(a.window, Qt::Key_Return);
+        QTRY_COMPARE(a.pageTitle(), name);
+        QCOMPARE(a.shell->section(), AppSection::movies);
+        QVERIFY(player->loadedMedia().isEmpty());
+
+        // The detail's cursor starts on "Play"; its "Download" downloads the movie.
+        QTest::keyClick(a.window, Qt::Key_Right);
+        QCOMPARE(a.shell->status(), QStringLiteral("Selezionato: Download"));
+        QTest::keyClick(a.window, Qt::Key_Return);
+        QTRY_COMPARE(a.shell->downloads().value(id).status, DownloadStatus::completed);
+        QCOMPARE(a.shell->downloads().size(), 2);
+    }
+
     // The side bar's search field submits on Return, and that Return is the field's: it does not
     // go on to the shell as the remote's OK (on home that opened Live TV; on Settings it chose
     // the list under the cursor, which cleared the search and loaded the list again).

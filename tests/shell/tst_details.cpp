@@ -262,8 +262,11 @@ private slots:
         serve({}, {});
         A::movies(*shell) = {movie(1, QStringLiteral("Uno")), movie(2, QStringLiteral("Due"))};
         A::series(*shell) = {show(9, QStringLiteral("Nove"))};
+        A::tvContentIndex(*shell) = 5;
         shell->requestOpenMovie(2);
         QCOMPARE(shell->selectedMovie()->name, QStringLiteral("Due"));
+        // The detail's cursor on "Play", not on the grid's index.
+        QCOMPARE(shell->tvContentIndex(), 0);
         shell->requestCloseMovieDetail();
         QVERIFY(!shell->movieDetailOpen());
         shell->requestOpenMovie(404); // not in the catalogue: nothing

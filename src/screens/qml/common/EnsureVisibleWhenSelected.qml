@@ -24,9 +24,14 @@ Item {
     Component {
         id: scrollAnimation
         NumberAnimation {
+            id: move
             duration: 160
             easing.type: Easing.OutCubic
-            onFinished: destroy()
+            // Off the list before it goes, so losing the selection never stops a deleted move.
+            onFinished: {
+                ensure.moves = ensure.moves.filter(m => m !== move)
+                destroy()
+            }
         }
     }
     // The moves under way; a view that is no longer selected stops them, so they never fight
@@ -34,10 +39,8 @@ Item {
     property var moves: []
     function stopMoves() {
         for (const move of moves) {
-            if (move) {
-                move.stop()
-                move.destroy()
-            }
+            move.stop()
+            move.destroy()
         }
         moves = []
     }
@@ -74,7 +77,7 @@ Item {
         if (Math.abs(target - position) < 0.5)
             return
         const move = scrollAnimation.createObject(ensure, {target: view, property: property, to: target})
-        moves = moves.filter(m => m && m.running).concat([move])
+        moves = moves.concat([move])
         move.start()
     }
 

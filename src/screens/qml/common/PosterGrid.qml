@@ -88,28 +88,13 @@ GridView {
         followWithFocus()
     }
     // Keyboard focus on a card follows the remote's card.
-    function followWithFocus() {
-        const window = grid.Window.window
-        const focused = window ? window.activeFocusItem : null
-        if (!focused)
-            return
-        let inside = focused === grid
-        for (let p = focused.parent; p; p = p.parent) {
-            if (p === grid.contentItem) {
-                inside = true
-                break
-            }
-        }
-        if (!inside)
-            return
-        // A card not built yet cannot take focus: the grid holds it meanwhile, so OK goes to
-        // the shell and opens the remote's card, not the one focus was on.
-        const card = itemAtIndex(selectedIndex)
-        if (card && card.focusItem)
-            card.focusItem.forceActiveFocus(Qt.OtherFocusReason)
-        else
-            grid.forceActiveFocus(Qt.OtherFocusReason)
+    CardFocusFollower {
+        id: focusFollower
+        view: grid
+        selectedIndex: grid.selectedIndex
+        cardAt: index => grid.itemAtIndex(index)
     }
+    function followWithFocus() { focusFollower.follow() }
     onSelectedIndexChanged: Qt.callLater(revealSelected)
     onCountChanged: Qt.callLater(revealSelected)
 }

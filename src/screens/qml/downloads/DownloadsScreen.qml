@@ -33,6 +33,15 @@ PageScaffold {
     function toggleWatchLater(movie) { Shell.toggleWatchLaterMovieById(movie.id) }
     function download(movie) { Shell.requestDownloadMovie(movie.id) }
 
+    // Keyboard focus on a card follows the remote's card, as in the other poster grids.
+    CardFocusFollower {
+        id: focusFollower
+        view: readyGrid
+        selectedIndex: screen.selectedIndex
+        cardAt: index => readyCards.itemAt(index)
+    }
+    onSelectedIndexChanged: Qt.callLater(focusFollower.follow)
+
     Flickable {
         id: scroller
         objectName: "downloadsScroller"
@@ -108,6 +117,7 @@ PageScaffold {
                 columnSpacing: screen.gridMetrics.columnGap
 
                 Repeater {
+                    id: readyCards
                     model: screen.movies
                     MoviePosterCard {
                         required property int index
