@@ -108,6 +108,17 @@ struct GuideTestAccess {
     }
 };
 
+// A player factory that makes fake players and points `player` at the one made last, for the
+// tests that look at what the window asked of the player.
+inline std::function<std::unique_ptr<MediaPlayer>()> recordingPlayer(FakePlayer *&player)
+{
+    return [&player] {
+        auto made = std::make_unique<FakePlayer>();
+        player = made.get();
+        return made;
+    };
+}
+
 // The application as main builds it, with the window wired to the shell.
 struct Application {
     WindowManager windowManager;

@@ -227,11 +227,7 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(bool, compact);
         FakePlayer *player = nullptr;
-        Application a([&player] {
-            auto made = std::make_unique<FakePlayer>();
-            player = made.get();
-            return made;
-        });
+        Application a(recordingPlayer(player));
         QVERIFY(a.run());
         QVERIFY(player);
         a.window->resize(size);
@@ -513,11 +509,7 @@ private slots:
         provider.setResponse(QStringLiteral("/xmltv.php"),
                              {200, {}, {{"Content-Type", "application/xml"}}, "<tv></tv>"});
         FakePlayer *player = nullptr;
-        Application a([&player] {
-            auto made = std::make_unique<FakePlayer>();
-            player = made.get();
-            return made;
-        });
+        Application a(recordingPlayer(player));
         QVERIFY(a.run());
         a.window->resize(1000, 650);
         QTRY_VERIFY(a.item("topBar")->isVisible());
@@ -629,11 +621,7 @@ private slots:
             FakeProvider::json(R"({"episodes":{"1":[{"id":"5","episode_num":1,"title":"Pilota",)"
                                R"("container_extension":"mkv"}]}})"));
         FakePlayer *player = nullptr;
-        Application a([&player] {
-            auto made = std::make_unique<FakePlayer>();
-            player = made.get();
-            return made;
-        });
+        Application a(recordingPlayer(player));
         QVERIFY(a.run());
         a.window->resize(size);
         XtreamProfile profile;

@@ -125,11 +125,7 @@ private slots:
         const bool compact = size.height() < 700;
 
         FakePlayer *player = nullptr;
-        Application a([&player] {
-            auto made = std::make_unique<FakePlayer>();
-            player = made.get();
-            return made;
-        });
+        Application a(recordingPlayer(player));
         QVERIFY(a.run());
         a.window->resize(size);
         NavigationTestAccess::setActiveProfile(*a.shell, providerList());
@@ -257,11 +253,7 @@ private slots:
     {
         QFETCH(QSize, size);
         FakePlayer *player = nullptr;
-        Application a([&player] {
-            auto made = std::make_unique<FakePlayer>();
-            player = made.get();
-            return made;
-        });
+        Application a(recordingPlayer(player));
         QVERIFY(a.run());
         a.window->resize(size);
         QTRY_COMPARE(a.window->size(), size);
@@ -370,13 +362,7 @@ private slots:
             m_provider->setResponse(QStringLiteral("/movie/u/p/%1.mkv").arg(id),
                                     {200, {}, {{"Content-Type", "video/x-matroska"}}, "film"});
         FakePlayer *player = nullptr;
-        Application a(
-            [&player] {
-                auto made = std::make_unique<FakePlayer>();
-                player = made.get();
-                return made;
-            },
-            folder.path());
+        Application a(recordingPlayer(player), folder.path());
         QVERIFY(a.run());
         a.window->resize(size);
         QTRY_COMPARE(a.window->size(), size);
@@ -470,11 +456,7 @@ private slots:
         QFETCH(QSize, size);
         const bool compact = size.height() < 700;
         FakePlayer *player = nullptr;
-        Application a([&player] {
-            auto made = std::make_unique<FakePlayer>();
-            player = made.get();
-            return made;
-        });
+        Application a(recordingPlayer(player));
         QVERIFY(a.run());
         a.window->resize(size);
         QTRY_COMPARE(a.window->size(), size);
@@ -532,11 +514,7 @@ private slots:
     {
         QFETCH(int, key);
         FakePlayer *player = nullptr;
-        Application a([&player] {
-            auto made = std::make_unique<FakePlayer>();
-            player = made.get();
-            return made;
-        });
+        Application a(recordingPlayer(player));
         QVERIFY(a.run());
         a.window->resize(1000, 650);
         QTRY_COMPARE(a.window->size(), QSize(1000, 650));
@@ -687,11 +665,7 @@ private slots:
         QFETCH(QSize, size);
         const bool compact = size.height() < 700;
         FakePlayer *player = nullptr;
-        Application a([&player] {
-            auto made = std::make_unique<FakePlayer>();
-            player = made.get();
-            return made;
-        });
+        Application a(recordingPlayer(player));
         QVERIFY(a.run());
         a.window->resize(size);
         QTRY_COMPARE(a.window->size(), size);
