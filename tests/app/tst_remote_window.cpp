@@ -26,6 +26,26 @@ QObject *drawer(const Application &a)
     return a.window->findChild<QObject *>(QStringLiteral("drawer"));
 }
 
+// Types into the side bar's search field as a user reaches it: a click (in the drawer, opened
+// from "Menu", on a compact window), then the keys.
+bool typeInTheSearch(const Application &a, bool compact, const char *text)
+{
+    if (compact) {
+        a.click(a.item("menuButton"));
+        if (!QTest::qWaitFor([&] { return drawer(a)->property("opened").toBool(); }))
+            return false;
+    }
+    QQuickItem *search = a.visibleItem(QStringLiteral("searchField"));
+    if (!search)
+        return false;
+    a.click(search);
+    if (!QTest::qWaitFor([&] { return search->hasActiveFocus(); }))
+        return false;
+    for (const char *letter = text; *letter; ++letter)
+        QTest::keyClick(a.window, *letter);
+    return true;
+}
+
 // The side bar entry around one of its buttons (it knows whether it is highlighted).
 QQuickItem *navItemOf(QQuickItem *button)
 {
@@ -467,17 +487,8 @@ private slots:
         fillCatalogue(*a.shell);
         QVERIFY(arrive(a, AppSection(section)));
 
-        // The field as a user reaches it: a click (in the drawer, opened from "Menu").
-        if (compact) {
-            a.click(a.item("menuButton"));
-            QTRY_VERIFY(drawer(a)->property("opened").toBool());
-        }
+        QVERIFY(typeInTheSearch(a, compact, "film"));
         QQuickItem *search = a.visibleItem(QStringLiteral("searchField"));
-        QVERIFY(search);
-        a.click(search);
-        QTRY_VERIFY(search->hasActiveFocus());
-        for (const char letter : {'f', 'i', 'l', 'm'})
-            QTest::keyClick(a.window, letter);
         const QString status = a.shell->status();
         QTest::keyClick(a.window, Qt::Key_Return);
 
@@ -673,16 +684,7 @@ private slots:
         fillCatalogue(*a.shell);
         QVERIFY(arrive(a, AppSection::home));
 
-        if (compact) {
-            a.click(a.item("menuButton"));
-            QTRY_VERIFY(drawer(a)->property("opened").toBool());
-        }
-        QQuickItem *search = a.visibleItem(QStringLiteral("searchField"));
-        QVERIFY(search);
-        a.click(search);
-        QTRY_VERIFY(search->hasActiveFocus());
-        for (const char letter : {'f', 'i', 'l', 'm'})
-            QTest::keyClick(a.window, letter);
+        QVERIFY(typeInTheSearch(a, compact, "film"));
         QCOMPARE(a.shell->searchQuery(), QStringLiteral("film"));
         // "Reset ricerca" stands before the field, the clear button inside it, after its text.
         QTest::keyClick(a.window, Qt::Key_Tab,
