@@ -255,8 +255,15 @@ private slots:
         else
             QVERIFY(qAbs(player.duration() - 2000) < 200);
         QTRY_VERIFY_WITH_TIMEOUT(!player.playing(), 10000);
+        // And once more: from the start, moving on (told by the positions, which a loaded
+        // machine may deliver late, rather than by sampling the player at the right moment).
+        QSignalSpy again(&player, &MediaPlayer::positionChanged);
         QCoro::waitFor(player.play());
-        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() < 1500, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!again.isEmpty() && again.constFirst().at(0).toLongLong() < 1000,
+                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(again.constLast().at(0).toLongLong() >
+                                     again.constFirst().at(0).toLongLong(),
+                                 10000);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
     }
 
