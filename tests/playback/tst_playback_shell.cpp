@@ -173,8 +173,11 @@ private slots:
         auto shell = makeShell(true, options);
         PlaybackTestAccess::setActiveProfile(*shell, profile(QStringLiteral("ts")));
         m_provider.clearRequests();
+        StatusLog log(*shell);
         QCoro::waitFor(shell->playLive(channelSeven()));
-        QCOMPARE(shell->status(), QStringLiteral("In riproduzione: Canale Sette (TS)"));
+        // The player's own "In riproduzione" may follow at once, while the wait ends.
+        QVERIFY2(log.texts.contains(QStringLiteral("In riproduzione: Canale Sette (TS)")),
+                 qPrintable(log.texts.join(u'|')));
         QTRY_VERIFY_WITH_TIMEOUT(shell->player()->playing() && shell->player()->position() > 500,
                                  10000);
         const QList<RecordedRequest> requests = m_provider.requests();
