@@ -244,8 +244,14 @@ private slots:
         const int requestsAtEnd = requestsFor(path);
 
         QSignalSpy positions(&player, &MediaPlayer::positionChanged);
+        QSignalSpy playing(&player, &MediaPlayer::playingChanged);
+        const auto toldPlaying = [&playing] {
+            return std::any_of(playing.cbegin(), playing.cend(),
+                               [](const QList<QVariant> &told) { return told.at(0).toBool(); });
+        };
         QCoro::waitFor(player.play());
-        QTRY_VERIFY_WITH_TIMEOUT(player.playing(), 10000);
+        // Told, rather than sampled: on a loaded machine two seconds may pass between polls.
+        QTRY_VERIFY_WITH_TIMEOUT(toldPlaying(), 10000);
         // From the start, and on to the end once more.
         QTRY_VERIFY_WITH_TIMEOUT(
             !positions.isEmpty() && positions.constFirst().at(0).toLongLong() < 1000, 10000);
