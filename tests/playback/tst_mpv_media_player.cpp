@@ -267,9 +267,8 @@ private slots:
         QCoro::waitFor(player.play());
         QTRY_VERIFY_WITH_TIMEOUT(!again.isEmpty() && again.constFirst().at(0).toLongLong() < 1000,
                                  10000);
-        QTRY_VERIFY_WITH_TIMEOUT(again.constLast().at(0).toLongLong() >
-                                     again.constFirst().at(0).toLongLong(),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            again.constLast().at(0).toLongLong() > again.constFirst().at(0).toLongLong(), 10000);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
     }
 

@@ -116,8 +116,8 @@ private slots:
     void followsAChainWithTheHeaders()
     {
         const QString last = m_private->baseUrl() +
-                             QStringLiteral("/player_api.php?username=mario&password=") + kPassword +
-                             QStringLiteral("&action=get_series");
+                             QStringLiteral("/player_api.php?username=mario&password=") +
+                             kPassword + QStringLiteral("&action=get_series");
         m_provider->setHandler([&](const RecordedRequest &request) {
             if (request.path == u"/player_api.php")
                 return redirectTo(QStringLiteral("/balancer?step=1"), 301);
@@ -235,7 +235,8 @@ private slots:
             << "http://127.0.0.1:2/b"
             << "Reindirizzamento rifiutato: da https a http non cifrato (127.0.0.1 → 127.0.0.1)";
         QTest::newRow("to a local file")
-            << "http://127.0.0.1:1/a" << "file:///etc/passwd"
+            << "http://127.0.0.1:1/a"
+            << "file:///etc/passwd"
             << "Reindirizzamento rifiutato: 127.0.0.1 rimanda a un indirizzo non HTTP (file:)";
         QTest::newRow("http to https") << "http://203.0.113.5/a"
                                        << "https://198.51.100.7/b"
@@ -260,8 +261,8 @@ private slots:
         QCOMPARE(QCoro::waitFor(redirectguard::check(QUrl(from), QUrl(to))), refusal);
         // An address without a secret may go down to http; every other rule holds for it too.
         const bool downgrade = refusal.contains(QStringLiteral("da https a http"));
-        QCOMPARE(QCoro::waitFor(redirectguard::check(QUrl(from), QUrl(to),
-                                                     redirectguard::Carries::NoSecret)),
+        QCOMPARE(QCoro::waitFor(
+                     redirectguard::check(QUrl(from), QUrl(to), redirectguard::Carries::NoSecret)),
                  downgrade ? QString() : refusal);
     }
 };

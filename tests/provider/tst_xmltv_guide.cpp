@@ -768,11 +768,11 @@ private slots:
         QTest::newRow("general, absolute file")
             << QByteArray("<!ENTITY s SYSTEM \"FILEURL/secret.txt\">") << QByteArray("Titolo &s;")
             << "Titolo";
-        QTest::newRow("general, relative file")
-            << QByteArray("<!ENTITY s SYSTEM \"secret.txt\">") << QByteArray("Titolo &s;")
-            << "Titolo";
+        QTest::newRow("general, relative file") << QByteArray("<!ENTITY s SYSTEM \"secret.txt\">")
+                                                << QByteArray("Titolo &s;") << "Titolo";
         QTest::newRow("parameter, absolute file, its declarations")
-            << QByteArray("<!ENTITY % x SYSTEM \"FILEURL/decls.ent\"> %x; <!ENTITY leaked \"niente\">")
+            << QByteArray(
+                   "<!ENTITY % x SYSTEM \"FILEURL/decls.ent\"> %x; <!ENTITY leaked \"niente\">")
             << QByteArray("Titolo &leaked;") << "Titolo niente";
         QTest::newRow("parameter, relative file, its declarations")
             << QByteArray("<!ENTITY % x SYSTEM \"decls.ent\"> %x; <!ENTITY leaked \"niente\">")
@@ -781,9 +781,8 @@ private slots:
             << QByteArray("<!ENTITY % x PUBLIC \"-//X//EN\" \"FILEURL/decls.ent\"> %x; "
                           "<!ENTITY leaked \"niente\">")
             << QByteArray("Titolo &leaked;") << "Titolo niente";
-        QTest::newRow("general, network")
-            << QByteArray("<!ENTITY s SYSTEM \"NETURL/entity\">") << QByteArray("Titolo &s;")
-            << "Titolo";
+        QTest::newRow("general, network") << QByteArray("<!ENTITY s SYSTEM \"NETURL/entity\">")
+                                          << QByteArray("Titolo &s;") << "Titolo";
         QTest::newRow("parameter, network")
             << QByteArray("<!ENTITY % x SYSTEM \"NETURL/decls\"> %x; <!ENTITY leaked \"niente\">")
             << QByteArray("Titolo &leaked;") << "Titolo niente";
@@ -814,7 +813,8 @@ private slots:
         const QByteArray doc = "<?xml version=\"1.0\"?><!DOCTYPE tv [" + subset +
                                "]><tv><channel id=\"a\"/><programme channel=\"a\" "
                                "start=\"20240501180500 +0000\" stop=\"20240501190000 +0000\">"
-                               "<title>" + title + "</title></programme></tv>";
+                               "<title>" +
+                               title + "</title></programme></tv>";
         const XmlTvLoadResult result = load(doc, {channel(1, "a")});
         QDir::setCurrent(before);
         QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
