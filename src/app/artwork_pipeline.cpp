@@ -67,11 +67,6 @@ bool covers(const CachedArtwork &cached, QSize box)
            cached.image.height() >= needed.height() - 1;
 }
 
-bool isRedirect(int status)
-{
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 } // namespace
 
 ArtworkFailure classifyArtworkAnswer(int httpStatus)
@@ -291,7 +286,7 @@ void ArtworkLoader::finishReply(Download &download)
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 
-    if (isRedirect(status)) {
+    if (redirectguard::isRedirectStatus(status)) {
         const QUrl next = download.url.resolved(
             reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
         if (++download.redirects > m_pipeline.limits().maxRedirects ||

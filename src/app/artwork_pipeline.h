@@ -94,8 +94,9 @@ class ArtworkLoader;
 //
 // Images go out with the provider's User-Agent; the Referer is added only for images on the
 // active provider's own host, so no other host learns which provider the user watches. Redirects
-// to other public hosts are followed; one from a public host to the user's own machine or
-// network, or from https to http, is refused as a failure for good.
+// to other public hosts are followed (from https to http too: an image's address holds no
+// password); one from a public host to the user's own machine or network is refused as a
+// failure for good.
 // Decoded images are kept in memory within a byte budget, least recently used out first. An
 // address whose server answered with a permanent failure (an HTTP 4xx, not an image, too large)
 // is not asked again in this run; one that failed in passing rests (see ArtworkLimits) and is

@@ -121,10 +121,7 @@ QAccessibleInterface *maskedFieldFactory(const QString &, QObject *object)
 
 void installMaskedFieldAccessibility()
 {
-    // The factories installed last are asked first, so this one answers before Qt Quick's.
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
+    // The factories installed last are asked first, so this one answers before Qt Quick's; a
+    // factory installed already is not added twice.
     QAccessible::installFactory(maskedFieldFactory);
 }

@@ -137,9 +137,7 @@ void DownloadTransfer::onMetaData()
         return;
     const int status = statusAttribute.toInt();
     m_connectTimer.stop();
-    const bool redirect =
-        status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-    if (redirect && m_reply->hasRawHeader("Location")) {
+    if (redirectguard::isRedirectStatus(status) && m_reply->hasRawHeader("Location")) {
         followRedirect(status, m_reply->rawHeader("Location"));
         return;
     }

@@ -131,8 +131,10 @@ QString VorniNativeShellState::downloadTargetPath(const VodMovie &movie, const Q
 {
     const QString stem = folder + u'/' + safeFileName(movie.name);
     const QString extension = downloadFileExtension(movie.containerExtension);
+    const QString suffix = u'.' + extension;
     const DownloadFiles::Owner self{listId, movie.id};
-    const DownloadFiles files = m_downloadFiles ? *m_downloadFiles : DownloadFiles();
+    static const DownloadFiles none;
+    const DownloadFiles &files = m_downloadFiles ? *m_downloadFiles : none;
     // Case-blind: on the usual macOS volumes "Film.MKV" and "Film.mkv" are one file.
     const auto heldByAnotherTask = [&](const QString &path) {
         for (auto task = m_downloads.cbegin(); task != m_downloads.cend(); ++task)
@@ -152,14 +154,13 @@ QString VorniNativeShellState::downloadTargetPath(const VodMovie &movie, const Q
     // The movie's own file is replaced, under whichever of its names it has.
     static const QRegularExpression numbered(QStringLiteral(R"(^ \((\d{1,6})\)$)"));
     for (const QString &own : files.pathsOf(self)) {
-        const QString suffix = u'.' + extension;
         if (!own.startsWith(stem) || !own.endsWith(suffix) || !free(own))
             continue;
         const QString between = own.mid(stem.size(), own.size() - stem.size() - suffix.size());
         if (between.isEmpty() || numbered.match(between).hasMatch())
             return own;
     }
-    const QString first = stem + u'.' + extension;
+    const QString first = stem + suffix;
     if (free(first))
         return first;
     for (int number = 2; number < 10000; ++number) {

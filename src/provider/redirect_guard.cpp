@@ -131,18 +131,15 @@ QString tooManyText(const QUrl &address)
         .arg(address.host());
 }
 
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 bool isRedirect(const QNetworkReply *reply)
 {
-    switch (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) {
-    case 301:
-    case 302:
-    case 303:
-    case 307:
-    case 308:
-        return !reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl().isEmpty();
-    default:
-        return false;
-    }
+    return isRedirectStatus(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) &&
+           !reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl().isEmpty();
 }
 
 QCoro::Task<QString> check(QUrl from, QUrl to, Carries carries)

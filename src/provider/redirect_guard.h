@@ -31,7 +31,9 @@ QString unknownHostText(const QUrl &from, const QUrl &to);
 QString otherSchemeText(const QUrl &from, const QUrl &to);
 QString tooManyText(const QUrl &address);
 
-// Whether the answer is a redirect to follow (301, 302, 303, 307, 308 with a Location).
+// The statuses of a redirect to follow: 301, 302, 303, 307, 308.
+bool isRedirectStatus(int status);
+// Whether the answer is a redirect to follow: one of those statuses, with a Location.
 bool isRedirect(const QNetworkReply *reply);
 
 // The rule for one step: empty when `to` may be followed from `from`. An address that carries no

@@ -225,8 +225,7 @@ std::chrono::milliseconds XtreamClient::left(const QDeadlineTimer &deadline)
     return std::chrono::milliseconds(qMax<qint64>(1, deadline.remainingTime()));
 }
 
-QCoro::Task<QNetworkReply *> XtreamClient::send(QString label, QUrl address,
-                                                std::chrono::seconds timeout,
+QCoro::Task<QNetworkReply *> XtreamClient::send(QString label, std::chrono::seconds timeout,
                                                 QNetworkRequest request, QDeadlineTimer deadline,
                                                 std::function<void(QNetworkReply *)> onReply)
 {
@@ -239,7 +238,7 @@ QCoro::Task<QNetworkReply *> XtreamClient::send(QString label, QUrl address,
     if (!followed.refusal.isEmpty())
         throw XtreamException(label + u' ' + followed.refusal);
     if (followed.timedOut)
-        throw XtreamException(timeoutMessage(label, timeout, address));
+        throw XtreamException(timeoutMessage(label, timeout, request.url()));
     if (!followed.reply)
         throw XtreamException(networkErrorMessage(label, QStringLiteral("reply lost")));
     co_return followed.reply;
@@ -253,7 +252,7 @@ QCoro::Task<XtreamClient::RawBody> XtreamClient::getBytes(QString label, QUrl ad
     for (const auto &[name, value] : headers())
         request.setRawHeader(name, value);
     const QDeadlineTimer deadline(scaled(timeout));
-    QPointer<QNetworkReply> reply = co_await send(label, address, timeout, request, deadline);
+    QPointer<QNetworkReply> reply = co_await send(label, timeout, request, deadline);
     const qint64 limit = maxBytes.value_or(m_environment.maxAnswerBytes);
     auto guard = SizeGuard::watch(reply.data(), limit);
     // What the reply holds counts too (it may be decompressed from fewer bytes on the wire).
@@ -304,8 +303,7 @@ QCoro::Task<XtreamClient::RawChunks> XtreamClient::getChunks(QString label, QUrl
     const std::function<void(QNetworkReply *)> smallBuffer = [](QNetworkReply *step) {
         step->setReadBufferSize(kChunkedReadBuffer);
     };
-    QPointer<QNetworkReply> reply =
-        co_await send(label, address, timeout, request, deadline, smallBuffer);
+    QPointer<QNetworkReply> reply = co_await send(label, timeout, request, deadline, smallBuffer);
     const qint64 limit = maxBytes.value_or(m_environment.maxAnswerBytes);
     auto guard = SizeGuard::watch(reply.data(), limit);
     auto chunks = std::make_shared<QList<QByteArray>>();
@@ -375,7 +373,7 @@ XtreamClient::streamGuide(QUrl address, QList<QPair<QByteArray, QByteArray>> con
             step->setReadBufferSize(kChunkedReadBuffer);
         };
         const std::chrono::seconds guideTimeout = kXmlTvTimeout;
-        reply = co_await send(label, address, guideTimeout, request, deadline, smallBuffer);
+        reply = co_await send(label, guideTimeout, request, deadline, smallBuffer);
     } catch (const XtreamException &) {
         failed = std::current_exception();
     }

@@ -203,7 +203,7 @@ private:
                                            QFuture<void> worker);
     // The answer to `request` once its headers are in, redirects followed; throws the refusal,
     // the time-out or the lost reply.
-    QCoro::Task<QNetworkReply *> send(QString label, QUrl address, std::chrono::seconds timeout,
+    QCoro::Task<QNetworkReply *> send(QString label, std::chrono::seconds timeout,
                                       QNetworkRequest request, QDeadlineTimer deadline,
                                       std::function<void(QNetworkReply *)> onReply = {});
     std::chrono::milliseconds scaled(std::chrono::seconds timeout) const;
