@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include "app_window_fixture.h"
 
 // The remote in the application's window: keys sent to the window reach the shell's handler on
@@ -708,6 +709,57 @@ private slots:
         // The remote goes on from the home page's first tile.
         QTest::keyClick(a.window, Qt::Key_Down);
         QCOMPARE(a.shell->tvContentIndex(), compact ? 1 : 3);
+    }
+
+    // The side bar's search buttons and the compact "Menu" say what they are to a screen reader,
+    // and its Press does what a click does.
+    void sideBarButtonsAreNamedAndPressable_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("Reset ricerca") << "resetSearchButton" << "Reset ricerca" << false;
+        QTest::newRow("clear button") << "clearSearchButton" << "Pulisci ricerca" << false;
+        QTest::newRow("Menu") << "menuButton" << "Menu" << true;
+    }
+    void sideBarButtonsAreNamedAndPressable()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, name);
+        QFETCH(bool, compact);
+        FakePlayer *player = nullptr;
+        Application a(recordingPlayer(player));
+        QVERIFY(a.run());
+        const QSize size = compact ? QSize(1000, 650) : QSize(1280, 800);
+        a.window->resize(size);
+        QTRY_COMPARE(a.window->size(), size);
+        NavigationTestAccess::setActiveProfile(*a.shell, providerList());
+        fillCatalogue(*a.shell);
+        QVERIFY(arrive(a, AppSection::home));
+        if (!compact) {
+            QVERIFY(typeInTheSearch(a, compact, "film"));
+            QCOMPARE(a.shell->searchQuery(), QStringLiteral("film"));
+        }
+        QQuickItem *control = a.visibleItem(button);
+        QVERIFY(control);
+
+        QAccessible::setActive(true);
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(node);
+        QCOMPARE(node->text(QAccessible::Name), name);
+        QCOMPARE(node->role(), QAccessible::Button);
+        QAccessibleActionInterface *actions = node->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        if (compact) {
+            QTRY_VERIFY(drawer(a)->property("opened").toBool());
+            QVERIFY(a.shell->menuMode());
+        } else {
+            QTRY_COMPARE(a.shell->searchQuery(), QString());
+            QCOMPARE(a.shell->section(), AppSection::home);
+        }
+        QVERIFY(player->loadedMedia().isEmpty());
     }
 };
 

@@ -27,6 +27,10 @@ Basic.AbstractButton {
     readonly property color iconColor: !enabled ? Theme.secondaryText
                                      : look === "filled" ? Theme.background : Theme.accent
 
+    // Named by its label whenever a screen reader asks, not only when one ran from the start;
+    // its Press is a click (Qt Quick's own answers and does nothing).
+    Accessible.name: text
+    Accessible.onPressAction: button.clicked()
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     padding: 14

@@ -19,6 +19,10 @@ Basic.AbstractButton {
 
     implicitWidth: 40
     implicitHeight: 40
+    // An icon says nothing to a screen reader: the tooltip's text names the button. Its Press is
+    // a click (Qt Quick's own answers and does nothing).
+    Accessible.name: text.length > 0 ? text : toolTipText
+    Accessible.onPressAction: button.clicked()
     focusPolicy: Qt.NoFocus
     hoverEnabled: true
     padding: 0
