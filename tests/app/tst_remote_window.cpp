@@ -1,5 +1,5 @@
-#include <QAccessible>
 #include "app_window_fixture.h"
+#include <QAccessible>
 
 // The remote in the application's window: keys sent to the window reach the shell's handler on
 // every screen, whatever control focus landed on, and do what the key tables say and nothing
@@ -711,6 +711,40 @@ private slots:
         QCOMPARE(a.shell->tvContentIndex(), compact ? 1 : 3);
     }
 
+    // Return in a field of the settings form saves the form and loads the list, as its Part
+    // says, at both sizes.
+    void returnInTheSettingsFormSaves_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1280, 800);
+        QTest::newRow("compact") << QSize(1000, 650);
+    }
+    void returnInTheSettingsFormSaves()
+    {
+        QFETCH(QSize, size);
+        FakePlayer *player = nullptr;
+        Application a(recordingPlayer(player));
+        QVERIFY(a.run());
+        a.window->resize(size);
+        QTRY_COMPARE(a.window->size(), size);
+        QVERIFY(arrive(a, AppSection::settings));
+        QQuickItem *field =
+            a.visibleItem(QStringLiteral("passwordField"))->findChild<QQuickItem *>("input");
+        QVERIFY(field);
+        a.click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        a.shell->titleController()->setProperty("text", QStringLiteral("Casa"));
+        a.shell->serverController()->setProperty("text", m_provider->baseUrl());
+        a.shell->userController()->setProperty("text", QStringLiteral("u"));
+        for (const char letter : {'p', 'w'})
+            QTest::keyClick(a.window, letter);
+        QTest::keyClick(a.window, Qt::Key_Return);
+        QTRY_COMPARE(a.shell->profiles().size(), 1);
+        QCOMPARE(a.shell->profiles().constFirst().title, QStringLiteral("Casa"));
+        QCOMPARE(a.shell->profiles().constFirst().password, QStringLiteral("pw"));
+        QVERIFY(player->loadedMedia().isEmpty());
+    }
+
     // The side bar's search buttons and the compact "Menu" say what they are to a screen reader,
     // and its Press does what a click does.
     void sideBarButtonsAreNamedAndPressable_data()
@@ -718,9 +752,12 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("compact");
-        QTest::newRow("Reset ricerca") << "resetSearchButton" << "Reset ricerca" << false;
-        QTest::newRow("clear button") << "clearSearchButton" << "Pulisci ricerca" << false;
-        QTest::newRow("Menu") << "menuButton" << "Menu" << true;
+        QTest::newRow("Reset ricerca") << "resetSearchButton"
+                                       << "Reset ricerca" << false;
+        QTest::newRow("clear button") << "clearSearchButton"
+                                      << "Pulisci ricerca" << false;
+        QTest::newRow("Menu") << "menuButton"
+                              << "Menu" << true;
     }
     void sideBarButtonsAreNamedAndPressable()
     {
