@@ -65,6 +65,7 @@ QCoro::Task<> VorniNativeShellState::changeSection(AppSection section)
 
     ShellGuard guard(this);
     if (m_player && !m_player->loadedMedia().isEmpty()) {
+        m_reconnecting = false;
         try {
             co_await m_player->stop();
         } catch (const std::exception &) {

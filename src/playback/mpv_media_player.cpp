@@ -53,6 +53,15 @@ constexpr ObservedProperty kObserved[] = {
     {ObservedEofReached, "eof-reached"},
 };
 
+// What the status says when a stream broke without an error of the engine and could not be
+// brought back.
+QString breakText(StreamRecovery::Break kind)
+{
+    return kind == StreamRecovery::Break::Stalled ? QStringLiteral("nessun dato dal flusso da %1 s")
+                                                        .arg(StreamRecovery::kStallLimitMs / 1000)
+                                                  : QStringLiteral("il flusso si è interrotto");
+}
+
 QString startFailure(const QString &cause)
 {
     return QStringLiteral("Impossibile avviare libmpv: ") + cause;
@@ -102,6 +111,12 @@ MpvMediaPlayer::MpvMediaPlayer(QObject *parent) : MpvMediaPlayer(Options{}, pare
 MpvMediaPlayer::MpvMediaPlayer(Options options, QObject *parent)
     : MediaPlayer(parent), m_options(std::move(options))
 {
+    m_clock.start();
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &MpvMediaPlayer::reopenWatched);
+    // Checked once a second: a stall is judged in whole seconds anyway.
+    m_stallTimer.setInterval(1000);
+    connect(&m_stallTimer, &QTimer::timeout, this, &MpvMediaPlayer::checkStall);
 }
 
 void MpvMediaPlayer::prepare()
@@ -162,8 +177,21 @@ void MpvMediaPlayer::start()
     // position: Play can start it over, and the slider can take it back. Without this libmpv
     // unloads it and goes idle, and nothing is left to play.
     set("keep-open", QStringLiteral("yes"));
-    set("hwdec", QStringLiteral("no"));
-    set("gpu-hwdec-interop", QStringLiteral("no"));
+    // The machine's video decoder where it has a safe one; libmpv falls back to decoding in
+    // software by itself when there is none, or when it fails on a stream.
+    set("hwdec", QStringLiteral("auto-safe"));
+    // Network streams: libavformat takes a dropped HTTP connection up again by itself, but only
+    // briefly (a longer outage is the player's to handle, telling the user), a silent server
+    // is given up after 10 s, and the demuxer keeps a cache sized for live television.
+    set("network-timeout", QStringLiteral("10"));
+    set("stream-lavf-o",
+        QStringLiteral(
+            "reconnect=1,reconnect_streamed=1,"
+            "reconnect_on_network_error=1,reconnect_on_http_error=5xx,reconnect_delay_max=2"));
+    set("cache", QStringLiteral("yes"));
+    set("demuxer-max-bytes", QStringLiteral("64MiB"));
+    set("demuxer-max-back-bytes", QStringLiteral("16MiB"));
+    set("demuxer-readahead-secs", QStringLiteral("20"));
     // No "force-window": with no render context yet libmpv fails to open its output at start,
     // reports that as an error and switches the option off again.
     set("vo", m_options.videoOutput);
@@ -227,6 +255,7 @@ void MpvMediaPlayer::dispose()
 {
     m_disposed = true;
     ++m_openTicket;
+    forgetWatched();
     if (!m_core)
         return;
     m_core->setOwner(nullptr);
@@ -309,6 +338,8 @@ QCoro::Task<> MpvMediaPlayer::open(PlayerMedia media)
         m_secrets.insert(media.secret);
     ++m_generation;
     m_stopped = false;
+    forgetWatched();
+    m_watched = media;
     setLoadedMediaState({media.address});
     if (waitsForRenderer()) {
         // Loaded before the picture exists, the file would play without one.
@@ -432,6 +463,7 @@ void MpvMediaPlayer::setVideoItemShown(const QObject *item, bool shown)
 QCoro::Task<> MpvMediaPlayer::stop()
 {
     ++m_openTicket;
+    forgetWatched();
     if (!m_core)
         co_return;
     const quint64 generation = m_generation;
@@ -460,6 +492,18 @@ QCoro::Task<> MpvMediaPlayer::stop()
 
 QCoro::Task<> MpvMediaPlayer::play()
 {
+    if (m_retryTimer.isActive()) {
+        // Reconnecting: Play tries at once.
+        m_retryTimer.stop();
+        reopenWatched();
+        co_return;
+    }
+    if (m_watched && m_fileSent && !m_current && !m_pending && !m_stopped) {
+        // The file failed: Play tries it again, where it was.
+        m_reopenAtMs = m_lastShape.live ? 0 : m_lastShape.positionMs;
+        reopenWatched();
+        co_return;
+    }
     if (m_atEnd && m_current) {
         // At its end libmpv goes back to pause at once when unpaused: a movie starts over from
         // its beginning, and a stream that cannot go back (a live channel that stopped
@@ -477,6 +521,11 @@ QCoro::Task<> MpvMediaPlayer::play()
 
 QCoro::Task<> MpvMediaPlayer::pause()
 {
+    if (m_recovery.reconnecting()) {
+        m_retryTimer.stop();
+        m_recovery.abandon();
+        emit reconnectingAbandoned();
+    }
     co_await setMpvProperty("pause", true);
 }
 
@@ -545,9 +594,95 @@ void MpvMediaPlayer::drainEvents()
     }
     if (m_failedEnd) {
         const int error = *std::exchange(m_failedEnd, std::nullopt);
-        reportError(m_lastErrorLine.isEmpty() ? QString::fromUtf8(libmpv().errorString(error))
-                                              : std::exchange(m_lastErrorLine, {}));
+        const QString message = m_lastErrorLine.isEmpty()
+                                    ? QString::fromUtf8(libmpv().errorString(error))
+                                    : std::exchange(m_lastErrorLine, {});
+        if (!handleBreak(StreamRecovery::Break::Failed, message))
+            reportError(message);
     }
+    if (std::exchange(m_endReached, false) && m_atEnd)
+        handleBreak(StreamRecovery::Break::Ended, {});
+}
+
+bool MpvMediaPlayer::isLive() const
+{
+    return (m_watched && m_watched->live) || !m_seekable || duration() <= 0;
+}
+
+void MpvMediaPlayer::forgetWatched()
+{
+    m_watched.reset();
+    m_recovery.reset();
+    m_retryTimer.stop();
+    m_stallTimer.stop();
+    m_endReached = false;
+    m_lastShape = {};
+}
+
+void MpvMediaPlayer::notePlaying()
+{
+    if (!m_watched)
+        return;
+    const qint64 now = m_clock.elapsed();
+    m_lastProgressMs = now;
+    m_lastShape = {isLive(), position(), duration()};
+    if (!m_stallTimer.isActive())
+        m_stallTimer.start();
+    if (m_recovery.playing(position(), now))
+        emit reconnected();
+}
+
+bool MpvMediaPlayer::handleBreak(StreamRecovery::Break kind, const QString &cause)
+{
+    if (!m_watched || m_stopped || !m_core)
+        return false;
+    const StreamRecovery::Decision decision =
+        m_recovery.broke(kind, m_lastShape, m_clock.elapsed());
+    switch (decision.verdict) {
+    case StreamRecovery::Verdict::NotWatched:
+        return false;
+    case StreamRecovery::Verdict::Finished:
+        m_stallTimer.stop();
+        return true;
+    case StreamRecovery::Verdict::GiveUp:
+        m_stallTimer.stop();
+        m_retryTimer.stop();
+        reportError(cause.isEmpty() ? breakText(kind) : cause);
+        return true;
+    case StreamRecovery::Verdict::Reopen:
+        m_stallTimer.stop();
+        m_reopenAtMs = decision.reopen.startMs;
+        m_retryTimer.start(decision.reopen.pauseMs);
+        emit reconnecting(decision.reopen.attempt, StreamRecovery::kAttempts,
+                          maskSecrets(m_watched->address));
+        return true;
+    }
+    return false;
+}
+
+void MpvMediaPlayer::reopenWatched()
+{
+    if (!m_watched || !m_core)
+        return;
+    // An attempt that brings no picture within the stall limit is a failed one.
+    m_lastProgressMs = m_clock.elapsed();
+    m_stallTimer.start();
+    loadDetached(*m_watched, m_reopenAtMs, false);
+}
+
+void MpvMediaPlayer::checkStall()
+{
+    const qint64 now = m_clock.elapsed();
+    // Time spent paused, at the end or waiting for the next attempt is no stall.
+    if (!m_watched || m_paused || m_stopped || m_atEnd || m_retryTimer.isActive()) {
+        m_lastProgressMs = now;
+        return;
+    }
+    if (now - m_lastProgressMs < StreamRecovery::kStallLimitMs)
+        return;
+    m_lastProgressMs = now;
+    if (!handleBreak(StreamRecovery::Break::Stalled, {}))
+        m_stallTimer.stop();
 }
 
 void MpvMediaPlayer::handleEvent(const mpv_event &event)
@@ -572,7 +707,10 @@ void MpvMediaPlayer::handleEvent(const mpv_event &event)
         // Even its error lines are no failure by themselves (a refused jump, a missing picture
         // output): only a file that fails is, and its latest error line says why.
         const QString text = maskSecrets(QString::fromUtf8(message->text).trimmed());
-        if (message->log_level <= MPV_LOG_LEVEL_ERROR) {
+        // Looking for a hardware decoder the machine lacks fails loudly, then decodes in
+        // software: no cause of anything.
+        const bool decoderProbe = text.startsWith(QLatin1String("AVHWDeviceContext:"));
+        if (message->log_level <= MPV_LOG_LEVEL_ERROR && !decoderProbe) {
             m_lastErrorLine = text;
             qCInfo(lcPlayback).noquote() << message->prefix << text;
         } else {
@@ -582,6 +720,12 @@ void MpvMediaPlayer::handleEvent(const mpv_event &event)
     }
     case MPV_EVENT_START_FILE:
         m_lastErrorLine.clear();
+        m_fileRestarted = false;
+        return;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        // The first picture (or sound) of the file, or after a jump.
+        m_fileRestarted = true;
+        notePlaying();
         return;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
@@ -614,6 +758,8 @@ void MpvMediaPlayer::handlePropertyChange(quint64 id, const mpv_node *node, int 
         return;
     case ObservedTimePos:
         setPositionState(secondsToMs(value));
+        if (m_fileRestarted && !m_paused && value.isValid())
+            notePlaying();
         return;
     case ObservedDuration:
         setDurationState(secondsToMs(value));
@@ -652,6 +798,8 @@ void MpvMediaPlayer::handlePropertyChange(quint64 id, const mpv_node *node, int 
         return;
     case ObservedEofReached:
         m_atEnd = value.toBool();
+        if (m_atEnd)
+            m_endReached = true;
         return;
     case ObservedDisplayWidth:
     case ObservedDisplayHeight: {

@@ -1,16 +1,19 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QSet>
 #include <QSizeF>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
 
 #include "media_player.h"
+#include "stream_recovery.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcPlayback)
 
@@ -103,6 +106,15 @@ private:
     void handleEvent(const mpv_event &event);
     void handlePropertyChange(quint64 id, const mpv_node *value, int format);
     void reportError(const QString &text);
+    // A break of the stream being watched: true when the player deals with it (opens the
+    // stream again, or reports that it gave up), false when it is to be told as it is.
+    bool handleBreak(StreamRecovery::Break kind, const QString &cause);
+    void reopenWatched();
+    void checkStall();
+    void notePlaying();
+    // Forgets the stream being watched and any reconnection of it.
+    void forgetWatched();
+    bool isLive() const;
     void updatePlaying();
     void updateTracks();
     void finishAllReplies();
@@ -133,6 +145,21 @@ private:
     // A file ended in failure; reported once its log lines are read (libmpv hands out events
     // before the log lines written ahead of them).
     std::optional<int> m_failedEnd;
+
+    // What the user chose to watch, opened again when it breaks.
+    std::optional<PlayerMedia> m_watched;
+    StreamRecovery m_recovery;
+    QTimer m_retryTimer;
+    QTimer m_stallTimer;
+    QElapsedTimer m_clock;
+    qint64 m_reopenAtMs = 0;
+    // The watched media as it last played: what a break that follows is judged on.
+    StreamRecovery::Shape m_lastShape;
+    qint64 m_lastProgressMs = 0;
+    // The current file has started playing (libmpv restarted playback since it began).
+    bool m_fileRestarted = false;
+    // The loaded file reached its end; judged once its events are all read.
+    bool m_endReached = false;
 
     // Observed engine state.
     bool m_paused = false;

@@ -41,7 +41,7 @@ std::optional<QString> catchupAddress(const XtreamProfile &profile,
 
 bool onAirAt(const EpgProgramme &programme, const QDateTime &now)
 {
-    return programme.start && programme.end && *programme.start < now && *programme.end > now;
+    return programme.start && programme.end && *programme.start<now && * programme.end> now;
 }
 
 } // namespace
@@ -54,21 +54,23 @@ HttpHeaders VorniNativeShellState::playerHeaders() const
             {"Referer", (m_activeProfile->baseUrl() + u'/').toUtf8()}};
 }
 
-QCoro::Task<bool> VorniNativeShellState::openMedia(QString address, QString title)
+QCoro::Task<bool> VorniNativeShellState::openMedia(QString address, QString title, bool live)
 {
     update([&] {
         m_nowPlayingTitle = title;
         m_status = QStringLiteral("Apertura: ") + title;
     });
-    co_return co_await openPlayerMedia(std::move(address));
+    co_return co_await openPlayerMedia(std::move(address), live);
 }
 
-QCoro::Task<bool> VorniNativeShellState::openPlayerMedia(QString address)
+QCoro::Task<bool> VorniNativeShellState::openPlayerMedia(QString address, bool live)
 {
     if (!m_player)
         co_return false;
+    // A new choice: whatever the player was bringing back is not wanted any more.
+    m_reconnecting = false;
     PlayerMedia media{address, playerHeaders(),
-                      m_activeProfile ? m_activeProfile->password : QString()};
+                      m_activeProfile ? m_activeProfile->password : QString(), live};
     // A refusal of the open is not caught: it ends the play method that asked.
     co_await m_player->open(std::move(media));
     co_return true;
@@ -94,21 +96,22 @@ QCoro::Task<> VorniNativeShellState::playLive(LiveChannel channel)
         traceTv(QStringLiteral("try live container=") + candidate.liveContainer +
                 QStringLiteral(" channel=") + channel.name);
         const QString address = liveAddress(candidate, m_environment.client, channel);
-        const bool ok = co_await openMedia(address, channel.name);
+        const bool ok = co_await openMedia(address, channel.name, true);
         if (!guard.mounted())
             co_return;
         if (ok) {
             enterFullscreenOnPhonePlayback();
             update([&] {
-                m_status = QStringLiteral("In riproduzione: ") + channel.name + QStringLiteral(" (") +
-                           candidate.liveContainer.toUpper() + u')';
+                m_status = QStringLiteral("In riproduzione: ") + channel.name +
+                           QStringLiteral(" (") + candidate.liveContainer.toUpper() + u')';
             });
             opened = true;
             break;
         }
     }
     if (!opened)
-        update([&] { m_status = QStringLiteral("Riproduzione live non riuscita: ") + channel.name; });
+        update(
+            [&] { m_status = QStringLiteral("Riproduzione live non riuscita: ") + channel.name; });
     loadShortEpg(channel);
 }
 
@@ -131,11 +134,10 @@ QCoro::Task<> VorniNativeShellState::playEpisode(SeriesEpisode episode)
     if (!m_activeProfile)
         co_return;
     const ShellGuard guard(this);
-    const QString title =
-        m_selectedSeries ? m_selectedSeries->name + QStringLiteral(" - ") + episode.title
-                         : episode.title;
-    const QString address =
-        episodeAddress(*m_activeProfile, m_environment.client, episode);
+    const QString title = m_selectedSeries
+                              ? m_selectedSeries->name + QStringLiteral(" - ") + episode.title
+                              : episode.title;
+    const QString address = episodeAddress(*m_activeProfile, m_environment.client, episode);
     const bool ok = co_await openMedia(address, title);
     if (ok) {
         enterFullscreenOnPhonePlayback();
@@ -183,6 +185,7 @@ QCoro::Task<> VorniNativeShellState::openLiveProgrammeFromGuide(LiveChannel chan
 QCoro::Task<> VorniNativeShellState::closePlayer()
 {
     const ShellGuard guard(this);
+    m_reconnecting = false;
     if (m_player && !m_player->loadedMedia().isEmpty())
         co_await m_player->stop();
     if (!guard.mounted())
@@ -250,5 +253,36 @@ void VorniNativeShellState::enterFullscreenOnPhonePlayback()
     // desktops only, where there is nothing to do.
 }
 
-void VorniNativeShellState::leavePlayerFocusMode() { setPlayerFocusMode(false); }
+void VorniNativeShellState::leavePlayerFocusMode()
+{
+    setPlayerFocusMode(false);
+}
 
+void VorniNativeShellState::showReconnecting(int attempt, int attempts, const QString &address)
+{
+    if (!mounted())
+        return;
+    m_reconnecting = true;
+    const QString count = QString::number(attempt) + u'/' + QString::number(attempts);
+    traceTv(QStringLiteral("reconnect attempt=") + count + QStringLiteral(" url=") + address);
+    update([&] {
+        m_status = QStringLiteral("Riconnessione: ") + m_nowPlayingTitle + QStringLiteral(" (") +
+                   count + u')';
+    });
+}
+
+void VorniNativeShellState::showReconnected()
+{
+    if (!mounted())
+        return;
+    m_reconnecting = false;
+    update([&] { m_status = QStringLiteral("In riproduzione"); });
+}
+
+void VorniNativeShellState::showReconnectingAbandoned()
+{
+    if (!mounted())
+        return;
+    m_reconnecting = false;
+    update([&] { m_status = QStringLiteral("In pausa"); });
+}

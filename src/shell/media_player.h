@@ -58,6 +58,9 @@ struct PlayerMedia {
     // Hidden from every error text the engine reports from now on (the account's password is
     // part of stream addresses, and engines quote addresses in their errors).
     QString secret;
+    // A channel on the air: when it breaks it is taken up again at what is on the air, never
+    // at a position.
+    bool live = false;
 };
 
 // The application's one media player, as the shell and the views see it. The libmpv
@@ -125,6 +128,13 @@ signals:
     void volumeChanged(double volume);
     void loadedMediaChanged();
     void tracksChanged();
+    // The stream being watched broke and the player opens it again by itself: try `attempt` of
+    // `attempts`. `address` is the stream's, with its secrets hidden.
+    void reconnecting(int attempt, int attempts, const QString &address);
+    // Frames flow again after reconnecting.
+    void reconnected();
+    // The user paused while the player was reconnecting: it tries no more.
+    void reconnectingAbandoned();
 
 protected:
     // The implementation reports its engine's state through these; each announces real

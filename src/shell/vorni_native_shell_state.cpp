@@ -51,6 +51,7 @@ VorniNativeShellState::VorniNativeShellState(ShellEnvironment environment, QObje
                                        [this](const QString &message) {
                                            if (!mounted())
                                                return;
+                                           m_reconnecting = false;
                                            update([&] {
                                                m_status = QStringLiteral("Player error: ") + message;
                                            });
@@ -59,11 +60,20 @@ VorniNativeShellState::VorniNativeShellState(ShellEnvironment environment, QObje
             connect(m_player.get(), &MediaPlayer::playingChanged, this, [this](bool playing) {
                 if (!mounted())
                     return;
+                // While the player brings a stream back, its pauses and restarts are its own.
+                if (m_reconnecting)
+                    return;
                 update([&] {
                     m_status = playing ? QStringLiteral("In riproduzione")
                                        : QStringLiteral("In pausa");
                 });
             }));
+        m_subscriptions.append(connect(m_player.get(), &MediaPlayer::reconnecting, this,
+                                       &VorniNativeShellState::showReconnecting));
+        m_subscriptions.append(connect(m_player.get(), &MediaPlayer::reconnected, this,
+                                       &VorniNativeShellState::showReconnected));
+        m_subscriptions.append(connect(m_player.get(), &MediaPlayer::reconnectingAbandoned, this,
+                                       &VorniNativeShellState::showReconnectingAbandoned));
     }
 
     // 5. The native host's channel.

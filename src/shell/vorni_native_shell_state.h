@@ -589,8 +589,14 @@ private:
     std::optional<QString> m_unreadableProfiles;
 
     // ---- Private members of playback ----
-    QCoro::Task<bool> openMedia(QString address, QString title);
-    QCoro::Task<bool> openPlayerMedia(QString address);
+    // `live`: a channel on the air, which the player takes up again at what is on the air when
+    // it breaks.
+    QCoro::Task<bool> openMedia(QString address, QString title, bool live = false);
+    QCoro::Task<bool> openPlayerMedia(QString address, bool live = false);
+    // What the player says while it brings a broken stream back.
+    void showReconnecting(int attempt, int attempts, const QString &address);
+    void showReconnected();
+    void showReconnectingAbandoned();
     void enterFullscreenOnPhonePlayback();
     // Leaving the player focus mode: to be the navigation's switch, which also leaves the
     // window's full screen.
@@ -725,6 +731,8 @@ private:
     bool m_loadingSeries = false;
     bool m_loadingGuide = false;
     bool m_playerFocusMode = false;
+    // The player is bringing the stream back: its pauses and restarts are not the user's.
+    bool m_reconnecting = false;
 };
 
 // "If mounted": taken before a wait, asked after it.

@@ -21,11 +21,11 @@ QStringList tone(int seconds)
 const QStringList kPicture = picture(6);
 const QStringList kTone = tone(6);
 constexpr int kShortSeconds = 2;
-const QStringList kCodecs{QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                          QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+const QStringList kCodecs{QStringLiteral("-c:v"),     QStringLiteral("libx264"),
+                          QStringLiteral("-preset"),  QStringLiteral("ultrafast"),
                           QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                          QStringLiteral("-g"), QStringLiteral("25"),
-                          QStringLiteral("-c:a"), QStringLiteral("aac")};
+                          QStringLiteral("-g"),       QStringLiteral("25"),
+                          QStringLiteral("-c:a"),     QStringLiteral("aac")};
 } // namespace
 
 TestMedia::TestMedia() = default;
@@ -58,10 +58,34 @@ QString TestMedia::liveHls()
                             QStringLiteral("-hls_time"), QStringLiteral("1"),
                             QStringLiteral("-hls_list_size"), QStringLiteral("0"),
                             QStringLiteral("-hls_flags"), QStringLiteral("omit_endlist"),
-                            QStringLiteral("-hls_segment_filename"),
-                            QStringLiteral("live%03d.ts"), QStringLiteral("live.m3u8")}))
+                            QStringLiteral("-hls_segment_filename"), QStringLiteral("live%03d.ts"),
+                            QStringLiteral("live.m3u8")}))
         return {};
     return playlist;
+}
+
+QStringList TestMedia::liveSegments()
+{
+    constexpr int kSeconds = 120;
+    const QDir folder(m_dir.path());
+    auto made = [&folder] {
+        return folder.entryList({QStringLiteral("broadcast*.ts")}, QDir::Files, QDir::Name);
+    };
+    if (made().size() != kSeconds &&
+        !ffmpeg(picture(kSeconds) + tone(kSeconds) + kCodecs +
+                QStringList{QStringLiteral("-f"), QStringLiteral("segment"),
+                            QStringLiteral("-segment_time"), QStringLiteral("1"),
+                            QStringLiteral("-segment_format"), QStringLiteral("mpegts"),
+                            QStringLiteral("broadcast%03d.ts")}))
+        return {};
+    QStringList files;
+    for (const QString &name : made())
+        files << folder.filePath(name);
+    if (files.size() != kSeconds) {
+        m_error = QStringLiteral("ffmpeg made %1 segments of %2").arg(files.size()).arg(kSeconds);
+        return {};
+    }
+    return files;
 }
 
 QString TestMedia::transportStream()
@@ -77,10 +101,10 @@ QString TestMedia::transportStream()
 QString TestMedia::mp4()
 {
     const QString file = m_dir.filePath(QStringLiteral("movie.mp4"));
-    if (QFile::exists(file) || ffmpeg(kPicture + kTone + kCodecs +
-                                      QStringList{QStringLiteral("-movflags"),
-                                                  QStringLiteral("+faststart"),
-                                                  QStringLiteral("movie.mp4")}))
+    if (QFile::exists(file) ||
+        ffmpeg(kPicture + kTone + kCodecs +
+               QStringList{QStringLiteral("-movflags"), QStringLiteral("+faststart"),
+                           QStringLiteral("movie.mp4")}))
         return file;
     return {};
 }
@@ -123,9 +147,8 @@ QString TestMedia::mkvWithTracks()
                                  QStringLiteral("sine=frequency=880:duration=6")};
     if (!ffmpeg(kPicture + kTone + secondTone +
                 QStringList{QStringLiteral("-i"), QStringLiteral("tracks.srt"),
-                            QStringLiteral("-map"), QStringLiteral("0:v"),
-                            QStringLiteral("-map"), QStringLiteral("1:a"),
-                            QStringLiteral("-map"), QStringLiteral("2:a"),
+                            QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"),
+                            QStringLiteral("1:a"), QStringLiteral("-map"), QStringLiteral("2:a"),
                             QStringLiteral("-map"), QStringLiteral("3:s")} +
                 kCodecs +
                 QStringList{QStringLiteral("-c:s"), QStringLiteral("srt"),
@@ -141,9 +164,14 @@ QString TestMedia::mkvWithTracks()
 
 void TestMedia::serve(FakeProvider &provider, const QHash<QString, QString> &aliases) const
 {
+    provider.setHandler(handler(aliases));
+}
+
+std::function<std::optional<FakeResponse>(const RecordedRequest &)>
+TestMedia::handler(const QHash<QString, QString> &aliases) const
+{
     const QString folder = m_dir.path();
-    provider.setHandler([folder, aliases](const RecordedRequest &request)
-                            -> std::optional<FakeResponse> {
+    return [folder, aliases](const RecordedRequest &request) -> std::optional<FakeResponse> {
         const QString requested = QFileInfo(request.path).fileName();
         const QString name = aliases.value(requested, requested);
         const QString path = QDir(folder).filePath(name);
@@ -159,5 +187,5 @@ void TestMedia::serve(FakeProvider &provider, const QHash<QString, QString> &ali
         else if (name.endsWith(QLatin1String(".mkv")))
             type = "video/x-matroska";
         return FakeProvider::file(path, type);
-    });
+    };
 }

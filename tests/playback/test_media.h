@@ -2,9 +2,13 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
-class FakeProvider;
+#include <functional>
+#include <optional>
+
+#include "fake_provider.h"
 
 // Small media made with ffmpeg at test time in a temporary folder: a moving test picture with
 // a tone, a few seconds long.
@@ -17,6 +21,9 @@ public:
     // Each returns the file's path, or an empty text (with the reason in error()) on failure.
     // An HLS playlist with one-second segments and no end mark, as a live channel serves it.
     QString liveHls();
+    // The segments of a two-minute broadcast, one second each, time stamps running on from one
+    // to the next: what a live channel's playlist lists a few of at a time.
+    QStringList liveSegments();
     QString transportStream();
     QString mp4();
     // The same picture and tone, two seconds long: quick to play to the end.
@@ -31,6 +38,9 @@ public:
     // names (so a playlist's relative segment addresses resolve). `aliases` maps a requested
     // file name (a stream address's "1.m3u8") to a file of the folder ("live.m3u8").
     void serve(FakeProvider &provider, const QHash<QString, QString> &aliases = {}) const;
+    // The same, as a handler to put behind others.
+    std::function<std::optional<FakeResponse>(const RecordedRequest &)>
+    handler(const QHash<QString, QString> &aliases = {}) const;
 
 private:
     bool ffmpeg(const QStringList &arguments);
