@@ -65,7 +65,6 @@ QCoro::Task<> VorniNativeShellState::changeSection(AppSection section)
 
     ShellGuard guard(this);
     if (m_player && !m_player->loadedMedia().isEmpty()) {
-        m_reconnecting = false;
         try {
             co_await m_player->stop();
         } catch (const std::exception &) {
@@ -73,6 +72,7 @@ QCoro::Task<> VorniNativeShellState::changeSection(AppSection section)
         }
         if (!guard.mounted())
             co_return;
+        m_reconnecting = false;
     }
 
     if (m_playerFocusMode)

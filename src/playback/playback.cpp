@@ -185,11 +185,12 @@ QCoro::Task<> VorniNativeShellState::openLiveProgrammeFromGuide(LiveChannel chan
 QCoro::Task<> VorniNativeShellState::closePlayer()
 {
     const ShellGuard guard(this);
-    m_reconnecting = false;
     if (m_player && !m_player->loadedMedia().isEmpty())
         co_await m_player->stop();
     if (!guard.mounted())
         co_return;
+    // Only now: the stop's own report of the pause is no news either.
+    m_reconnecting = false;
     leavePlayerFocusMode();
     update([&] {
         m_nowPlayingTitle = QStringLiteral("Scegli qualcosa da guardare.");

@@ -5,8 +5,10 @@
 #include <QCoro/QCoroTask>
 
 #include "fake_provider.h"
+#include "live_feed.h"
 #include "mpv_media_player.h"
 #include "refusal.h"
+#include "stream_recovery.h"
 #include "test_media.h"
 #include "trace.h"
 #include "vorni_native_shell_state.h"
@@ -72,6 +74,9 @@ private:
     TestMedia m_media;
     FakeProvider m_provider;
     const QString m_password = QStringLiteral("p@ss/w0rd");
+    // Channel 8 of the list, on the air as a live HLS broadcast (the path as the provider reads
+    // it, the password decoded).
+    LiveHlsFeed m_feed{QStringLiteral("/live/utente/p@ss/w0rd/8")};
 
     XtreamProfile profile(const QString &container) const
     {
@@ -112,15 +117,24 @@ private slots:
         QVERIFY2(!m_media.liveHls().isEmpty(), qPrintable(m_media.error()));
         QVERIFY2(!m_media.transportStream().isEmpty(), qPrintable(m_media.error()));
         QVERIFY2(!m_media.mkvWithTracks().isEmpty(), qPrintable(m_media.error()));
+        QVERIFY2(m_feed.prepare(m_media), qPrintable(m_media.error()));
         QVERIFY(m_provider.listen());
-        m_media.serve(m_provider, {{QStringLiteral("7.m3u8"), QStringLiteral("live.m3u8")},
-                                   {QStringLiteral("7.ts"), QStringLiteral("stream.ts")}});
-        m_provider.setRequiredHeaders(
-            {{"User-Agent", "VLC/3.0.20 LibVLC/3.0.20"},
-             {"Referer", (m_provider.baseUrl() + "/").toUtf8()}});
+        const auto files = m_media.handler({{QStringLiteral("7.m3u8"), QStringLiteral("live.m3u8")},
+                                            {QStringLiteral("7.ts"), QStringLiteral("stream.ts")}});
+        m_provider.setHandler([this, files](const RecordedRequest &request) {
+            if (std::optional<FakeResponse> live = m_feed.answer(request))
+                return live;
+            return files(request);
+        });
+        m_provider.setRequiredHeaders({{"User-Agent", "VLC/3.0.20 LibVLC/3.0.20"},
+                                       {"Referer", (m_provider.baseUrl() + "/").toUtf8()}});
     }
 
-    void init() { g_trace.clear(); }
+    void init()
+    {
+        g_trace.clear();
+        m_feed.putOnAir();
+    }
 
     void playsLiveChannelsWithTheHeaders_data()
     {
@@ -160,8 +174,8 @@ private slots:
         QCoro::waitFor(shell->player()->play());
         QTRY_COMPARE(shell->status(), QStringLiteral("In riproduzione"));
         QTest::qWait(300);
-        QCOMPARE(log.texts, (QStringList{QStringLiteral("In pausa"),
-                                         QStringLiteral("In riproduzione")}));
+        QCOMPARE(log.texts,
+                 (QStringList{QStringLiteral("In pausa"), QStringLiteral("In riproduzione")}));
     }
 
     void playsLiveWithNoPlayerCardOnScreen()
@@ -231,8 +245,8 @@ private slots:
         QTest::addColumn<QStringList>("tried");
         QTest::newRow("ts first") << QStringLiteral("ts")
                                   << QStringList{QStringLiteral("ts"), QStringLiteral("m3u8")};
-        QTest::newRow("m3u8 first") << QStringLiteral("m3u8")
-                                    << QStringList{QStringLiteral("m3u8"), QStringLiteral("ts")};
+        QTest::newRow("m3u8 first")
+            << QStringLiteral("m3u8") << QStringList{QStringLiteral("m3u8"), QStringLiteral("ts")};
     }
     void withoutAPlayerEveryCandidateIsTried()
     {
@@ -367,11 +381,11 @@ private slots:
 
         // A file with two audio tracks and a subtitle track, opened the way the card's player is.
         MediaPlayer *player = shell->player();
-        QCoro::waitFor(player->open(PlayerMedia{
-            m_provider.baseUrl() + "/movie/u/p/tracks.mkv",
-            {{"User-Agent", "VLC/3.0.20 LibVLC/3.0.20"},
-             {"Referer", (m_provider.baseUrl() + "/").toUtf8()}},
-            {}}));
+        QCoro::waitFor(
+            player->open(PlayerMedia{m_provider.baseUrl() + "/movie/u/p/tracks.mkv",
+                                     {{"User-Agent", "VLC/3.0.20 LibVLC/3.0.20"},
+                                      {"Referer", (m_provider.baseUrl() + "/").toUtf8()}},
+                                     {}}));
         QTRY_COMPARE_WITH_TIMEOUT(player->audioTracks().size(), 2, 10000);
         QStringList labels;
         for (const MediaTrack &track : player->audioTracks())
@@ -385,8 +399,8 @@ private slots:
         QCOMPARE(shell->status(), QStringLiteral("Sottotitoli: #no"));
         QTRY_COMPARE(player->currentSubtitleTrack().id, QStringLiteral("no"));
         QCoro::waitFor(shell->selectSubtitleTrack(player->subtitleTracks().at(0)));
-        QCOMPARE(shell->status(), QStringLiteral("Sottotitoli: ita - #") +
-                                      player->subtitleTracks().at(0).id);
+        QCOMPARE(shell->status(),
+                 QStringLiteral("Sottotitoli: ita - #") + player->subtitleTracks().at(0).id);
         QTRY_COMPARE(player->currentSubtitleTrack().id, player->subtitleTracks().at(0).id);
     }
 
@@ -396,11 +410,26 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("label");
-        QTest::newRow("all") << "2" << "English" << "eng" << "English - eng - #2";
-        QTest::newRow("auto") << "auto" << "" << "" << "#auto";
-        QTest::newRow("off") << "no" << "" << "" << "#no";
-        QTest::newRow("language only") << "3" << "" << "ita" << "ita - #3";
-        QTest::newRow("nothing") << "" << "" << "" << "Auto";
+        QTest::newRow("all") << "2"
+                             << "English"
+                             << "eng"
+                             << "English - eng - #2";
+        QTest::newRow("auto") << "auto"
+                              << ""
+                              << ""
+                              << "#auto";
+        QTest::newRow("off") << "no"
+                             << ""
+                             << ""
+                             << "#no";
+        QTest::newRow("language only") << "3"
+                                       << ""
+                                       << "ita"
+                                       << "ita - #3";
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << ""
+                                 << "Auto";
     }
     void trackLabels()
     {
@@ -411,14 +440,80 @@ private slots:
         QCOMPARE(VorniNativeShellState::trackLabel(MediaTrack{id, title, language}), label);
     }
 
+    // A channel off the air for a while, for good, or until the user closes the player.
+    void aBrokenChannelIsToldWhileItIsBroughtBack_data()
+    {
+        QTest::addColumn<QString>("outage");
+        QTest::newRow("five seconds") << QStringLiteral("5 s");
+        QTest::newRow("for good") << QStringLiteral("for good");
+        QTest::newRow("closed while reconnecting") << QStringLiteral("closed");
+    }
+    void aBrokenChannelIsToldWhileItIsBroughtBack()
+    {
+        QFETCH(QString, outage);
+        auto shell = makeShell();
+        PlaybackTestAccess::setActiveProfile(*shell, profile(QStringLiteral("m3u8")));
+        LiveChannel channel;
+        channel.id = 8;
+        channel.name = QStringLiteral("Canale Otto");
+        QCoro::waitFor(shell->playLive(channel));
+        QTRY_VERIFY_WITH_TIMEOUT(shell->player()->playing() && shell->player()->position() > 1500,
+                                 10000);
+        StatusLog log(*shell);
+        g_trace.clear();
+        const QString first = QStringLiteral("Riconnessione: Canale Otto (1/3)");
+
+        if (outage == QLatin1String("5 s")) {
+            m_feed.takeOffAir(5000);
+            QTRY_VERIFY_WITH_TIMEOUT(log.texts.contains(first), 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(shell->status(), QStringLiteral("In riproduzione"), 20000);
+            QTest::qWait(500);
+            // Told while it tried, then playing: neither a pause nor an error on the way.
+            QCOMPARE(log.texts.constLast(), QStringLiteral("In riproduzione"));
+            QCOMPARE(log.texts.constFirst(), first);
+            for (const QString &text : std::as_const(log.texts))
+                QVERIFY2(text.startsWith(QLatin1String("Riconnessione: Canale Otto (")) ||
+                             text == QLatin1String("In riproduzione"),
+                         qPrintable(log.texts.join(u'|')));
+        } else if (outage == QLatin1String("for good")) {
+            m_feed.takeOffAirForGood();
+            QTRY_VERIFY_WITH_TIMEOUT(shell->status().startsWith(QLatin1String("Player error: ")),
+                                     40000);
+            QCOMPARE(log.texts.mid(0, 3),
+                     (QStringList{first, QStringLiteral("Riconnessione: Canale Otto (2/3)"),
+                                  QStringLiteral("Riconnessione: Canale Otto (3/3)")}));
+            // The failure stays until the user does something.
+            const QString failure = shell->status();
+            QTest::qWait(StreamRecovery::pauseBefore(StreamRecovery::kAttempts));
+            QCOMPARE(shell->status(), failure);
+        } else {
+            m_feed.takeOffAirForGood();
+            QTRY_VERIFY_WITH_TIMEOUT(log.texts.contains(first), 15000);
+            QCoro::waitFor(shell->closePlayer());
+            QTest::qWait(StreamRecovery::pauseBefore(1) + StreamRecovery::pauseBefore(2) + 1000);
+            QCOMPARE(shell->status(), QStringLiteral("Riproduzione chiusa"));
+            QCOMPARE(log.texts.mid(log.texts.indexOf(first)),
+                     (QStringList{first, QStringLiteral("Riproduzione chiusa")}));
+        }
+        // One trace line a try, the address without the password.
+        const QStringList tries = g_trace.filter(QStringLiteral("reconnect attempt="));
+        QVERIFY(!tries.isEmpty());
+        QCOMPARE(tries.constFirst(), QStringLiteral("reconnect attempt=1/3 url=") +
+                                         m_provider.baseUrl() +
+                                         QStringLiteral("/live/utente/***/8.m3u8"));
+        const QString everything = g_trace.join(u'\n') + log.texts.join(u'\n');
+        QVERIFY(!everything.contains(QLatin1String("w0rd")));
+        QVERIFY(!everything.contains(QString::fromLatin1(QUrl::toPercentEncoding(m_password))));
+    }
+
     void closingStopsAndLeavesFocusMode()
     {
         auto shell = makeShell();
-        QCoro::waitFor(shell->player()->open(PlayerMedia{
-            m_provider.baseUrl() + "/movie/u/p/tracks.mkv",
-            {{"User-Agent", "VLC/3.0.20 LibVLC/3.0.20"},
-             {"Referer", (m_provider.baseUrl() + "/").toUtf8()}},
-            {}}));
+        QCoro::waitFor(
+            shell->player()->open(PlayerMedia{m_provider.baseUrl() + "/movie/u/p/tracks.mkv",
+                                              {{"User-Agent", "VLC/3.0.20 LibVLC/3.0.20"},
+                                               {"Referer", (m_provider.baseUrl() + "/").toUtf8()}},
+                                              {}}));
         PlaybackTestAccess::setPlayerFocusMode(*shell, true);
         QCoro::waitFor(shell->closePlayer());
         QVERIFY(shell->player()->loadedMedia().isEmpty());
