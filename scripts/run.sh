@@ -4,6 +4,8 @@
 #   DEZAV_EZIV_DEMO=0          start the application alone
 #   DEZAV_EZIV_DEMO_PORT=N     another port for the demo provider (default 8765; the DEMO
 #                              preset points at 8765)
+#   DEZAV_EZIV_DEMO_LIVE_OUTAGE=30:5  live channels go off the air 5 s of every 30 s, to
+#                              see the player reconnect (more in tools/demo-provider/README.md)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

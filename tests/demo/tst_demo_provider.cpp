@@ -723,6 +723,72 @@ private slots:
         QVERIFY(process->waitForFinished(10000));
     }
 
+    // Live channels off the air for one second of every two: seen off and back within a few
+    // seconds, while catch-up stays on.
+    void liveChannelsGoOffTheAirOnDemand_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("environment");
+        QTest::newRow("option") << QStringList{"--live-outage", "2:1"} << QStringList{};
+        QTest::newRow("environment")
+            << QStringList{} << QStringList{"DEZAV_EZIV_DEMO_LIVE_OUTAGE=2:1"};
+    }
+    void liveChannelsGoOffTheAirOnDemand()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, environment);
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (const QString &entry : std::as_const(environment))
+            variables.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        QString base;
+        auto process = start(arguments + QStringList{QStringLiteral("--port"), QStringLiteral("0"),
+                                                     QStringLiteral("--media-dir"),
+                                                     QStringLiteral(DEMO_MEDIA_DIR)},
+                             &base, variables);
+        QVERIFY2(base.startsWith(QLatin1String("http://127.0.0.1:")), qPrintable(base));
+        const QString account = m_username + u'/' + m_password;
+        const QUrl live(base + QStringLiteral("/live/") + account + QStringLiteral("/1001.m3u8"));
+        const QUrl archive(base + QStringLiteral("/timeshift/") + account +
+                           QStringLiteral("/90/2024-05-01:18-00/1022.m3u8"));
+        QList<QPair<QByteArray, QByteArray>> headers{{"User-Agent", kPlayerAgent},
+                                                     {"Referer", (base + u'/').toUtf8()}};
+        QSet<int> seen;
+        QElapsedTimer timer;
+        timer.start();
+        while (!(seen.contains(200) && seen.contains(503)) && timer.elapsed() < 8000) {
+            const int status = httpGet(live, headers).status;
+            seen.insert(status);
+            if (status == 503)
+                QCOMPARE(httpGet(archive, headers).status, 200);
+            QTest::qWait(200);
+        }
+        QCOMPARE(seen, (QSet<int>{200, 503}));
+        process->terminate();
+        QVERIFY(process->waitForFinished(10000));
+    }
+
+    void refusesAnOutageThatIsNoOutage_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("no length") << QStringLiteral("30");
+        QTest::newRow("as long as the period") << QStringLiteral("5:5");
+        QTest::newRow("zero") << QStringLiteral("30:0");
+        QTest::newRow("words") << QStringLiteral("spesso:poco");
+    }
+    void refusesAnOutageThatIsNoOutage()
+    {
+        QFETCH(QString, value);
+        QString base;
+        auto process = start({QStringLiteral("--live-outage"), value, QStringLiteral("--port"),
+                              QStringLiteral("0"), QStringLiteral("--media-dir"),
+                              QStringLiteral(DEMO_MEDIA_DIR)},
+                             &base);
+        if (process->state() != QProcess::NotRunning)
+            QVERIFY(process->waitForFinished(10000));
+        QVERIFY(base.isEmpty());
+        QCOMPARE(process->exitCode(), 2);
+    }
+
     void refusesAStatusThatIsNoFailure()
     {
         QString base;

@@ -221,6 +221,8 @@ FakeResponse DemoServer::stream(const RecordedRequest &request, const QStringLis
         return response;
     };
 
+    if (kind == QLatin1String("live") && liveOffTheAir())
+        return text(503, "canale temporaneamente fuori onda");
     if (kind == QLatin1String("live") || kind == QLatin1String("timeshift")) {
         QStringList item = rest;
         if (kind == QLatin1String("timeshift")) {
@@ -280,6 +282,15 @@ FakeResponse DemoServer::stream(const RecordedRequest &request, const QStringLis
     if (!episode || episode->container != split->second)
         return notFound();
     return serve(episode->file);
+}
+
+bool DemoServer::liveOffTheAir() const
+{
+    if (!m_liveOutage || m_liveOutage->periodSeconds <= 0)
+        return false;
+    // The wall clock, not the guide's: an outage is something that happens now.
+    const qint64 second = QDateTime::currentSecsSinceEpoch() % m_liveOutage->periodSeconds;
+    return second >= m_liveOutage->periodSeconds - m_liveOutage->lengthSeconds;
 }
 
 QString DemoServer::movieToken(qint64 movieId) const

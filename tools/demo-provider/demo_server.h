@@ -42,6 +42,15 @@ public:
     // Sends the guide at this many bytes per second (0: at full speed), as a slow link would.
     void setXmlTvRate(qint64 bytesPerSecond) { m_xmlTvRate = bytesPerSecond; }
     void setShortEpgFault(std::optional<int> status) { m_shortEpgFault = status; }
+    // Every `periodSeconds` of the wall clock, the live channels go off the air for the last
+    // `lengthSeconds` of it (their playlists, segments and streams answer 503), as a provider
+    // restart or a failing load balancer does: to try the player's reconnection with.
+    struct LiveOutage {
+        int periodSeconds = 0;
+        int lengthSeconds = 0;
+    };
+    void setLiveOutage(std::optional<LiveOutage> outage) { m_liveOutage = outage; }
+    bool liveOffTheAir() const;
 
 private:
     std::optional<FakeResponse> route(const RecordedRequest &request) const;
@@ -72,4 +81,5 @@ private:
     std::optional<int> m_xmlTvFault;
     qint64 m_xmlTvRate = 0;
     std::optional<int> m_shortEpgFault;
+    std::optional<LiveOutage> m_liveOutage;
 };

@@ -138,8 +138,13 @@ int main(int argc, char *argv[])
         QStringLiteral("xmltv-rate"),
         QStringLiteral("Invia la guida XMLTV a questa velocità, in byte al secondo (0: piena)."),
         QStringLiteral("byte"), QStringLiteral("0"));
+    const QCommandLineOption liveOutageOption(
+        QStringLiteral("live-outage"),
+        QStringLiteral("Ogni PERIODO secondi i canali live vanno fuori onda (503) per DURATA "
+                       "secondi, es. 30:5. Predefinito: $DEZAV_EZIV_DEMO_LIVE_OUTAGE."),
+        QStringLiteral("PERIODO:DURATA"), qEnvironmentVariable("DEZAV_EZIV_DEMO_LIVE_OUTAGE"));
     parser.addOptions({portOption, hostOption, mediaOption, accountOption, nowOption, guideOption,
-                       xmlTvFaultOption, shortEpgFaultOption, xmlTvRateOption});
+                       xmlTvFaultOption, shortEpgFaultOption, xmlTvRateOption, liveOutageOption});
     parser.process(app);
 
     bool portOk = false;
@@ -187,6 +192,21 @@ int main(int argc, char *argv[])
         *fault = status;
     }
 
+    std::optional<DemoServer::LiveOutage> liveOutage;
+    if (const QString value = parser.value(liveOutageOption).trimmed(); !value.isEmpty()) {
+        const QStringList parts = value.split(u':');
+        bool periodOk = false;
+        bool lengthOk = false;
+        const int period = parts.size() == 2 ? parts[0].toInt(&periodOk) : 0;
+        const int length = parts.size() == 2 ? parts[1].toInt(&lengthOk) : 0;
+        if (!periodOk || !lengthOk || length < 1 || period <= length || period > 86400)
+            return failWith(QStringLiteral("valore non valido per --live-outage: %1 (es. 30:5, "
+                                           "durata inferiore al periodo)")
+                                .arg(value),
+                            2);
+        liveOutage = DemoServer::LiveOutage{period, length};
+    }
+
     quitOnSignals(app);
 
     const DemoCatalogue catalogue;
@@ -202,6 +222,7 @@ int main(int argc, char *argv[])
     server.setXmlTvFault(xmlTvFault);
     server.setXmlTvRate(qMax<qint64>(0, parser.value(xmlTvRateOption).toLongLong()));
     server.setShortEpgFault(shortEpgFault);
+    server.setLiveOutage(liveOutage);
     if (!server.listen(host, quint16(port)))
         return failWith(QStringLiteral("impossibile ascoltare su %1:%2 (porta occupata?)")
                             .arg(host.toString())
