@@ -396,6 +396,51 @@ private slots:
         QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
     }
 
+    // Zapping: the channel left is hung up before the next is asked for, so an account of one
+    // connection can change channels.
+    void theChannelLeftIsClosedBeforeTheNextOpens_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::newRow("from a TS stream") << QStringLiteral("/live/user/pw/3.ts");
+        QTest::newRow("from an HLS playlist") << m_feed.playlistPath();
+    }
+    void theChannelLeftIsClosedBeforeTheNextOpens()
+    {
+        QFETCH(QString, from);
+        MpvMediaPlayer player(headless());
+        QCoro::waitFor(player.open(media(from, true)));
+        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 500, 10000);
+        QVERIFY(m_provider.connectionCount() >= 1);
+
+        const QString next = QStringLiteral("/live/user/pw/short.ts");
+        std::optional<int> connectionsWhenAsked;
+        const QMetaObject::Connection watch = connect(
+            &m_provider, &FakeProvider::requestReceived, this, [&](const RecordedRequest &r) {
+                if (r.path == next && !connectionsWhenAsked)
+                    connectionsWhenAsked = m_provider.connectionCount();
+            });
+        QCoro::waitFor(player.open(media(next, true)));
+        QTRY_VERIFY_WITH_TIMEOUT(connectionsWhenAsked.has_value(), 10000);
+        disconnect(watch);
+        // The one connection is the new channel's own.
+        QCOMPARE(*connectionsWhenAsked, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 500, 10000);
+    }
+
+    // A media that failed stays chosen: Play asks for it again.
+    void playAfterAFailureTriesAgain()
+    {
+        MpvMediaPlayer player(headless());
+        QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
+        const QString path = QStringLiteral("/live/user/pw/missing.ts");
+        QCoro::waitFor(player.open(media(path, true)));
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
+        QCOMPARE(requestsFor(m_provider, path), 1);
+        QCoro::waitFor(player.play());
+        QTRY_COMPARE_WITH_TIMEOUT(requestsFor(m_provider, path), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 2, 10000);
+    }
+
     void aPausedStreamIsNoStall()
     {
         MpvMediaPlayer player(headless());
