@@ -113,7 +113,8 @@ private slots:
         QVERIFY(!shell.activeProfile() && shell.profiles().isEmpty());
         QVERIFY(!shell.loadingCatalog() && !shell.loadingGuide() && !shell.loadingSeries());
         QVERIFY(!shell.playerFocusMode());
-        QCOMPARE(shell.subscriptions().size(), 2);
+        // The error and playing streams, then the player's three reports of a reconnection.
+        QCOMPARE(shell.subscriptions().size(), 5);
         QVERIFY(shell.titleController()->hasListeners());
 
         const QList<FocusNode *> nodes{shell.shellFocusNode(), shell.contentFocusScopeNode(),
