@@ -87,10 +87,20 @@ bool fresh(const QDateTime &savedAt, const QDateTime &now)
 
 // The members of "provider" as both readers take them: a zone that is no longer known, an
 // offset beyond any zone's or a negative limit is left out.
+// A zone id, when there is one, decides alone, wherever it stands among the members.
 struct ProviderFactsReader {
     CatalogProviderFacts facts;
-    void zoneId(QStringView id) { facts.timeZone = ProviderTimeZone::named(id); }
-    void utcOffset(qint64 seconds) { facts.timeZone = ProviderTimeZone::offset(seconds); }
+    bool named = false;
+    void zoneId(QStringView id)
+    {
+        named = true;
+        facts.timeZone = ProviderTimeZone::named(id);
+    }
+    void utcOffset(qint64 seconds)
+    {
+        if (!named)
+            facts.timeZone = ProviderTimeZone::offset(seconds);
+    }
     void maxConnections(qint64 count)
     {
         facts.maxConnections = count >= 0 ? std::optional<qint64>(count) : std::nullopt;

@@ -238,7 +238,6 @@ public:
     // The zone the active list's panel reads catch-up starts in, as its account answer said
     // (kept with the catalogue's cache); invalid when it said nothing usable.
     QTimeZone providerTimeZone() const;
-    const CatalogProviderFacts &catalogProvider() const { return m_catalogProvider; }
     // What went wrong with the stores in this run (damaged preferences, no keychain), or "".
     // The keychain's part goes once a write reaches the keychain again.
     QString storageNotice() const;

@@ -194,6 +194,14 @@ private slots:
             << head +
                    R"(,"movies":[{"stream_id":1}],"provider":{"utcOffset":90000,"maxConnections":-1}})"
             << true;
+        QTest::newRow("a zone no longer known, then an offset")
+            << head +
+                   R"(,"movies":[{"stream_id":1}],"provider":{"timeZone":"Mars/Olympus","utcOffset":3600}})"
+            << true;
+        QTest::newRow("an offset, then a zone")
+            << head +
+                   R"(,"movies":[{"stream_id":1}],"provider":{"utcOffset":3600,"timeZone":"UTC"}})"
+            << true;
         QTest::newRow("a zone as a number")
             << head + R"(,"movies":[{"stream_id":1}],"provider":{"timeZone":2,"utcOffset":3600}})"
             << false;
