@@ -18,9 +18,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libmpv is opened at run time, where the automatic dependency scan does not see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libmpv2, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, qml6-module-qtqml-models, libqt6sql6-sqlite")
-# The keychain that keeps the passwords (any Secret Service will do), and the software OpenGL
-# that draws the window where no graphics driver does.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager | keepassxc, libgl1-mesa-dri")
+# The keychain that keeps the passwords (any Secret Service will do), the software OpenGL
+# that draws the window where no graphics driver does, and the zone data that reads a
+# provider's named time zone (without it, the offset of the provider's clock is used).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "gnome-keyring | kwalletmanager | keepassxc, libgl1-mesa-dri, tzdata")
 
 set(CPACK_GENERATOR DEB)
 include(CPack)

@@ -15,6 +15,7 @@ PACKAGES=(
     libqt6sql6-sqlite libsqlite3-dev qtkeychain-qt6-dev
     fonts-material-design-icons-iconfont fonts-inter
     libbenchmark-dev
+    tzdata
     xvfb xauth libgl1-mesa-dri dbus dbus-x11 gnome-keyring ffmpeg
     python3
     desktop-file-utils appstream dpkg-dev

@@ -44,6 +44,13 @@ QString preparing(const QString &name)
     return QStringLiteral("Download in preparazione: ") + name;
 }
 
+QString singleConnectionInUse(const QString &name)
+{
+    return QStringLiteral("Il provider consente una sola connessione: chiudi il player per "
+                          "scaricare ") +
+           name;
+}
+
 int percent(double fraction)
 {
     return int(std::lround(std::clamp(fraction * 100.0, 0.0, 100.0)));
@@ -124,6 +131,11 @@ QString traceTap(const VodMovie &movie)
 QString traceSkipped(qint64 movieId)
 {
     return QStringLiteral("download skipped already-running movieId=") + id(movieId);
+}
+
+QString traceSkippedSingleConnection(qint64 movieId)
+{
+    return QStringLiteral("download skipped single-connection-in-use movieId=") + id(movieId);
 }
 
 QString tracePrepared(qint64 movieId, const QString &address, const QString &path)

@@ -15,6 +15,8 @@ QString alreadyRunning(const QString &name);
 QString completed(const QString &name);
 QString failed(const QString &name);
 QString preparing(const QString &name);
+// The account allows one stream at a time and the player holds it.
+QString singleConnectionInUse(const QString &name);
 // "Download 43%: name": the reported fraction as a whole percentage, 0 to 100.
 QString progress(double fraction, const QString &name);
 // The fraction as a whole percentage: times 100, clamped to 0..100, rounded.
@@ -37,6 +39,7 @@ QString interrupted();
 // Trace lines (without the "[vorni-tv] " prefix).
 QString traceTap(const VodMovie &movie);
 QString traceSkipped(qint64 movieId);
+QString traceSkippedSingleConnection(qint64 movieId);
 QString tracePrepared(qint64 movieId, const QString &address, const QString &path);
 QString traceDirectoryReady(const QString &folder);
 QString traceCandidate(qint64 movieId, const QString &address);

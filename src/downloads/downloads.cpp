@@ -298,6 +298,14 @@ QCoro::Task<> VorniNativeShellState::downloadMovie(VodMovie movie)
         co_return;
     }
 
+    // An account of one connection cannot stream and download at once: the provider would
+    // refuse one or cut the other. Nothing starts, and the user is told why, where they are.
+    if (m_catalogProvider.maxConnections == 1 && m_player && !m_player->loadedMedia().isEmpty()) {
+        traceTv(downloadtexts::traceSkippedSingleConnection(movie.id));
+        update([&] { m_status = downloadtexts::singleConnectionInUse(movie.name); });
+        co_return;
+    }
+
     const QString address = XtreamClient(profile, m_environment.client).vodUrl(movie);
     const QString folder = downloadBaseDirectory();
     const QString path = downloadTargetPath(movie, profile.id, folder);

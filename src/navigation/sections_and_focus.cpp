@@ -27,6 +27,20 @@ QVariant VorniNativeShellState::accountExpiresAt() const
     return QVariant(*m_accountInfo->expiresAt);
 }
 
+QVariant VorniNativeShellState::accountActiveConnections() const
+{
+    if (!m_accountInfo || !m_accountInfo->activeConnections)
+        return QVariant();
+    return QVariant(*m_accountInfo->activeConnections);
+}
+
+QVariant VorniNativeShellState::accountMaxConnections() const
+{
+    if (!m_accountInfo || !m_accountInfo->maxConnections)
+        return QVariant();
+    return QVariant(*m_accountInfo->maxConnections);
+}
+
 void VorniNativeShellState::requestChangeSection(int section)
 {
     if (section < 0 || section >= kAppSectionCount)

@@ -32,11 +32,14 @@ QString episodeAddress(const XtreamProfile &profile, const XtreamClientEnvironme
     return XtreamClient(profile, environment).episodeUrl(episode);
 }
 
+// The start is written in the panel's zone, where the panel reads it (`providerZone`; when that
+// is invalid, in the start's own).
 std::optional<QString> catchupAddress(const XtreamProfile &profile,
                                       const XtreamClientEnvironment &environment,
-                                      const LiveChannel &channel, const EpgProgramme &programme)
+                                      const LiveChannel &channel, const EpgProgramme &programme,
+                                      const QTimeZone &providerZone)
 {
-    return XtreamClient(profile, environment).catchupUrl(channel, programme);
+    return XtreamClient(profile, environment).catchupUrl(channel, programme, providerZone);
 }
 
 bool onAirAt(const EpgProgramme &programme, const QDateTime &now)
@@ -156,8 +159,8 @@ QCoro::Task<> VorniNativeShellState::playProgramme(LiveChannel channel, EpgProgr
         co_await playLive(std::move(channel));
         co_return;
     }
-    const std::optional<QString> address =
-        catchupAddress(*m_activeProfile, m_environment.client, channel, programme);
+    const std::optional<QString> address = catchupAddress(*m_activeProfile, m_environment.client,
+                                                          channel, programme, providerTimeZone());
     if (!address) {
         update([&] {
             m_status = QStringLiteral("Registrato non disponibile per ") + programme.title + u'.';

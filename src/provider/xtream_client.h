@@ -134,11 +134,14 @@ public:
     QString liveUrl(const LiveChannel &channel) const;
     QString vodUrl(const VodMovie &movie) const;
     QString episodeUrl(const SeriesEpisode &episode) const;
-    // None when the programme cannot be replayed now.
-    std::optional<QString> catchupUrl(const LiveChannel &channel,
-                                      const EpgProgramme &programme) const;
+    // None when the programme cannot be replayed now. Panels read the start in their own zone:
+    // `providerZone` when it is valid, else the start's own zone (local or UTC) as it stands.
+    std::optional<QString> catchupUrl(const LiveChannel &channel, const EpgProgramme &programme,
+                                      const QTimeZone &providerZone = QTimeZone()) const;
     // "YYYY-MM-DD:hh-mm" from the fields of the time in its own zone (local or UTC).
     static QString formatXtreamCatchupStart(const QDateTime &time);
+    // The same for the instant as the clocks of `zone` show it; an invalid zone changes nothing.
+    static QString formatXtreamCatchupStart(const QDateTime &time, const QTimeZone &zone);
     // Whether a past programme is still in the channel's archive at `now`; no channel, no replay.
     static bool canReplayProgramme(const LiveChannel *channel, const EpgProgramme &programme,
                                    const QDateTime &now);

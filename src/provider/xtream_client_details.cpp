@@ -232,6 +232,11 @@ QString XtreamClient::formatXtreamCatchupStart(const QDateTime &time)
         .arg(clock.minute(), 2, 10, QLatin1Char('0'));
 }
 
+QString XtreamClient::formatXtreamCatchupStart(const QDateTime &time, const QTimeZone &zone)
+{
+    return formatXtreamCatchupStart(zone.isValid() ? time.toTimeZone(zone) : time);
+}
+
 bool XtreamClient::canReplayProgramme(const LiveChannel *channel, const EpgProgramme &programme,
                                       const QDateTime &now)
 {
@@ -240,13 +245,14 @@ bool XtreamClient::canReplayProgramme(const LiveChannel *channel, const EpgProgr
 }
 
 std::optional<QString> XtreamClient::catchupUrl(const LiveChannel &channel,
-                                                const EpgProgramme &programme) const
+                                                const EpgProgramme &programme,
+                                                const QTimeZone &providerZone) const
 {
     if (!canReplayProgramme(&channel, programme, now()))
         return std::nullopt;
     const qint64 seconds = (*instant(programme.end) - *instant(programme.start)) / 1000;
     const qint64 minutes = qMax<qint64>(1, (seconds + 59) / 60);
     return encodedCredentialsPath(QStringLiteral("timeshift")) + QString::number(minutes) + u'/' +
-           pathSegment(formatXtreamCatchupStart(*programme.start)) + u'/' +
+           pathSegment(formatXtreamCatchupStart(*programme.start, providerZone)) + u'/' +
            QString::number(channel.id) + u'.' + liveExtension(m_profile);
 }

@@ -1,5 +1,9 @@
 #include "xtream_records.h"
 
+#include <QRegularExpression>
+
+#include <cmath>
+
 using namespace jsonfields;
 
 namespace {
@@ -198,15 +202,96 @@ void SeriesShow::writeJson(Writer &writer) const
 
 QByteArray SeriesShow::toJson() const { return writtenForm(*this); }
 
+QTimeZone ProviderTimeZone::zone() const
+{
+    return ianaId.isEmpty() ? QTimeZone(utcOffsetSeconds) : QTimeZone(ianaId);
+}
+
+std::optional<ProviderTimeZone> ProviderTimeZone::named(QStringView id)
+{
+    // A provider's text reaches the zone files by name: only the shape of a zone id passes
+    // (no absolute path, no "..").
+    static const QRegularExpression shape(
+        QStringLiteral(R"(^[A-Za-z][A-Za-z0-9_+\-]*(/[A-Za-z0-9][A-Za-z0-9_+\-]*){0,2}$)"));
+    const QString trimmed = id.trimmed().toString();
+    if (trimmed.size() > 64 || !shape.match(trimmed).hasMatch())
+        return std::nullopt;
+    const QByteArray bytes = trimmed.toLatin1();
+    if (!QTimeZone(bytes).isValid())
+        return std::nullopt;
+    return ProviderTimeZone{bytes, 0};
+}
+
+std::optional<ProviderTimeZone> ProviderTimeZone::offset(qint64 seconds)
+{
+    if (seconds < -kMaxOffsetSeconds || seconds > kMaxOffsetSeconds)
+        return std::nullopt;
+    return ProviderTimeZone{QByteArray(), int(seconds)};
+}
+
+std::optional<ProviderTimeZone> ProviderTimeZone::fromServerInfo(simdjson::dom::object serverInfo)
+{
+    if (const auto name = firstPresent(serverInfo, {"timezone"}))
+        if (const std::optional<QString> text = boundedTextOf(*name, 100))
+            if (auto zone = named(*text))
+                return zone;
+
+    const auto clock = firstPresent(serverInfo, {"time_now"});
+    const auto stamp = firstPresent(serverInfo, {"timestamp_now"});
+    if (!clock || !stamp)
+        return std::nullopt;
+    const std::optional<QString> clockText = boundedTextOf(*clock, 100);
+    const std::optional<qint64> seconds = integerOf(*stamp);
+    // Beyond a few thousand years either way the difference below could overflow.
+    constexpr qint64 farAway = qint64(1) << 40;
+    if (!clockText || !seconds || *seconds > farAway || *seconds < -farAway)
+        return std::nullopt;
+    // The panel's wall clock read as if it were UTC (never as local time, which could lack
+    // that hour): its distance from the true instant is the panel's offset.
+    const QString wall = clockText->trimmed();
+    const QDate date = QDate::fromString(wall.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QChar separator = wall.size() > 10 ? wall.at(10) : QChar();
+    const QTime time = QTime::fromString(wall.mid(11), QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid() || (separator != u' ' && separator != u'T'))
+        return std::nullopt;
+    const qint64 difference = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch() - *seconds;
+    // The two readings are taken a moment apart and panels' clocks drift: zones are whole
+    // quarter hours.
+    constexpr qint64 quarter = 15 * 60;
+    const qint64 rounded = qint64(std::llround(double(difference) / double(quarter))) * quarter;
+    return offset(rounded);
+}
+
+namespace {
+
+std::optional<qint64> connectionCount(simdjson::dom::object userInfo, std::string_view key)
+{
+    simdjson::dom::element value;
+    if (userInfo.at_key(key).get(value) != simdjson::SUCCESS)
+        return std::nullopt;
+    const std::optional<qint64> count = integerOf(value);
+    if (!count || *count < 0)
+        return std::nullopt;
+    return count;
+}
+
+} // namespace
+
 XtreamAccountInfo XtreamAccountInfo::fromJson(simdjson::dom::element answer)
 {
     XtreamAccountInfo info;
-    simdjson::dom::object object;
-    if (answer.get(object) != simdjson::SUCCESS)
+    simdjson::dom::object root;
+    if (answer.get(root) != simdjson::SUCCESS)
         return info;
+    simdjson::dom::object serverInfo;
+    if (root.at_key("server_info").get(serverInfo) == simdjson::SUCCESS)
+        info.timeZone = ProviderTimeZone::fromServerInfo(serverInfo);
+    simdjson::dom::object object = root;
     simdjson::dom::object userInfo;
-    if (object.at_key("user_info").get(userInfo) == simdjson::SUCCESS)
+    if (root.at_key("user_info").get(userInfo) == simdjson::SUCCESS)
         object = userInfo;
+    info.activeConnections = connectionCount(object, "active_cons");
+    info.maxConnections = connectionCount(object, "max_connections");
     simdjson::dom::element expiry;
     if (object.at_key("exp_date").get(expiry) != simdjson::SUCCESS)
         return info;

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QTimeZone>
 
 #include <exception>
 #include <optional>
@@ -122,8 +123,35 @@ struct SeriesDetailData {
     bool operator==(const SeriesDetailData &) const = default;
 };
 
+// The zone a provider's panel reads wall-clock times in, such as the start of a catch-up
+// address: the zone the panel names, or else the offset its own clock shows from UTC.
+struct ProviderTimeZone {
+    QByteArray ianaId;        // empty for a fixed offset
+    int utcOffsetSeconds = 0; // used when there is no id
+
+    // Offsets no zone on Earth goes beyond.
+    static constexpr int kMaxOffsetSeconds = 14 * 3600;
+
+    QTimeZone zone() const;
+
+    // A zone id QTimeZone knows ("Europe/Rome", "UTC"); nullopt for anything else.
+    static std::optional<ProviderTimeZone> named(QStringView id);
+    static std::optional<ProviderTimeZone> offset(qint64 seconds);
+    // The account answer's "server_info": its "timezone" when it names a known zone; else its
+    // "time_now" (the panel's wall clock, "2024-05-01 20:05:03") less its "timestamp_now"
+    // (seconds since 1970), rounded to a quarter hour; else nullopt.
+    static std::optional<ProviderTimeZone> fromServerInfo(simdjson::dom::object serverInfo);
+
+    bool operator==(const ProviderTimeZone &) const = default;
+};
+
 struct XtreamAccountInfo {
     std::optional<QDateTime> expiresAt; // local time
+    // The account's streams open now and the most it may open at once (0 on many panels for
+    // no limit); each absent unless the answer gives a whole number of at least 0.
+    std::optional<qint64> activeConnections;
+    std::optional<qint64> maxConnections;
+    std::optional<ProviderTimeZone> timeZone;
 
     static XtreamAccountInfo fromJson(simdjson::dom::element answer);
 

@@ -99,3 +99,15 @@ QVariantList SettingsRules::libraryPills(int liveCount, int movieCount, int seri
             pill(QStringLiteral("Cache"), QStringLiteral("24h")),
             pill(QStringLiteral("Player"), mediaEngineName())};
 }
+
+QString SettingsRules::connectionsText(const QVariant &active, const QVariant &max)
+{
+    bool activeOk = false;
+    bool maxOk = false;
+    const qint64 open = active.isNull() ? 0 : active.toLongLong(&activeOk);
+    const qint64 limit = max.isNull() ? 0 : max.toLongLong(&maxOk);
+    if (!activeOk || !maxOk || open < 0 || limit < 0)
+        return QString();
+    const QString count = QStringLiteral("Connessioni: ") + QString::number(open);
+    return limit == 0 ? count : count + QStringLiteral(" di ") + QString::number(limit);
+}

@@ -41,6 +41,10 @@ public:
     // The server without its scheme, " · ", the user name.
     Q_INVOKABLE static QString profileSubtitle(const QString &serverUrl, const QString &username);
 
+    // The active list's tile line: "Connessioni: 1 di 2"; "Connessioni: 1" when the limit is 0,
+    // which many panels send for none; "" unless both are whole numbers.
+    Q_INVOKABLE static QString connectionsText(const QVariant &active, const QVariant &max);
+
     // The engine's short name on the "Player" pill.
     static QString mediaEngineName() { return QStringLiteral("mpv"); }
     // The seven library pills in order: {label, value}.

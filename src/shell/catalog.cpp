@@ -60,6 +60,12 @@ void VorniNativeShellState::resetProfileScopedState()
     m_seriesSort = QStringLiteral("default");
     m_searchQuery.clear();
     m_searchController->clear();
+    m_catalogProvider = {};
+}
+
+QTimeZone VorniNativeShellState::providerTimeZone() const
+{
+    return m_catalogProvider.timeZone ? m_catalogProvider.timeZone->zone() : QTimeZone();
 }
 
 QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> requested,
@@ -141,6 +147,7 @@ QCoro::Task<> VorniNativeShellState::loadCatalog(std::optional<XtreamProfile> re
         }
         update([&] {
             m_accountInfo = account;
+            m_catalogProvider = CatalogProviderFacts::of(account);
             m_status = shelltexts::accountOk();
         });
 
@@ -383,6 +390,7 @@ VorniNativeShellState::restoreCatalogCache(XtreamProfile profile)
         m_liveChannels = cached->liveChannels;
         m_movies = cached->movies;
         m_series = cached->series;
+        m_catalogProvider = cached->provider;
         m_status = shelltexts::fromCache(m_liveChannels.size(), m_movies.size(), m_series.size());
     });
     co_return found->second;
@@ -409,7 +417,8 @@ QCoro::Task<> VorniNativeShellState::storeCatalogCache(XtreamProfile profile,
                                                        std::optional<QDateTime> claimedSavedAt)
 {
     const CatalogSnapshot lists{m_liveCategories, m_movieCategories, m_seriesCategories,
-                                m_liveChannels,   m_movies,          m_series};
+                                m_liveChannels,   m_movies,          m_series,
+                                m_catalogProvider};
     const QDateTime savedAt = claimedSavedAt ? *claimedSavedAt : now();
     const QString key = catalogCacheKey(profile);
     std::function<bool(PreferenceStore::Session &)> job = [lists, savedAt,

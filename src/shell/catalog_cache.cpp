@@ -48,6 +48,20 @@ void encode(const CatalogSnapshot &lists, const QDateTime &savedAt, rapidjson::S
     writeList(writer, "liveChannels", lists.liveChannels);
     writeList(writer, "movies", lists.movies);
     writeList(writer, "series", lists.series);
+    // Only when the panel said anything: a cache without it is read as before.
+    if (!lists.provider.isEmpty()) {
+        writer.Key("provider");
+        writer.StartObject();
+        if (const std::optional<ProviderTimeZone> &zone = lists.provider.timeZone) {
+            if (!zone->ianaId.isEmpty())
+                jsonfields::writeString(writer, "timeZone", QString::fromLatin1(zone->ianaId));
+            else
+                jsonfields::writeInt(writer, "utcOffset", zone->utcOffsetSeconds);
+        }
+        if (lists.provider.maxConnections)
+            jsonfields::writeInt(writer, "maxConnections", *lists.provider.maxConnections);
+        writer.EndObject();
+    }
     writer.EndObject();
 }
 
@@ -70,6 +84,28 @@ bool fresh(const QDateTime &savedAt, const QDateTime &now)
 {
     return savedAt.isValid() && now.isValid() && savedAt.msecsTo(now) <= kMaxAgeMs;
 }
+
+// The members of "provider" as both readers take them: a zone that is no longer known, an
+// offset beyond any zone's or a negative limit is left out.
+// A zone id, when there is one, decides alone, wherever it stands among the members.
+struct ProviderFactsReader {
+    CatalogProviderFacts facts;
+    bool named = false;
+    void zoneId(QStringView id)
+    {
+        named = true;
+        facts.timeZone = ProviderTimeZone::named(id);
+    }
+    void utcOffset(qint64 seconds)
+    {
+        if (!named)
+            facts.timeZone = ProviderTimeZone::offset(seconds);
+    }
+    void maxConnections(qint64 count)
+    {
+        facts.maxConnections = count >= 0 ? std::optional<qint64>(count) : std::nullopt;
+    }
+};
 
 bool anyCatalogue(const CatalogSnapshot &lists)
 {
@@ -237,6 +273,24 @@ struct FastReader {
         return s;
     }
 
+    CatalogProviderFacts provider(ondemand::value value)
+    {
+        ondemand::object object;
+        if (value.get_object().get(object))
+            throw Unsupported();
+        ProviderFactsReader read;
+        members(object, [&](ondemand::raw_json_string key, ondemand::value member) -> unsigned {
+            if (key == "timeZone")
+                return read.zoneId(readText(member, nullptr)), 1;
+            if (key == "utcOffset")
+                return read.utcOffset(readInteger(member)), 2;
+            if (key == "maxConnections")
+                return read.maxConnections(readInteger(member)), 4;
+            return 0;
+        });
+        return read.facts;
+    }
+
     // Like decodeList: a member that is not a list is an empty list; elements that are not
     // objects are skipped.
     template <typename Record, typename ReadOne>
@@ -340,6 +394,9 @@ decodeFast(const QByteArray &utf8, const QDateTime &now, QDateTime *savedAt = nu
                 bit = 128;
                 lists.series =
                     reader.list<SeriesShow>(value, [&](auto o) { return reader.show(o); });
+            } else if (key == "provider") {
+                bit = 256;
+                lists.provider = reader.provider(value);
             } else {
                 // Not written by this program, and skipped unchecked: the general reader decides.
                 throw Unsupported();
@@ -405,6 +462,19 @@ std::optional<CatalogSnapshot> detail::decodeGeneral(const QByteArray &utf8, con
     lists.liveCategories = listMember<XtreamCategory>(object, "liveCategories");
     lists.movieCategories = listMember<XtreamCategory>(object, "movieCategories");
     lists.seriesCategories = listMember<XtreamCategory>(object, "seriesCategories");
+    simdjson::dom::object provider;
+    if (object.at_key("provider").get(provider) == simdjson::SUCCESS) {
+        ProviderFactsReader read;
+        std::string_view zoneId;
+        int64_t number = 0;
+        if (provider.at_key("timeZone").get_string().get(zoneId) == simdjson::SUCCESS)
+            read.zoneId(QString::fromUtf8(zoneId.data(), qsizetype(zoneId.size())));
+        else if (provider.at_key("utcOffset").get_int64().get(number) == simdjson::SUCCESS)
+            read.utcOffset(number);
+        if (provider.at_key("maxConnections").get_int64().get(number) == simdjson::SUCCESS)
+            read.maxConnections(number);
+        lists.provider = read.facts;
+    }
     if (savedAt)
         *savedAt = written;
     return lists;

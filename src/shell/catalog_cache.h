@@ -9,7 +9,23 @@
 
 #include "xtream_records.h"
 
-// The six catalogue lists of one provider list, as cached.
+// What the account answer said of the provider's panel, kept with the catalogue it came with:
+// a catalogue from the cache is shown without asking for the account again.
+struct CatalogProviderFacts {
+    // The zone the panel reads catch-up starts in.
+    std::optional<ProviderTimeZone> timeZone;
+    // The most streams the account may open at once (0: no limit on many panels).
+    std::optional<qint64> maxConnections;
+
+    static CatalogProviderFacts of(const XtreamAccountInfo &account)
+    {
+        return {account.timeZone, account.maxConnections};
+    }
+    bool isEmpty() const { return !timeZone && !maxConnections; }
+    bool operator==(const CatalogProviderFacts &) const = default;
+};
+
+// The six catalogue lists of one provider list, and what its panel said, as cached.
 struct CatalogSnapshot {
     QList<XtreamCategory> liveCategories;
     QList<XtreamCategory> movieCategories;
@@ -17,6 +33,7 @@ struct CatalogSnapshot {
     QList<LiveChannel> liveChannels;
     QList<VodMovie> movies;
     QList<SeriesShow> series;
+    CatalogProviderFacts provider;
 
     bool operator==(const CatalogSnapshot &) const = default;
 };

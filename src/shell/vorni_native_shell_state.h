@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "app_section.h"
+#include "catalog_cache.h"
 #include "download_task.h"
 #include "media_player.h"
 #include "remote_keys.h"
@@ -234,6 +235,9 @@ public:
     QString activeProfileDisplayName() const;
     int favoriteMovieCount() const { return int(m_favoriteMovieIds.size()); }
     int watchLaterMovieCount() const { return int(m_watchLaterMovieIds.size()); }
+    // The zone the active list's panel reads catch-up starts in, as its account answer said
+    // (kept with the catalogue's cache); invalid when it said nothing usable.
+    QTimeZone providerTimeZone() const;
     // What went wrong with the stores in this run (damaged preferences, no keychain), or "".
     // The keychain's part goes once a write reaches the keychain again.
     QString storageNotice() const;
@@ -385,6 +389,10 @@ public:
     // What the side bar shows of the active list and the account: undefined when there is none.
     Q_PROPERTY(QVariant activeProfileTitle READ activeProfileTitle NOTIFY changed)
     Q_PROPERTY(QVariant accountExpiresAt READ accountExpiresAt NOTIFY changed)
+    // The active list's streams open and the most it may open, as its account answer of this
+    // run gave them; undefined when it did not.
+    Q_PROPERTY(QVariant accountActiveConnections READ accountActiveConnections NOTIFY changed)
+    Q_PROPERTY(QVariant accountMaxConnections READ accountMaxConnections NOTIFY changed)
     // The section dispatch shows the detail screens while these are set.
     Q_PROPERTY(bool movieDetailOpen READ movieDetailOpen NOTIFY changed)
     Q_PROPERTY(bool seriesDetailOpen READ seriesDetailOpen NOTIFY changed)
@@ -396,6 +404,8 @@ public:
 public:
     QVariant activeProfileTitle() const;
     QVariant accountExpiresAt() const;
+    QVariant accountActiveConnections() const;
+    QVariant accountMaxConnections() const;
     bool movieDetailOpen() const { return m_selectedMovie.has_value(); }
     bool seriesDetailOpen() const { return m_selectedSeries.has_value(); }
     int liveChannelCount() const { return int(m_liveChannels.size()); }
@@ -701,6 +711,8 @@ private:
     std::optional<XtreamProfile> m_activeProfile;
     QList<XtreamProfile> m_profiles;
     std::optional<XtreamAccountInfo> m_accountInfo;
+    // What the panel of the list whose catalogue is shown said of itself.
+    CatalogProviderFacts m_catalogProvider;
     QList<XtreamCategory> m_liveCategories;
     QList<XtreamCategory> m_movieCategories;
     QList<XtreamCategory> m_seriesCategories;

@@ -273,6 +273,47 @@ private slots:
         QTRY_VERIFY(!a.windowManager.isFullScreen());
     }
 
+    // After a load from the provider, the active list's tile in Impostazioni says what its
+    // account answer says of the account's connections.
+    void settingsShowTheActiveListsConnections()
+    {
+        FakeProvider provider;
+        QVERIFY(provider.listen());
+        provider.setAction(
+            QStringLiteral("get_account_info"),
+            FakeProvider::json(
+                R"({"user_info":{"auth":1,"active_cons":"1","max_connections":"2"},"server_info":{"timezone":"Europe\/Rome"}})"));
+        for (const char *action :
+             {"get_live_categories", "get_vod_categories", "get_series_categories",
+              "get_live_streams", "get_vod_streams", "get_series"})
+            provider.setAction(QString::fromLatin1(action), FakeProvider::json("[]"));
+        XtreamProfile list;
+        list.id = QStringLiteral("casa");
+        list.title = QStringLiteral("Casa");
+        list.serverUrl = provider.baseUrl();
+        list.username = QStringLiteral("mario");
+        list.password = QStringLiteral("segreta");
+
+        Application a;
+        QVERIFY(a.run());
+        NavigationTestAccess::setOneList(*a.shell, list);
+        a.shell->requestChangeSection(int(AppSection::settings));
+        QQuickItem *tile = nullptr;
+        QTRY_VERIFY((tile = a.visibleItem(QStringLiteral("profileTile0"))));
+        auto *line = tile->findChild<QQuickItem *>(QStringLiteral("tileConnections"));
+        QVERIFY(line);
+        QVERIFY(!line->isVisible()); // nothing said yet
+
+        a.shell->requestReloadCatalog();
+        QTRY_VERIFY(a.shell->status().startsWith(QStringLiteral("Caricati 0 canali")));
+        a.shell->requestChangeSection(int(AppSection::settings));
+        QTRY_VERIFY((tile = a.visibleItem(QStringLiteral("profileTile0"))));
+        line = tile->findChild<QQuickItem *>(QStringLiteral("tileConnections"));
+        QVERIFY(line);
+        QTRY_COMPARE(line->property("text").toString(), QStringLiteral("Connessioni: 1 di 2"));
+        QVERIFY(line->isVisible());
+    }
+
     // Whatever control takes keyboard focus on arriving in Settings, the remote's keys pass it
     // to the shell's listener, and none of them removes the one saved list: its remove button
     // never holds focus.

@@ -190,6 +190,148 @@ private slots:
         }
     }
 
+    // -1 stands for no number at all.
+    void accountConnections_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("active");
+        QTest::addColumn<qint64>("max");
+        QTest::newRow("numbers") << QByteArray(
+                                        R"({"user_info":{"active_cons":1,"max_connections":2}})")
+                                 << qint64(1) << qint64(2);
+        QTest::newRow("texts, as older panels send them")
+            << QByteArray(R"({"user_info":{"active_cons":"1","max_connections":"3"}})") << qint64(1)
+            << qint64(3);
+        QTest::newRow("a number and a text, as current panels send them")
+            << QByteArray(R"({"user_info":{"active_cons":0,"max_connections":"5"}})") << qint64(0)
+            << qint64(5);
+        QTest::newRow("no limit")
+            << QByteArray(R"({"user_info":{"active_cons":"2","max_connections":"0"}})") << qint64(2)
+            << qint64(0);
+        QTest::newRow("top level")
+            << QByteArray(R"({"active_cons":1,"max_connections":1})") << qint64(1) << qint64(1);
+        QTest::newRow("missing") << QByteArray(R"({"user_info":{"auth":1}})") << qint64(-1)
+                                 << qint64(-1);
+        QTest::newRow("null") << QByteArray(
+                                     R"({"user_info":{"active_cons":null,"max_connections":null}})")
+                              << qint64(-1) << qint64(-1);
+        QTest::newRow("words")
+            << QByteArray(R"({"user_info":{"active_cons":"uno","max_connections":"tante"}})")
+            << qint64(-1) << qint64(-1);
+        QTest::newRow("fractions")
+            << QByteArray(R"({"user_info":{"active_cons":1.5,"max_connections":"2.5"}})")
+            << qint64(-1) << qint64(-1);
+        QTest::newRow("negative")
+            << QByteArray(R"({"user_info":{"active_cons":-1,"max_connections":"-2"}})")
+            << qint64(-1) << qint64(-1);
+        QTest::newRow("other types")
+            << QByteArray(R"({"user_info":{"active_cons":true,"max_connections":[2]}})")
+            << qint64(-1) << qint64(-1);
+        QTest::newRow("one of the two")
+            << QByteArray(R"({"user_info":{"max_connections":"1"}})") << qint64(-1) << qint64(1);
+    }
+    void accountConnections()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(qint64, active);
+        QFETCH(qint64, max);
+        const XtreamAccountInfo info = readAccount(json);
+        QCOMPARE(info.activeConnections.value_or(-1), active);
+        QCOMPARE(info.maxConnections.value_or(-1), max);
+    }
+
+    // The panel's zone from the account answer's server_info. An empty id with no offset
+    // stands for no zone.
+    void providerTimeZone_data()
+    {
+        QTest::addColumn<QByteArray>("serverInfo");
+        QTest::addColumn<QByteArray>("zoneId");
+        QTest::addColumn<int>("offset");
+        const auto none = [](const char *tag, const char *info) {
+            QTest::newRow(tag) << QByteArray(info) << QByteArray() << 0;
+        };
+        const auto named = [](const char *tag, const char *info, const char *id) {
+            QTest::newRow(tag) << QByteArray(info) << QByteArray(id) << 0;
+        };
+        const auto offset = [](const char *tag, const char *info, int seconds) {
+            QTest::newRow(tag) << QByteArray(info) << QByteArray() << seconds;
+        };
+        named("a named zone", R"({"timezone":"Europe/Rome"})", "Europe/Rome");
+        named("escaped slash, as panels write it", R"({"timezone":"America\/New_York"})",
+              "America/New_York");
+        named("UTC", R"({"timezone":"UTC"})", "UTC");
+        named(
+            "the name wins over the clock",
+            R"({"timezone":"Europe/Rome","time_now":"2018-08-25 16:46:59","timestamp_now":1535230019})",
+            "Europe/Rome");
+        // 1714586703 is 2024-05-01 18:05:03 UTC.
+        offset("the clock's offset",
+               R"({"time_now":"2024-05-01 20:05:03","timestamp_now":1714586703})", 7200);
+        offset("a clock 37 s behind rounds to the hour",
+               R"({"time_now":"2024-05-01 20:05:03","timestamp_now":1714586740})", 7200);
+        // 1714564800 is 12:00 UTC.
+        offset("a quarter-hour zone with a drifting clock",
+               R"({"time_now":"2024-05-01 17:51:40","timestamp_now":1714564800})", 5 * 3600 + 2700);
+        offset("a negative offset from a real panel",
+               R"({"time_now":"2018-08-25 16:46:59","timestamp_now":1535230019})", -4 * 3600);
+        offset("a negative half hour, rounded towards it",
+               R"({"time_now":"2024-05-01 09:28:20","timestamp_now":1714564800})", -9000);
+        offset("time stamp as text",
+               R"({"time_now":"2024-05-01 20:05:03","timestamp_now":"1714586703"})", 7200);
+        offset("ISO separator", R"({"time_now":"2024-05-01T20:05:03","timestamp_now":1714586703})",
+               7200);
+        offset(
+            "an unknown name falls back to the clock",
+            R"({"timezone":"Mars/Olympus","time_now":"2024-05-01 20:05:03","timestamp_now":1714586703})",
+            7200);
+        offset(
+            "a path is no zone name",
+            R"({"timezone":"../../../etc/localtime","time_now":"2024-05-01 20:05:03","timestamp_now":1714586703})",
+            7200);
+        none("an absolute path", R"({"timezone":"/etc/localtime"})");
+        none("an empty name", R"({"timezone":""})");
+        none("a number for a name", R"({"timezone":2})");
+        none("beyond any zone", R"({"time_now":"2024-05-02 20:05:03","timestamp_now":1714586703})");
+        none("a clock text that is no clock", R"({"time_now":"ieri","timestamp_now":1714586703})");
+        none("a date without a time", R"({"time_now":"2024-05-01","timestamp_now":1714586703})");
+        none("an impossible time",
+             R"({"time_now":"2024-05-01 25:05:03","timestamp_now":1714586703})");
+        none("a time stamp that is no number",
+             R"({"time_now":"2024-05-01 20:05:03","timestamp_now":"adesso"})");
+        none("a huge time stamp",
+             R"({"time_now":"2024-05-01 20:05:03","timestamp_now":-9223372036854775807})");
+        none("no time stamp", R"({"time_now":"2024-05-01 20:05:03"})");
+        none("nothing", R"({})");
+        none("not an object", R"([])");
+    }
+    void providerTimeZone()
+    {
+        QFETCH(QByteArray, serverInfo);
+        QFETCH(QByteArray, zoneId);
+        QFETCH(int, offset);
+        const XtreamAccountInfo info =
+            readAccount(R"({"user_info":{"auth":1},"server_info":)" + serverInfo + '}');
+        if (zoneId.isEmpty() && offset == 0) {
+            QVERIFY(!info.timeZone.has_value());
+            return;
+        }
+        QVERIFY(info.timeZone.has_value());
+        QCOMPARE(info.timeZone->ianaId, zoneId);
+        QCOMPARE(info.timeZone->utcOffsetSeconds, offset);
+        const QTimeZone zone = info.timeZone->zone();
+        QVERIFY(zone.isValid());
+        if (zoneId.isEmpty())
+            QCOMPARE(zone.offsetFromUtc(QDateTime::currentDateTimeUtc()), offset);
+        else
+            QCOMPARE(zone.id(), zoneId);
+    }
+
+    void anAnswerWithoutServerInfoHasNoZone()
+    {
+        QVERIFY(!readAccount(R"({"user_info":{"auth":1,"exp_date":null}})").timeZone);
+        QVERIFY(!readAccount(R"({"user_info":{"auth":0}})").timeZone);
+    }
+
     void profileRules()
     {
         QCOMPARE(XtreamProfile::normalizeBaseUrl(QStringLiteral("  192.0.2.10/ ")),
@@ -640,6 +782,29 @@ private slots:
             QCOMPARE(info.expiresAt.has_value(), !expiry.isNull());
             if (info.expiresAt)
                 QCOMPARE(info.expiresAt->toSecsSinceEpoch(), expiry.toString().toLongLong());
+
+            // Connection counts come as texts.
+            const QJsonObject answer = QJsonDocument::fromJson(bytes).object();
+            const QJsonObject user = answer.value(QStringLiteral("user_info")).toObject();
+            QCOMPARE(info.activeConnections.value_or(-1),
+                     user.value(QStringLiteral("active_cons")).toString().toLongLong());
+            QCOMPARE(info.maxConnections.value_or(-1),
+                     user.value(QStringLiteral("max_connections")).toString().toLongLong());
+
+            // The zone each panel names, and the same offset from its clock alone.
+            QJsonObject server = answer.value(QStringLiteral("server_info")).toObject();
+            const QByteArray named = server.value(QStringLiteral("timezone")).toString().toUtf8();
+            QVERIFY(info.timeZone.has_value());
+            QCOMPARE(info.timeZone->ianaId, named);
+            server.remove(QStringLiteral("timezone"));
+            QJsonObject withoutName = answer;
+            withoutName.insert(QStringLiteral("server_info"), server);
+            const XtreamAccountInfo byClock =
+                readAccount(QJsonDocument(withoutName).toJson(QJsonDocument::Compact));
+            QVERIFY2(byClock.timeZone.has_value(), qPrintable(panel));
+            const qint64 now = server.value(QStringLiteral("timestamp_now")).toInteger();
+            QCOMPARE(byClock.timeZone->utcOffsetSeconds,
+                     QTimeZone(named).offsetFromUtc(QDateTime::fromSecsSinceEpoch(now, Qt::UTC)));
         }
     }
 };

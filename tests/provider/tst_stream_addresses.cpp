@@ -1,4 +1,5 @@
 #include <QTest>
+#include <QTimeZone>
 
 #include "xtream_client.h"
 
@@ -273,6 +274,54 @@ private slots:
     {
         QFETCH(QDateTime, time);
         QTEST(XtreamClient::formatXtreamCatchupStart(time), "text");
+        // Without a zone of the panel's, nothing changes.
+        QTEST(XtreamClient::formatXtreamCatchupStart(time, QTimeZone()), "text");
+    }
+
+    // The same instant as the panel's clocks show it, whatever zone the time was made in.
+    void catchupStartInThePanelsZone_data()
+    {
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<QTimeZone>("zone");
+        QTest::addColumn<QString>("text");
+        const QDateTime utc(QDate(2024, 5, 1), QTime(18, 0), Qt::UTC);
+        QTest::newRow("local time, panel in UTC")
+            << local(1, 20, 0) << QTimeZone("UTC") << "2024-05-01:18-00";
+        QTest::newRow("UTC time, panel in Rome")
+            << utc << QTimeZone("Europe/Rome") << "2024-05-01:20-00";
+        QTest::newRow("local time, panel in Rome")
+            << local(1, 20, 0) << QTimeZone("Europe/Rome") << "2024-05-01:20-00";
+        QTest::newRow("panel four hours behind, the day before")
+            << QDateTime(QDate(2024, 5, 1), QTime(2, 30), Qt::UTC) << QTimeZone(-4 * 3600)
+            << "2024-04-30:22-30";
+        QTest::newRow("a quarter-hour offset")
+            << utc << QTimeZone(5 * 3600 + 2700) << "2024-05-01:23-45";
+        QTest::newRow("the panel's winter time")
+            << QDateTime(QDate(2024, 1, 10), QTime(19, 0), Qt::UTC) << QTimeZone("America/New_York")
+            << "2024-01-10:14-00";
+    }
+    void catchupStartInThePanelsZone()
+    {
+        QFETCH(QDateTime, time);
+        QFETCH(QTimeZone, zone);
+        QVERIFY(zone.isValid());
+        QTEST(XtreamClient::formatXtreamCatchupStart(time, zone), "text");
+    }
+
+    void catchupAddressInThePanelsZone()
+    {
+        const auto client = clientAt(local(1, 22, 0), QStringLiteral("ts"));
+        const EpgProgramme past = programme(local(1, 20, 0), local(1, 21, 0));
+        const LiveChannel archived = channel(QStringLiteral("xtream"), 0);
+        const QString base =
+            QStringLiteral("http://192.0.2.10:8080/timeshift/mario%20rossi/a%2Fb%40c/");
+        QCOMPARE(client->catchupUrl(archived, past, QTimeZone("UTC")),
+                 base + QStringLiteral("60/2024-05-01%3A18-00/42.ts"));
+        QCOMPARE(client->catchupUrl(archived, past, QTimeZone(-4 * 3600)),
+                 base + QStringLiteral("60/2024-05-01%3A14-00/42.ts"));
+        // The replay rule stays on the user's clock: not yet over here, no address anywhere.
+        const auto early = clientAt(local(1, 20, 30), QStringLiteral("ts"));
+        QVERIFY(!early->catchupUrl(archived, past, QTimeZone("UTC")));
     }
 };
 

@@ -434,6 +434,27 @@ private slots:
         QTEST(SettingsRules::profileSubtitle(server, "mario"), "subtitle");
     }
 
+    void connectionsText_data()
+    {
+        QTest::addColumn<QVariant>("active");
+        QTest::addColumn<QVariant>("max");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one of two")
+            << QVariant(qint64(1)) << QVariant(qint64(2)) << "Connessioni: 1 di 2";
+        QTest::newRow("none open of one")
+            << QVariant(qint64(0)) << QVariant(qint64(1)) << "Connessioni: 0 di 1";
+        QTest::newRow("no limit") << QVariant(qint64(3)) << QVariant(qint64(0)) << "Connessioni: 3";
+        QTest::newRow("no count") << QVariant() << QVariant(qint64(2)) << "";
+        QTest::newRow("no limit given") << QVariant(qint64(1)) << QVariant() << "";
+        QTest::newRow("nothing") << QVariant() << QVariant() << "";
+    }
+    void connectionsText()
+    {
+        QFETCH(QVariant, active);
+        QFETCH(QVariant, max);
+        QTEST(SettingsRules::connectionsText(active, max), "text");
+    }
+
     void libraryPills()
     {
         QStringList shown;

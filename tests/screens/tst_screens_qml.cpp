@@ -25,6 +25,23 @@ struct NavigationTestAccess {
             shell.m_storeNotices.clear();
         });
     }
+    // Saved lists, the first active with the account the answer gives; no lists at all when
+    // `lists` is empty.
+    static void setLists(VorniNativeShellState &shell, const QList<XtreamProfile> &lists,
+                         const QByteArray &accountAnswer)
+    {
+        std::optional<XtreamAccountInfo> account;
+        if (!accountAnswer.isEmpty()) {
+            simdjson::dom::parser parser;
+            account = XtreamAccountInfo::fromJson(jsonfields::parse(parser, accountAnswer));
+        }
+        shell.update([&] {
+            shell.m_profiles = lists;
+            shell.m_activeProfile =
+                lists.isEmpty() ? std::nullopt : std::optional<XtreamProfile>(lists.first());
+            shell.m_accountInfo = account;
+        });
+    }
 };
 
 Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
@@ -111,6 +128,23 @@ public:
     // The keychain refused a write, as the credential store reports it.
     Q_INVOKABLE void reportKeychainFailure() { emit m_credentials->unavailable(); }
     Q_INVOKABLE void clearStorageNotice() { NavigationTestAccess::clearStorageNotice(*m_shell); }
+    // Two saved lists, "Casa" active with this account answer; none with an empty answer.
+    Q_INVOKABLE void showAccount(const QString &answer)
+    {
+        QList<XtreamProfile> lists;
+        if (!answer.isEmpty()) {
+            for (const char *name : {"Casa", "Sport"}) {
+                XtreamProfile list;
+                list.id = QString::fromLatin1(name).toLower();
+                list.title = QString::fromLatin1(name);
+                list.serverUrl = QStringLiteral("tv.example.org");
+                list.username = QStringLiteral("mario");
+                list.password = QStringLiteral("segreta");
+                lists.append(list);
+            }
+        }
+        NavigationTestAccess::setLists(*m_shell, lists, answer.toUtf8());
+    }
 
 private:
     std::shared_ptr<CredentialStore> m_credentials;

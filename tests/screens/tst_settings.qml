@@ -62,6 +62,52 @@ Item {
             compare(findChild(tiles[1], "tileServer").text, "sport.example.org · bruno")
         }
 
+        function test_tileConnectionsLine() {
+            const tile = createTemporaryObject(tileComponent, root,
+                                               {displayName: "Casa", serverUrl: "h", username: "u"})
+            const line = findChild(tile, "tileConnections")
+            verify(!line.visible)
+            tile.connections = "Connessioni: 1 di 2"
+            verify(line.visible)
+            compare(line.text, "Connessioni: 1 di 2")
+            // Inside the tile, under the server line, once the column has laid it out.
+            const server = findChild(tile, "tileServer")
+            tryVerify(() => line.mapToItem(tile, 0, 0).y >= server.mapToItem(tile, 0, server.height).y)
+            verify(line.mapToItem(tile, 0, 0).y > 0)
+            verify(line.mapToItem(tile, 0, line.height).y <= tile.height)
+        }
+
+        // What the active list's account answer says of its connections, on its tile alone.
+        function test_activeListsConnections_data() {
+            return [
+                {tag: "numbers", answer: '{"user_info":{"active_cons":1,"max_connections":2}}',
+                 text: "Connessioni: 1 di 2"},
+                {tag: "texts", answer: '{"user_info":{"active_cons":"0","max_connections":"3"}}',
+                 text: "Connessioni: 0 di 3"},
+                {tag: "no limit", answer: '{"user_info":{"active_cons":"2","max_connections":"0"}}',
+                 text: "Connessioni: 2"},
+                {tag: "not said", answer: '{"user_info":{"auth":1}}', text: ""},
+                {tag: "not numbers", answer: '{"user_info":{"active_cons":"uno","max_connections":"due"}}',
+                 text: ""},
+            ]
+        }
+        function test_activeListsConnections(data) {
+            testSupport.showAccount(data.answer)
+            try {
+                const screen = createTemporaryObject(screenComponent, root)
+                const active = findChild(screen, "profileTile0")
+                const other = findChild(screen, "profileTile1")
+                verify(active && other)
+                verify(active.active && !other.active)
+                const line = findChild(active, "tileConnections")
+                compare(line.text, data.text)
+                compare(line.visible, data.text.length > 0)
+                verify(!findChild(other, "tileConnections").visible)
+            } finally {
+                testSupport.showAccount("")
+            }
+        }
+
         function test_tileActions() {
             const tile = createTemporaryObject(tileComponent, root,
                                                {displayName: "Casa", serverUrl: "h", username: "u"})

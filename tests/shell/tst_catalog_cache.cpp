@@ -48,6 +48,8 @@ const QByteArray kOneMovie = R"(,"movies":[{"stream_id":1,"name":"A"}])";
 
 } // namespace
 
+Q_DECLARE_METATYPE(CatalogProviderFacts)
+
 class TestCatalogCache : public QObject {
     Q_OBJECT
 
@@ -180,6 +182,63 @@ private slots:
         QTest::newRow("text after the object")
             << head + R"(,"movies":[{"stream_id":1}]} [])" << false;
         QTest::newRow("cut short") << head + R"(,"movies":[{"stream_id":1})" << false;
+        // What the panel said.
+        QTest::newRow("a panel's zone and limit")
+            << head +
+                   R"(,"movies":[{"stream_id":1}],"provider":{"timeZone":"Europe/Rome","maxConnections":1}})"
+            << true;
+        QTest::newRow("a zone no longer known")
+            << head + R"(,"movies":[{"stream_id":1}],"provider":{"timeZone":"Mars/Olympus"}})"
+            << true;
+        QTest::newRow("an offset beyond any zone, a negative limit")
+            << head +
+                   R"(,"movies":[{"stream_id":1}],"provider":{"utcOffset":90000,"maxConnections":-1}})"
+            << true;
+        QTest::newRow("a zone no longer known, then an offset")
+            << head +
+                   R"(,"movies":[{"stream_id":1}],"provider":{"timeZone":"Mars/Olympus","utcOffset":3600}})"
+            << true;
+        QTest::newRow("an offset, then a zone")
+            << head +
+                   R"(,"movies":[{"stream_id":1}],"provider":{"utcOffset":3600,"timeZone":"UTC"}})"
+            << true;
+        QTest::newRow("a zone as a number")
+            << head + R"(,"movies":[{"stream_id":1}],"provider":{"timeZone":2,"utcOffset":3600}})"
+            << false;
+        QTest::newRow("what the panel said, not an object")
+            << head + R"(,"movies":[{"stream_id":1}],"provider":"Europe/Rome"})" << false;
+    }
+
+    // The panel's zone and connection limit are kept with the lists; a catalogue without them
+    // is written as before.
+    void thePanelsWordTravelsWithTheLists_data()
+    {
+        QTest::addColumn<CatalogProviderFacts>("facts");
+        QTest::addColumn<QByteArray>("member");
+        QTest::newRow("named zone and limit")
+            << CatalogProviderFacts{ProviderTimeZone::named(u"Europe/Rome"), 1}
+            << QByteArray(R"(,"provider":{"timeZone":"Europe/Rome","maxConnections":1}})");
+        QTest::newRow("offset, no limit")
+            << CatalogProviderFacts{ProviderTimeZone::offset(-4 * 3600), 0}
+            << QByteArray(R"(,"provider":{"utcOffset":-14400,"maxConnections":0}})");
+        QTest::newRow("limit alone") << CatalogProviderFacts{std::nullopt, 3}
+                                     << QByteArray(R"(,"provider":{"maxConnections":3}})");
+        QTest::newRow("nothing said")
+            << CatalogProviderFacts{} << QByteArray(R"(,"series":[{"series_id":3,)");
+    }
+    void thePanelsWordTravelsWithTheLists()
+    {
+        QFETCH(CatalogProviderFacts, facts);
+        QFETCH(QByteArray, member);
+        CatalogSnapshot lists = sample();
+        lists.provider = facts;
+        const QByteArray text = catalogcache::encode(lists, kNow);
+        QVERIFY2(text.contains(member), text.right(200).constData());
+        QCOMPARE(text.contains("\"provider\""), !facts.isEmpty());
+        const auto own = catalogcache::detail::decodeOwnForm(text, kNow);
+        QVERIFY(own.has_value());
+        QCOMPARE(*own, lists);
+        QCOMPARE(catalogcache::detail::decodeGeneral(text, kNow), lists);
     }
 
     void bothReadersAgree()

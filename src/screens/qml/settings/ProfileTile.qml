@@ -13,6 +13,8 @@ Rectangle {
     property string username
     property bool active: false
     property bool selected: false
+    // What the provider says of the account's connections ("" hides the line).
+    property string connections
     signal use()
     signal remove()
 
@@ -62,6 +64,17 @@ Rectangle {
             color: Theme.secondaryText
             font.family: Theme.fontFamily
             font.pixelSize: 13
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+        Text {
+            objectName: "tileConnections"
+            width: parent.width
+            visible: text.length > 0
+            text: tile.connections
+            color: Theme.secondaryText
+            font.family: Theme.fontFamily
+            font.pixelSize: 12
             elide: Text.ElideRight
             maximumLineCount: 1
         }

@@ -88,6 +88,11 @@ PageScaffold {
                                 serverUrl: tileRow.serverUrl
                                 username: tileRow.username
                                 active: tileRow.id === Shell.activeProfileId
+                                // The account answer is the active list's alone.
+                                connections: active
+                                             ? SettingsRules.connectionsText(Shell.accountActiveConnections,
+                                                                             Shell.accountMaxConnections)
+                                             : ""
                                 selected: tileRow.selected
                                 onUse: Shell.requestSelectProfile(tileRow.id)
                                 onRemove: Shell.requestDeleteProfile(tileRow.id)
