@@ -599,7 +599,9 @@ QByteArray DemoCatalogue::accountAnswer(const QString &username, const QString &
     out.field("rtmp_port", "");
     out.field("timezone", "Europe/Rome");
     out.field("timestamp_now", now.toSecsSinceEpoch());
-    out.field("time_now", now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    // The panel's own clock, in the zone it names.
+    out.field("time_now", now.toTimeZone(QTimeZone("Europe/Rome"))
+                              .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     out.endObject().endObject();
     return out.bytes();
 }
