@@ -68,6 +68,8 @@ public:
     // A media waiting for the video renderer.
     bool hasPendingOpen() const { return m_pending.has_value(); }
     bool rendererReady() const { return m_rendererReady; }
+    // A broken stream's next attempt is waiting for its pause to pass.
+    bool waitingToReconnect() const { return m_retryTimer.isActive(); }
 
     // For the video item: the core it renders from (none once disposed).
     std::shared_ptr<MpvCore> core() const { return m_core; }

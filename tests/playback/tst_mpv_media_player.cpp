@@ -211,9 +211,6 @@ private slots:
         QTest::newRow("movie") << movie << false << false;
         // A new card at the end (the player focus mode) opens the file afresh.
         QTest::newRow("movie, new renderer at the end") << movie << false << true;
-        // A live channel that stopped cannot go back: it is asked for again (Play does not
-        // wait for the player's own next attempt).
-        QTest::newRow("live that ended") << QStringLiteral("/live/user/pw/5.ts") << true << false;
     }
     void playAfterTheEndStartsOver()
     {

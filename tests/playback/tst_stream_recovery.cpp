@@ -132,6 +132,10 @@ private slots:
         silent.chunked = true;
         silent.stallAfterBytes = silent.body.size();
         m_provider.setResponse(QStringLiteral("/live/user/pw/3.ts"), silent);
+        // One that sends two seconds and ends.
+        FakeResponse ending = silent;
+        ending.stallAfterBytes = -1;
+        m_provider.setResponse(QStringLiteral("/live/user/pw/5.ts"), ending);
     }
 
     void init()
@@ -378,17 +382,23 @@ private slots:
         QVERIFY(ranges.size() >= 2);
     }
 
-    void aStalledStreamIsOpenedAgain()
+    // A live TS channel that stops sending on an open connection, or closes it.
+    void aLiveStreamThatStopsIsOpenedAgain_data()
     {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("stalls") << QStringLiteral("/live/user/pw/3.ts");
+        QTest::newRow("ends") << QStringLiteral("/live/user/pw/5.ts");
+    }
+    void aLiveStreamThatStopsIsOpenedAgain()
+    {
+        QFETCH(QString, path);
         MpvMediaPlayer player(headless());
         QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
         QSignalSpy reconnecting(&player, &MediaPlayer::reconnecting);
         QSignalSpy reconnected(&player, &MediaPlayer::reconnected);
-        const QString path = QStringLiteral("/live/user/pw/3.ts");
         QCoro::waitFor(player.open(media(path, true)));
         QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 500, 10000);
         QCOMPARE(requestsFor(m_provider, path), 1);
-        // Two seconds of stream, then nothing on an open connection.
         QTRY_VERIFY_WITH_TIMEOUT(!reconnecting.isEmpty(), StreamRecovery::kStallLimitMs + 8000);
         QTRY_VERIFY_WITH_TIMEOUT(!reconnected.isEmpty(), 10000);
         // Asked again (libavformat may have asked once more by itself meanwhile).
@@ -425,6 +435,25 @@ private slots:
         // The one connection is the new channel's own.
         QCOMPARE(*connectionsWhenAsked, 1);
         QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 500, 10000);
+    }
+
+    // Play while the player waits for its next attempt: it tries at once.
+    void playWhileWaitingTriesAtOnce()
+    {
+        MpvMediaPlayer player(headless());
+        QSignalSpy reconnecting(&player, &MediaPlayer::reconnecting);
+        QCoro::waitFor(player.open(liveChannel()));
+        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 1500, 10000);
+        m_feed.takeOffAirForGood();
+        QTRY_VERIFY_WITH_TIMEOUT(!reconnecting.isEmpty(), 15000);
+        QVERIFY(player.waitingToReconnect());
+        const int requests = requestsFor(m_provider, m_feed.playlistPath());
+        QCoro::waitFor(player.play());
+        QVERIFY(!player.waitingToReconnect());
+        QTRY_VERIFY_WITH_TIMEOUT(requestsFor(m_provider, m_feed.playlistPath()) > requests, 5000);
+        // That was the first attempt: the next one follows its own pause.
+        QTRY_VERIFY_WITH_TIMEOUT(reconnecting.size() == 2, 10000);
+        QCOMPARE(reconnecting.at(1).at(0).toInt(), 2);
     }
 
     // A media that failed stays chosen: Play asks for it again.
