@@ -201,6 +201,20 @@ class TestDemoProvider : public QObject {
         return process;
     }
 
+    // Another provider of its own, on a free port, with these arguments and extra
+    // environment entries ("NAME=value").
+    std::unique_ptr<QProcess> startOnAFreePort(const QStringList &arguments,
+                                               const QStringList &environment, QString *base)
+    {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (const QString &entry : environment)
+            variables.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        return start(arguments + QStringList{QStringLiteral("--port"), QStringLiteral("0"),
+                                             QStringLiteral("--media-dir"),
+                                             QStringLiteral(DEMO_MEDIA_DIR)},
+                     base, variables);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -696,14 +710,8 @@ private slots:
         QFETCH(QStringList, environment);
         QFETCH(int, xmlTvStatus);
         QFETCH(int, shortEpgStatus);
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        for (const QString &entry : std::as_const(environment))
-            variables.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
         QString base;
-        auto process = start(arguments + QStringList{QStringLiteral("--port"), QStringLiteral("0"),
-                                                     QStringLiteral("--media-dir"),
-                                                     QStringLiteral(DEMO_MEDIA_DIR)},
-                             &base, variables);
+        auto process = startOnAFreePort(arguments, environment, &base);
         QVERIFY2(base.startsWith(QLatin1String("http://127.0.0.1:")), qPrintable(base));
         const QString query = QStringLiteral("username=%1&password=%2").arg(m_username, m_password);
         QCOMPARE(httpGet(QUrl(base + QStringLiteral("/xmltv.php?") + query), {}).status,
@@ -737,14 +745,8 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QStringList, environment);
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        for (const QString &entry : std::as_const(environment))
-            variables.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
         QString base;
-        auto process = start(arguments + QStringList{QStringLiteral("--port"), QStringLiteral("0"),
-                                                     QStringLiteral("--media-dir"),
-                                                     QStringLiteral(DEMO_MEDIA_DIR)},
-                             &base, variables);
+        auto process = startOnAFreePort(arguments, environment, &base);
         QVERIFY2(base.startsWith(QLatin1String("http://127.0.0.1:")), qPrintable(base));
         const QString account = m_username + u'/' + m_password;
         const QUrl live(base + QStringLiteral("/live/") + account + QStringLiteral("/1001.m3u8"));

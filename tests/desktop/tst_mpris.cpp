@@ -354,14 +354,14 @@ private slots:
     }
 
     // Played to the end, a movie holds there, paused with its length, and Play starts it over;
-    // a live channel that stopped sending is asked for again.
+    // a live channel that stopped sending is asked for again by the player itself.
     void playAfterTheEndStartsOver_data()
     {
         QTest::addColumn<bool>("live");
         QTest::addColumn<QString>("method");
         QTest::newRow("movie, Play") << false << QStringLiteral("Play");
         QTest::newRow("movie, PlayPause") << false << QStringLiteral("PlayPause");
-        QTest::newRow("live, Play") << true << QStringLiteral("Play");
+        QTest::newRow("live, nothing asked") << true << QString();
     }
     void playAfterTheEndStartsOver()
     {
@@ -371,6 +371,12 @@ private slots:
         MprisService service(shell.get());
         QVERIFY(service.registerOn(QDBusConnection::sessionBus()));
         PanelClient panel(service.serviceName());
+
+        // What is told, rather than what a poll happens to see: on a loaded machine the two
+        // seconds may be over before the first poll.
+        QStringList statuses;
+        QObject::connect(shell.get(), &VorniNativeShellState::changed, shell.get(),
+                         [&] { statuses << shell->status(); });
 
         QString title;
         if (live) {
@@ -418,21 +424,25 @@ private slots:
         };
         const auto requestsAtEnd = requests();
         panel.seeks.clear();
-        panel.changes.clear();
-        // What is told, rather than what a poll happens to see: on a loaded machine the two
-        // seconds may be over before the first poll.
-        QStringList statuses;
-        QObject::connect(shell.get(), &VorniNativeShellState::changed, shell.get(),
-                         [&] { statuses << shell->status(); });
+        const qsizetype toldAtEnd = statuses.size();
 
-        panel.call(kPlayer, method);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            panel.announced(QStringLiteral("PlaybackStatus"), QStringLiteral("Playing")), 10000);
-        QTRY_VERIFY(statuses.contains(QStringLiteral("In riproduzione")));
         if (live) {
-            QCOMPARE(requests(), requestsAtEnd + 1);
+            // A live channel has no end: the player asks for it again by itself, and says so.
+            const QString reconnecting = QStringLiteral("Riconnessione: Canale Cinque (1/3)");
+            QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(reconnecting), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(statuses.indexOf(QStringLiteral("In riproduzione"),
+                                                      statuses.indexOf(reconnecting)) > 0,
+                                     10000);
+            QTRY_COMPARE_WITH_TIMEOUT(panel.status(), QStringLiteral("Playing"), 10000);
+            QVERIFY(requests() > requestsAtEnd);
             QVERIFY(!panel.metadata().contains(QStringLiteral("mpris:length")));
         } else {
+            panel.changes.clear();
+            panel.call(kPlayer, method);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                panel.announced(QStringLiteral("PlaybackStatus"), QStringLiteral("Playing")),
+                10000);
+            QTRY_VERIFY(statuses.indexOf(QStringLiteral("In riproduzione"), toldAtEnd) >= 0);
             // Back to the start, told as a jump, its length still known.
             QTRY_VERIFY_WITH_TIMEOUT(!panel.seeks.isEmpty(), 5000);
             QVERIFY2(panel.seeks.constFirst() < kSecond / 2,

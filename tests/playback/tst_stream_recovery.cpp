@@ -88,6 +88,24 @@ int requestsFor(const FakeProvider &provider, const QString &path)
                              [&path](const RecordedRequest &r) { return r.path == path; }));
 }
 
+// A headless player, with what it reports recorded.
+struct Watching {
+    MpvMediaPlayer player{headless()};
+    QSignalSpy errors{&player, &MediaPlayer::errorOccurred};
+    QSignalSpy reconnecting{&player, &MediaPlayer::reconnecting};
+    QSignalSpy reconnected{&player, &MediaPlayer::reconnected};
+    QSignalSpy abandoned{&player, &MediaPlayer::reconnectingAbandoned};
+
+    // Opens the media and waits until it has played past `positionMs`.
+    bool plays(PlayerMedia media, qint64 positionMs)
+    {
+        QCoro::waitFor(player.open(std::move(media)));
+        return QTest::qWaitFor([&] { return player.playing() && player.position() > positionMs; },
+                               10000);
+    }
+    QString firstError() const { return errors.value(0).value(0).toString(); }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Step>)
@@ -217,53 +235,48 @@ private slots:
 
     void aLiveChannelOffTheAirComesBackByItself()
     {
-        MpvMediaPlayer player(headless());
-        QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
-        QSignalSpy reconnecting(&player, &MediaPlayer::reconnecting);
-        QSignalSpy reconnected(&player, &MediaPlayer::reconnected);
-        QCoro::waitFor(player.open(liveChannel()));
-        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 1500, 10000);
+        Watching w;
+        QVERIFY(w.plays(liveChannel(), 1500));
 
         m_feed.takeOffAir(5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!reconnecting.isEmpty(), 15000);
-        QCOMPARE(reconnecting.constFirst().at(0).toInt(), 1);
-        QCOMPARE(reconnecting.constFirst().at(1).toInt(), StreamRecovery::kAttempts);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.reconnecting.isEmpty(), 15000);
+        QCOMPARE(w.reconnecting.constFirst().at(0).toInt(), 1);
+        QCOMPARE(w.reconnecting.constFirst().at(1).toInt(), StreamRecovery::kAttempts);
         // The address as the status and the trace may show it: without the password.
-        QCOMPARE(reconnecting.constFirst().at(2).toString(),
+        QCOMPARE(w.reconnecting.constFirst().at(2).toString(),
                  m_provider.baseUrl() + QStringLiteral("/live/user/***/7.m3u8"));
-        QTRY_VERIFY_WITH_TIMEOUT(!reconnected.isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.reconnected.isEmpty(), 20000);
         QVERIFY(m_feed.onAir());
-        // New segments of the broadcast, at what is on the air now.
+        // New segments of the broadcast, at what is on the air now, and the picture moving on.
         const int servedAtReturn = m_feed.segmentsServed();
+        QSignalSpy positions(&w.player, &MediaPlayer::positionChanged);
         QTRY_VERIFY_WITH_TIMEOUT(m_feed.segmentsServed() > servedAtReturn + 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(player.playing(), 5000);
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
-        QVERIFY(reconnecting.size() < StreamRecovery::kAttempts + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(positions.size() > 1 &&
+                                     positions.constLast().at(0).toLongLong() >
+                                         positions.constFirst().at(0).toLongLong() + 1000,
+                                 10000);
+        QVERIFY2(w.errors.isEmpty(), qPrintable(w.firstError()));
     }
 
     void aStreamThatNeverComesBackEndsInAnErrorAfterTheLastAttempt()
     {
-        MpvMediaPlayer player(headless());
-        QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
-        QSignalSpy reconnecting(&player, &MediaPlayer::reconnecting);
-        QSignalSpy reconnected(&player, &MediaPlayer::reconnected);
-        QCoro::waitFor(player.open(liveChannel()));
-        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 1500, 10000);
+        Watching w;
+        QVERIFY(w.plays(liveChannel(), 1500));
 
         m_feed.takeOffAirForGood();
-        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 40000);
-        QCOMPARE(reconnecting.size(), StreamRecovery::kAttempts);
-        for (int i = 0; i < reconnecting.size(); ++i)
-            QCOMPARE(reconnecting.at(i).at(0).toInt(), i + 1);
-        QVERIFY(reconnected.isEmpty());
-        QVERIFY2(!errors.constFirst().at(0).toString().contains(QLatin1String("/pw/")),
-                 qPrintable(errors.constFirst().at(0).toString()));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.errors.isEmpty(), 40000);
+        QCOMPARE(w.reconnecting.size(), StreamRecovery::kAttempts);
+        for (int i = 0; i < w.reconnecting.size(); ++i)
+            QCOMPARE(w.reconnecting.at(i).at(0).toInt(), i + 1);
+        QVERIFY(w.reconnected.isEmpty());
+        QVERIFY2(!w.errors.constFirst().at(0).toString().contains(QLatin1String("/pw/")),
+                 qPrintable(w.errors.constFirst().at(0).toString()));
         // Given up for good: no more tries, no second report.
         const int requests = requestsFor(m_provider, m_feed.playlistPath());
         QTest::qWait(StreamRecovery::pauseBefore(StreamRecovery::kAttempts) + 1000);
         QCOMPARE(requestsFor(m_provider, m_feed.playlistPath()), requests);
-        QCOMPARE(errors.size(), 1);
-        QCOMPARE(reconnecting.size(), StreamRecovery::kAttempts);
+        QCOMPARE(w.errors.size(), 1);
+        QCOMPARE(w.reconnecting.size(), StreamRecovery::kAttempts);
     }
 
     // What the user does while the player waits to try again.
@@ -277,37 +290,33 @@ private slots:
     void theUserEndsTheReconnection()
     {
         QFETCH(QString, action);
-        MpvMediaPlayer player(headless());
-        QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
-        QSignalSpy reconnecting(&player, &MediaPlayer::reconnecting);
-        QSignalSpy abandoned(&player, &MediaPlayer::reconnectingAbandoned);
-        QCoro::waitFor(player.open(liveChannel()));
-        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 1500, 10000);
+        Watching w;
+        QVERIFY(w.plays(liveChannel(), 1500));
         m_feed.takeOffAirForGood();
-        QTRY_VERIFY_WITH_TIMEOUT(!reconnecting.isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.reconnecting.isEmpty(), 15000);
 
         const QString movie = QStringLiteral("/movie/user/pw/movie.mp4");
         if (action == QLatin1String("stop")) {
-            QCoro::waitFor(player.stop());
-            QVERIFY(player.loadedMedia().isEmpty());
+            QCoro::waitFor(w.player.stop());
+            QVERIFY(w.player.loadedMedia().isEmpty());
         } else if (action == QLatin1String("pause")) {
-            QCoro::waitFor(player.pause());
-            QCOMPARE(abandoned.size(), 1);
+            QCoro::waitFor(w.player.pause());
+            QCOMPARE(w.abandoned.size(), 1);
         } else {
-            QCoro::waitFor(player.open(media(movie)));
+            QCoro::waitFor(w.player.open(media(movie)));
         }
         const int requests = requestsFor(m_provider, m_feed.playlistPath());
         // Longer than every pause left.
         QTest::qWait(StreamRecovery::pauseBefore(1) + StreamRecovery::pauseBefore(2) + 1500);
         QCOMPARE(requestsFor(m_provider, m_feed.playlistPath()), requests);
-        QCOMPARE(reconnecting.size(), 1);
+        QCOMPARE(w.reconnecting.size(), 1);
         if (action == QLatin1String("open")) {
-            QVERIFY(player.playing());
-            QCOMPARE(player.loadedMedia(), QStringList{m_provider.baseUrl() + movie});
+            QVERIFY(w.player.playing());
+            QCOMPARE(w.player.loadedMedia(), QStringList{m_provider.baseUrl() + movie});
         } else {
-            QVERIFY(!player.playing());
+            QVERIFY(!w.player.playing());
         }
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
+        QVERIFY2(w.errors.isEmpty(), qPrintable(w.firstError()));
     }
 
     // A movie whose transfer the provider cuts half-way, when the engine's own reconnection
@@ -343,10 +352,10 @@ private slots:
             return response;
         };
         clock.start();
-        MpvMediaPlayer player(headless());
-        QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
-        QSignalSpy reconnecting(&player, &MediaPlayer::reconnecting);
-        QSignalSpy reconnected(&player, &MediaPlayer::reconnected);
+        Watching w;
+        MpvMediaPlayer &player = w.player;
+        const QSignalSpy &reconnecting = w.reconnecting;
+        const QSignalSpy &reconnected = w.reconnected;
         connect(&player, &MediaPlayer::positionChanged, this, [&](qint64 position) {
             if (reconnecting.isEmpty() && position > 0)
                 lastBeforeBreak = position;
@@ -377,7 +386,7 @@ private slots:
         }
         // And on to its end, with nothing to tell the user.
         QTRY_VERIFY_WITH_TIMEOUT(player.position() > player.duration() - 1000, 20000);
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
+        QVERIFY2(w.errors.isEmpty(), qPrintable(w.firstError()));
         QCOMPARE(reconnecting.isEmpty(), !reopened);
         QVERIFY(ranges.size() >= 2);
     }
@@ -392,18 +401,14 @@ private slots:
     void aLiveStreamThatStopsIsOpenedAgain()
     {
         QFETCH(QString, path);
-        MpvMediaPlayer player(headless());
-        QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
-        QSignalSpy reconnecting(&player, &MediaPlayer::reconnecting);
-        QSignalSpy reconnected(&player, &MediaPlayer::reconnected);
-        QCoro::waitFor(player.open(media(path, true)));
-        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 500, 10000);
+        Watching w;
+        QVERIFY(w.plays(media(path, true), 500));
         QCOMPARE(requestsFor(m_provider, path), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!reconnecting.isEmpty(), StreamRecovery::kStallLimitMs + 8000);
-        QTRY_VERIFY_WITH_TIMEOUT(!reconnected.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.reconnecting.isEmpty(), StreamRecovery::kStallLimitMs + 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.reconnected.isEmpty(), 10000);
         // Asked again (libavformat may have asked once more by itself meanwhile).
         QVERIFY(requestsFor(m_provider, path) >= 2);
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
+        QVERIFY2(w.errors.isEmpty(), qPrintable(w.firstError()));
     }
 
     // Zapping: the channel left is hung up before the next is asked for, so an account of one
@@ -440,27 +445,26 @@ private slots:
     // Play while the player waits for its next attempt: it tries at once.
     void playWhileWaitingTriesAtOnce()
     {
-        MpvMediaPlayer player(headless());
-        QSignalSpy reconnecting(&player, &MediaPlayer::reconnecting);
-        QCoro::waitFor(player.open(liveChannel()));
-        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 1500, 10000);
+        Watching w;
+        QVERIFY(w.plays(liveChannel(), 1500));
         m_feed.takeOffAirForGood();
-        QTRY_VERIFY_WITH_TIMEOUT(!reconnecting.isEmpty(), 15000);
-        QVERIFY(player.waitingToReconnect());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.reconnecting.isEmpty(), 15000);
+        QVERIFY(w.player.waitingToReconnect());
         const int requests = requestsFor(m_provider, m_feed.playlistPath());
-        QCoro::waitFor(player.play());
-        QVERIFY(!player.waitingToReconnect());
+        QCoro::waitFor(w.player.play());
+        QVERIFY(!w.player.waitingToReconnect());
         QTRY_VERIFY_WITH_TIMEOUT(requestsFor(m_provider, m_feed.playlistPath()) > requests, 5000);
         // That was the first attempt: the next one follows its own pause.
-        QTRY_VERIFY_WITH_TIMEOUT(reconnecting.size() == 2, 10000);
-        QCOMPARE(reconnecting.at(1).at(0).toInt(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(w.reconnecting.size() == 2, 10000);
+        QCOMPARE(w.reconnecting.at(1).at(0).toInt(), 2);
     }
 
     // A media that failed stays chosen: Play asks for it again.
     void playAfterAFailureTriesAgain()
     {
-        MpvMediaPlayer player(headless());
-        QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
+        Watching w;
+        QSignalSpy &errors = w.errors;
+        MpvMediaPlayer &player = w.player;
         const QString path = QStringLiteral("/live/user/pw/missing.ts");
         QCoro::waitFor(player.open(media(path, true)));
         QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
@@ -472,17 +476,15 @@ private slots:
 
     void aPausedStreamIsNoStall()
     {
-        MpvMediaPlayer player(headless());
-        QSignalSpy reconnecting(&player, &MediaPlayer::reconnecting);
-        QCoro::waitFor(player.open(liveChannel()));
-        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 1000, 10000);
-        QCoro::waitFor(player.pause());
+        Watching w;
+        QVERIFY(w.plays(liveChannel(), 1000));
+        QCoro::waitFor(w.player.pause());
         QTest::qWait(StreamRecovery::kStallLimitMs + 1500);
-        QVERIFY(reconnecting.isEmpty());
-        const qint64 pausedAt = player.position();
-        QCoro::waitFor(player.play());
-        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > pausedAt + 500, 10000);
-        QVERIFY(reconnecting.isEmpty());
+        QVERIFY(w.reconnecting.isEmpty());
+        const qint64 pausedAt = w.player.position();
+        QCoro::waitFor(w.player.play());
+        QTRY_VERIFY_WITH_TIMEOUT(w.player.playing() && w.player.position() > pausedAt + 500, 10000);
+        QVERIFY(w.reconnecting.isEmpty());
     }
 };
 
