@@ -385,7 +385,7 @@ void MpvMediaPlayer::reload()
     // what is on the air, and libmpv refuses the jump. A file held at its end is opened at its
     // start: opened at the end, libmpv would no longer know it is there, and Play would only
     // end it again.
-    const qint64 positionMs = m_seekable && duration() > 0 && !m_atEnd ? position() : 0;
+    const qint64 positionMs = m_seekable && duration() > 0 && !heldAtEnd() ? position() : 0;
     loadDetached(*m_current, positionMs, true);
 }
 
@@ -416,11 +416,17 @@ QCoro::Task<> MpvMediaPlayer::load(PlayerMedia media, qint64 startMs, bool keepP
     // gives the file up: the sound plays alone until a renderer comes and the file is reloaded.
     if (m_options.videoOutput == QLatin1String("libmpv") && !m_rendererReady)
         options.insert(QStringLiteral("vid"), QStringLiteral("no"));
-    if (!keepPause)
-        setMpvProperty("pause", false);
     const QVariantList arguments{QStringLiteral("loadfile"), media.address,
                                  QStringLiteral("replace"), options};
-    const int error = co_await command(arguments);
+    // The command is on its way once asked; the pause goes after it. Unpaused first, a file
+    // held at its end would pause again at once (libmpv keeps an ended file paused there) and
+    // the new one would open paused.
+    QCoro::Task<int> loading = command(arguments);
+    if (!keepPause) {
+        m_pauseAsked = false;
+        setMpvProperty("pause", false);
+    }
+    const int error = co_await std::move(loading);
     updatePlaying();
     if (error < 0 && error != MPV_ERROR_UNINITIALIZED) {
         if (generation == m_generation)
@@ -504,7 +510,9 @@ QCoro::Task<> MpvMediaPlayer::play()
         reopenWatched();
         co_return;
     }
-    if (m_atEnd && m_current) {
+    const bool atEnd = heldAtEnd();
+    m_pauseAsked = false;
+    if (atEnd && m_current) {
         // At its end libmpv goes back to pause at once when unpaused: a movie starts over from
         // its beginning, and a stream that cannot go back (a live channel that stopped
         // sending) is opened afresh, at what is on the air.
@@ -521,6 +529,7 @@ QCoro::Task<> MpvMediaPlayer::play()
 
 QCoro::Task<> MpvMediaPlayer::pause()
 {
+    m_pauseAsked = true;
     if (m_recovery.reconnecting()) {
         m_retryTimer.stop();
         m_recovery.abandon();
@@ -600,7 +609,7 @@ void MpvMediaPlayer::drainEvents()
         if (!handleBreak(StreamRecovery::Break::Failed, message))
             reportError(message);
     }
-    if (std::exchange(m_endReached, false) && m_atEnd)
+    if (std::exchange(m_endReached, false) && heldAtEnd())
         handleBreak(StreamRecovery::Break::Ended, {});
 }
 
@@ -636,6 +645,10 @@ bool MpvMediaPlayer::handleBreak(StreamRecovery::Break kind, const QString &caus
 {
     if (!m_watched || m_stopped || !m_core)
         return false;
+    // libmpv tells one end more than once (the end, then its pause): the next attempt is on
+    // its way already.
+    if (m_retryTimer.isActive())
+        return true;
     const StreamRecovery::Decision decision =
         m_recovery.broke(kind, m_lastShape, m_clock.elapsed());
     switch (decision.verdict) {
@@ -674,7 +687,7 @@ void MpvMediaPlayer::checkStall()
 {
     const qint64 now = m_clock.elapsed();
     // Time spent paused, at the end or waiting for the next attempt is no stall.
-    if (!m_watched || m_paused || m_stopped || m_atEnd || m_retryTimer.isActive()) {
+    if (!m_watched || m_paused || m_stopped || heldAtEnd() || m_retryTimer.isActive()) {
         m_lastProgressMs = now;
         return;
     }
@@ -721,6 +734,7 @@ void MpvMediaPlayer::handleEvent(const mpv_event &event)
     case MPV_EVENT_START_FILE:
         m_lastErrorLine.clear();
         m_fileRestarted = false;
+        m_atEnd = false;
         return;
     case MPV_EVENT_PLAYBACK_RESTART:
         // The first picture (or sound) of the file, or after a jump.
@@ -750,6 +764,8 @@ void MpvMediaPlayer::handlePropertyChange(quint64 id, const mpv_node *node, int 
     switch (Observed(id)) {
     case ObservedPause:
         m_paused = value.toBool();
+        if (m_paused && !m_pauseAsked)
+            m_endReached = true;
         updatePlaying();
         return;
     case ObservedIdle:

@@ -117,6 +117,9 @@ private:
     // Forgets the stream being watched and any reconnection of it.
     void forgetWatched();
     bool isLive() const;
+    // At the end of the loaded file. libmpv does not always tell a second end of the same
+    // property value, but it always pauses there by itself.
+    bool heldAtEnd() const { return m_atEnd || (m_paused && !m_pauseAsked); }
     void updatePlaying();
     void updateTracks();
     void finishAllReplies();
@@ -167,8 +170,10 @@ private:
     bool m_paused = false;
     bool m_idle = true;
     bool m_seekable = false;
-    // The loaded file played to its end and holds there.
+    // The loaded file played to its end and holds there (as libmpv last said).
     bool m_atEnd = false;
+    // The user asked for the pause there is (libmpv pauses by itself at a file's end).
+    bool m_pauseAsked = false;
     QSizeF m_videoSize;
     // Set when a stop completes, cleared by the next open.
     bool m_stopped = false;

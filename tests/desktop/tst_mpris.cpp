@@ -129,8 +129,18 @@ public:
 
     bool announced(const QString &name, const QVariant &value) const
     {
-        for (const QVariantMap &change : changes)
-            if (change.contains(name) && change.value(name) == value)
+        return announcedAfter(name, {}, value);
+    }
+    // `value` was announced after the latest announcement of `before` (any time when `before`
+    // is not valid or was never announced).
+    bool announcedAfter(const QString &name, const QVariant &before, const QVariant &value) const
+    {
+        qsizetype from = 0;
+        for (qsizetype i = 0; before.isValid() && i < changes.size(); ++i)
+            if (changes.at(i).value(name) == before)
+                from = i + 1;
+        for (qsizetype i = from; i < changes.size(); ++i)
+            if (changes.at(i).contains(name) && changes.at(i).value(name) == value)
                 return true;
         return false;
     }
@@ -433,7 +443,10 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(statuses.indexOf(QStringLiteral("In riproduzione"),
                                                       statuses.indexOf(reconnecting)) > 0,
                                      10000);
-            QTRY_COMPARE_WITH_TIMEOUT(panel.status(), QStringLiteral("Playing"), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(panel.announcedAfter(QStringLiteral("PlaybackStatus"),
+                                                          QStringLiteral("Paused"),
+                                                          QStringLiteral("Playing")),
+                                     10000);
             QVERIFY(requests() > requestsAtEnd);
             QVERIFY(!panel.metadata().contains(QStringLiteral("mpris:length")));
         } else {

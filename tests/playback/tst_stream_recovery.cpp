@@ -404,8 +404,17 @@ private slots:
         Watching w;
         QVERIFY(w.plays(media(path, true), 500));
         QCOMPARE(requestsFor(m_provider, path), 1);
+        QSignalSpy playing(&w.player, &MediaPlayer::playingChanged);
         QTRY_VERIFY_WITH_TIMEOUT(!w.reconnecting.isEmpty(), StreamRecovery::kStallLimitMs + 8000);
         QTRY_VERIFY_WITH_TIMEOUT(!w.reconnected.isEmpty(), 10000);
+        // One break, one attempt (libmpv tells an end twice: it ends, then pauses).
+        QCOMPARE(w.reconnecting.size(), 1);
+        QCOMPARE(w.reconnecting.constFirst().at(0).toInt(), 1);
+        // And it plays: a file held at its end must not leave the new one paused.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(playing.cbegin(), playing.cend(),
+                        [](const QList<QVariant> &told) { return told.at(0).toBool(); }),
+            5000);
         // Asked again (libavformat may have asked once more by itself meanwhile).
         QVERIFY(requestsFor(m_provider, path) >= 2);
         QVERIFY2(w.errors.isEmpty(), qPrintable(w.firstError()));
