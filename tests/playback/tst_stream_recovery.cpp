@@ -410,11 +410,13 @@ private slots:
         // One break, one attempt (libmpv tells an end twice: it ends, then pauses).
         QCOMPARE(w.reconnecting.size(), 1);
         QCOMPARE(w.reconnecting.constFirst().at(0).toInt(), 1);
-        // And it plays: a file held at its end must not leave the new one paused.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            std::any_of(playing.cbegin(), playing.cend(),
-                        [](const QList<QVariant> &told) { return told.at(0).toBool(); }),
-            5000);
+        // And it plays: a file held at its end must not leave the new one paused (a stall
+        // never stopped playing).
+        const auto toldPlaying = [&playing] {
+            return std::any_of(playing.cbegin(), playing.cend(),
+                               [](const QList<QVariant> &told) { return told.at(0).toBool(); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(toldPlaying() || (playing.isEmpty() && w.player.playing()), 5000);
         // Asked again (libavformat may have asked once more by itself meanwhile).
         QVERIFY(requestsFor(m_provider, path) >= 2);
         QVERIFY2(w.errors.isEmpty(), qPrintable(w.firstError()));
