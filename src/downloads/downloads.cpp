@@ -20,6 +20,7 @@
 #include "preference_store.h"
 #include "store_access.h"
 #include "trace.h"
+#include "detached_task.h"
 #include "vorni_native_shell_state.h"
 
 namespace {
@@ -258,7 +259,7 @@ void VorniNativeShellState::requestDownloadMovie(qint64 id)
 {
     for (const VodMovie &movie : std::as_const(m_movies)) {
         if (movie.id == id) {
-            downloadMovie(movie);
+            startDetached(downloadMovie(movie), "downloadMovie");
             return;
         }
     }
@@ -268,7 +269,7 @@ void VorniNativeShellState::requestOpenDownload(qint64 movieId)
 {
     const auto task = m_downloads.constFind(movieId);
     if (task != m_downloads.cend() && task->status == DownloadStatus::completed)
-        openDownloadedFile(*task);
+        startDetached(openDownloadedFile(*task), "openDownloadedFile");
 }
 
 // ---- Downloading ----

@@ -1,5 +1,6 @@
 // A live channel's programmes: its short guide merged with its part of the XMLTV guide, and the
 // actions of the live screen that select or play a channel.
+#include "detached_task.h"
 #include "vorni_native_shell_state.h"
 
 #include <QHash>
@@ -177,7 +178,7 @@ void VorniNativeShellState::requestSelectLiveChannel(qint64 channelId)
 void VorniNativeShellState::requestPlayLive(qint64 channelId)
 {
     if (const auto channel = liveChannelById(channelId))
-        playLive(*channel);
+        startDetached(playLive(*channel), "playLive");
 }
 
 void VorniNativeShellState::requestPlayProgramme(qint64 channelId, const QVariant &programme)
@@ -185,7 +186,7 @@ void VorniNativeShellState::requestPlayProgramme(qint64 channelId, const QVarian
     const auto channel = liveChannelById(channelId);
     if (!channel || !programme.canConvert<EpgProgramme>())
         return;
-    playProgramme(*channel, programme.value<EpgProgramme>());
+    startDetached(playProgramme(*channel, programme.value<EpgProgramme>()), "playProgramme");
 }
 
 QVariant VorniNativeShellState::selectedChannelValue() const

@@ -1,6 +1,7 @@
 // The guide page's programmes: the XMLTV guide (kept, or downloaded once per refresh) for the
 // first channels of the chosen category, then the short guide, one channel at a time, for a few
 // that it left empty.
+#include "detached_task.h"
 #include "vorni_native_shell_state.h"
 
 #include <QCoro/QCoroTimer>
@@ -190,7 +191,7 @@ QCoro::Task<> VorniNativeShellState::loadEpgPage(bool force, bool refetch)
 
 void VorniNativeShellState::requestRefreshEpgPage()
 {
-    loadEpgPage(true, true);
+    startDetached(loadEpgPage(true, true), "loadEpgPage");
 }
 
 void VorniNativeShellState::refetchGuideNextTime(const QString &listId)
@@ -217,7 +218,7 @@ void VorniNativeShellState::requestChooseGuideChannel(qint64 channelId)
     if (!channel)
         return;
     update([&] { m_selectedChannel = *channel; });
-    loadShortEpg(*channel);
+    startDetached(loadShortEpg(*channel), "loadShortEpg");
 }
 
 void VorniNativeShellState::requestOpenGuideProgramme(qint64 channelId, const QVariant &programme)
@@ -225,5 +226,5 @@ void VorniNativeShellState::requestOpenGuideProgramme(qint64 channelId, const QV
     const auto channel = liveChannelById(channelId);
     if (!channel || !programme.canConvert<EpgProgramme>())
         return;
-    openLiveProgrammeFromGuide(*channel, programme.value<EpgProgramme>());
+    startDetached(openLiveProgrammeFromGuide(*channel, programme.value<EpgProgramme>()), "openLiveProgrammeFromGuide");
 }

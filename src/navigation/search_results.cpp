@@ -1,4 +1,5 @@
 // What the search results' rows do. None of them clears the search text.
+#include "detached_task.h"
 #include "vorni_native_shell_state.h"
 
 QCoro::Task<> VorniNativeShellState::openSearchChannel(LiveChannel channel)
@@ -31,7 +32,7 @@ void VorniNativeShellState::requestOpenSearchChannel(qint64 channelId)
 {
     for (const LiveChannel &channel : std::as_const(m_liveChannels)) {
         if (channel.id == channelId) {
-            openSearchChannel(channel);
+            startDetached(openSearchChannel(channel), "openSearchChannel");
             return;
         }
     }
@@ -41,7 +42,7 @@ void VorniNativeShellState::requestOpenSearchMovie(qint64 movieId)
 {
     for (const VodMovie &movie : std::as_const(m_movies)) {
         if (movie.id == movieId) {
-            openSearchMovie(movie);
+            startDetached(openSearchMovie(movie), "openSearchMovie");
             return;
         }
     }
@@ -51,7 +52,7 @@ void VorniNativeShellState::requestOpenSearchSeries(qint64 seriesId)
 {
     for (const SeriesShow &show : std::as_const(m_series)) {
         if (show.id == seriesId) {
-            openSearchSeries(show);
+            startDetached(openSearchSeries(show), "openSearchSeries");
             return;
         }
     }

@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "detached_task.h"
 #include "vorni_native_shell_state.h"
 
 namespace {
@@ -45,7 +46,7 @@ void VorniNativeShellState::requestChangeSection(int section)
 {
     if (section < 0 || section >= kAppSectionCount)
         return;
-    changeSection(AppSection(section));
+    startDetached(changeSection(AppSection(section)), "changeSection");
 }
 
 void VorniNativeShellState::requestEnterContentMode()

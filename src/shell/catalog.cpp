@@ -1,5 +1,6 @@
 // Loading a list's catalogue: from its cache when it is fresh, otherwise from the provider in
 // stages that each report in the status line and go on when one fails.
+#include "detached_task.h"
 #include "vorni_native_shell_state.h"
 
 #include "catalog_cache.h"
@@ -448,5 +449,5 @@ QCoro::Task<> VorniNativeShellState::storeCatalogCache(XtreamProfile profile,
 
 void VorniNativeShellState::requestReloadCatalog()
 {
-    loadCatalog(std::nullopt, true);
+    startDetached(loadCatalog(std::nullopt, true), "loadCatalog");
 }

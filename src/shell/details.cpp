@@ -1,4 +1,5 @@
 // Opening a movie or a series: the detail screens' state and the requests that fill them.
+#include "detached_task.h"
 #include "vorni_native_shell_state.h"
 
 #include "record_list_models.h"
@@ -93,7 +94,7 @@ void VorniNativeShellState::requestOpenMovie(qint64 id)
 {
     for (const VodMovie &movie : std::as_const(m_movies)) {
         if (movie.id == id) {
-            openMovie(movie);
+            startDetached(openMovie(movie), "openMovie");
             // The detail's cursor starts on "Play", as when the remote opens the movie: a card
             // opened by a click or by OK on the focused card would otherwise leave the cursor
             // on its grid index, past the detail's three items.
@@ -107,7 +108,7 @@ void VorniNativeShellState::requestOpenSeries(qint64 id)
 {
     for (const SeriesShow &show : std::as_const(m_series)) {
         if (show.id == id) {
-            openSeries(show);
+            startDetached(openSeries(show), "openSeries");
             return;
         }
     }
@@ -130,11 +131,11 @@ void VorniNativeShellState::requestCloseSeriesDetail()
 void VorniNativeShellState::requestPlaySelectedMovie()
 {
     if (m_selectedMovie)
-        playMovie(*m_selectedMovie);
+        startDetached(playMovie(*m_selectedMovie), "playMovie");
 }
 
 void VorniNativeShellState::requestPlayEpisode(int row)
 {
     if (row >= 0 && row < m_episodes.size())
-        playEpisode(m_episodes.at(row));
+        startDetached(playEpisode(m_episodes.at(row)), "playEpisode");
 }

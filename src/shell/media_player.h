@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "detached_task.h"
+
 // An audio or subtitle track as the player lists it. "auto" and "no" are the player's own
 // tracks for automatic choice and none. Two tracks are the same track when their ids are equal.
 struct MediaTrack {
@@ -99,10 +101,13 @@ public:
     virtual void dispose() = 0;
 
     // The views' entry points: they start a command and do not wait for it.
-    Q_INVOKABLE void requestPlay() { play(); }
-    Q_INVOKABLE void requestPause() { pause(); }
-    Q_INVOKABLE void requestSeek(double positionMs) { seek(qint64(positionMs)); }
-    Q_INVOKABLE void requestVolume(double volume) { setVolume(volume); }
+    Q_INVOKABLE void requestPlay() { startDetached(play(), "play"); }
+    Q_INVOKABLE void requestPause() { startDetached(pause(), "pause"); }
+    Q_INVOKABLE void requestSeek(double positionMs)
+    {
+        startDetached(seek(qint64(positionMs)), "seek");
+    }
+    Q_INVOKABLE void requestVolume(double volume) { startDetached(setVolume(volume), "setVolume"); }
 
     bool playing() const { return m_playing; }
     qint64 position() const { return m_position; }

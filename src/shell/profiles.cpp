@@ -1,5 +1,6 @@
 // Saved provider lists: restoring them at start, saving, selecting and deleting, and filling
 // the form from a preset.
+#include "detached_task.h"
 #include "vorni_native_shell_state.h"
 
 #include "credential_store.h"
@@ -567,14 +568,14 @@ QString VorniNativeShellState::activeProfileDisplayName() const
 
 void VorniNativeShellState::requestSaveAndLoadProfile()
 {
-    saveAndLoadProfile();
+    startDetached(saveAndLoadProfile(), "saveAndLoadProfile");
 }
 
 void VorniNativeShellState::requestSelectProfile(const QString &id)
 {
     for (const XtreamProfile &profile : std::as_const(m_profiles)) {
         if (profile.id == id) {
-            selectProfile(profile);
+            startDetached(selectProfile(profile), "selectProfile");
             return;
         }
     }
@@ -584,7 +585,7 @@ void VorniNativeShellState::requestDeleteProfile(const QString &id)
 {
     for (const XtreamProfile &profile : std::as_const(m_profiles)) {
         if (profile.id == id) {
-            deleteProfile(profile);
+            startDetached(deleteProfile(profile), "deleteProfile");
             return;
         }
     }

@@ -18,6 +18,7 @@
 
 #include "app_section.h"
 #include "catalog_cache.h"
+#include "detached_task.h"
 #include "download_task.h"
 #include "media_player.h"
 #include "remote_keys.h"
@@ -308,10 +309,16 @@ public:
     QCoro::Task<> selectSubtitleTrack(MediaTrack track);
     // The views' entry points to the four above: they start the command and do not wait (a
     // task handed to QML would never be released).
-    Q_INVOKABLE void requestClosePlayer() { closePlayer(); }
-    Q_INVOKABLE void requestRate(double rate) { setRate(rate); }
-    Q_INVOKABLE void requestAudioTrack(const MediaTrack &track) { selectAudioTrack(track); }
-    Q_INVOKABLE void requestSubtitleTrack(const MediaTrack &track) { selectSubtitleTrack(track); }
+    Q_INVOKABLE void requestClosePlayer() { startDetached(closePlayer(), "closePlayer"); }
+    Q_INVOKABLE void requestRate(double rate) { startDetached(setRate(rate), "setRate"); }
+    Q_INVOKABLE void requestAudioTrack(const MediaTrack &track)
+    {
+        startDetached(selectAudioTrack(track), "selectAudioTrack");
+    }
+    Q_INVOKABLE void requestSubtitleTrack(const MediaTrack &track)
+    {
+        startDetached(selectSubtitleTrack(track), "selectSubtitleTrack");
+    }
     // Title, language and "#" + id, as far as known, joined with " - ".
     Q_INVOKABLE static QString trackLabel(const MediaTrack &track);
     Q_INVOKABLE void showPictureInPictureUnavailable();
