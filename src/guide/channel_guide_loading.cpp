@@ -156,7 +156,7 @@ void VorniNativeShellState::selectLiveChannel(const LiveChannel &channel)
         m_nowPlayingTitle = channel.name;
         m_status = QStringLiteral("Canale selezionato: ") + channel.name;
     });
-    loadShortEpg(channel);
+    startDetached(loadShortEpg(channel), "loadShortEpg");
 }
 
 std::optional<LiveChannel> VorniNativeShellState::liveChannelById(qint64 channelId) const

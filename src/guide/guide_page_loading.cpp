@@ -209,7 +209,7 @@ void VorniNativeShellState::changeEpgCategory(const QString &id)
 {
     // Other channels of the same guide: the kept guide serves them.
     update([&] { m_liveCategoryId = id; });
-    loadEpgPage(true);
+    startDetached(loadEpgPage(true), "loadEpgPage");
 }
 
 void VorniNativeShellState::requestChooseGuideChannel(qint64 channelId)
@@ -226,5 +226,6 @@ void VorniNativeShellState::requestOpenGuideProgramme(qint64 channelId, const QV
     const auto channel = liveChannelById(channelId);
     if (!channel || !programme.canConvert<EpgProgramme>())
         return;
-    startDetached(openLiveProgrammeFromGuide(*channel, programme.value<EpgProgramme>()), "openLiveProgrammeFromGuide");
+    startDetached(openLiveProgrammeFromGuide(*channel, programme.value<EpgProgramme>()),
+                  "openLiveProgrammeFromGuide");
 }

@@ -52,13 +52,13 @@ bool VorniNativeShellState::handleShellKey(const QKeyEvent &event)
         return true;
     case RemoteKey::right:
     case RemoteKey::ok:
-        changeSection(m_menuSection);
+        startDetached(changeSection(m_menuSection), "changeSection");
         return true;
     case RemoteKey::back:
         if (m_playerFocusMode)
             togglePlayerFocusMode();
         else if (m_section != AppSection::home)
-            changeSection(AppSection::home);
+            startDetached(changeSection(AppSection::home), "changeSection");
         else if (useCompactAdaptiveLayout(windowSizeOr(kStandInWindowForHome)))
             // A compact window shows the menu in a drawer over the page: Back on home closes it.
             enterContentMode();
@@ -104,7 +104,7 @@ bool VorniNativeShellState::handleContentKey(int key, RemoteKey action)
         moveTvContentSelection(+verticalTvStep());
         return true;
     case RemoteKey::ok:
-        activateTvContentSelection();
+        startDetached(activateTvContentSelection(), "activateTvContentSelection");
         return true;
     case RemoteKey::back:
     case RemoteKey::none:

@@ -166,7 +166,7 @@ void VorniNativeShellState::setPlayerFocusMode(bool on)
     if (on == m_playerFocusMode)
         return;
     update([&] { m_playerFocusMode = on; });
-    switchWindowFullScreen(on);
+    startDetached(switchWindowFullScreen(on), "switchWindowFullScreen");
 }
 
 void VorniNativeShellState::togglePlayerFocusMode()

@@ -115,7 +115,7 @@ QCoro::Task<> VorniNativeShellState::playLive(LiveChannel channel)
     if (!opened)
         update(
             [&] { m_status = QStringLiteral("Riproduzione live non riuscita: ") + channel.name; });
-    loadShortEpg(channel);
+    startDetached(loadShortEpg(channel), "loadShortEpg");
 }
 
 QCoro::Task<> VorniNativeShellState::playMovie(VodMovie movie)
