@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+Q_LOGGING_CATEGORY(lcDownloads, "vorni.downloads")
+
 namespace downloadtexts {
 
 namespace {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QString>
 
 #include "download_task.h"
 #include "xtream_records.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcDownloads)
 
 // The status texts, task texts and trace lines of the downloads, in one place. Addresses and
 // error texts given to the trace lines must already be masked.

@@ -186,7 +186,7 @@ QCoro::Task<> VorniNativeShellState::loadDownloadFiles()
         try {
             stored = co_await *read;
         } catch (const std::exception &e) {
-            qCWarning(lcShell) << "download files not read:" << e.what();
+            qCWarning(lcDownloads) << "download files not read:" << e.what();
         }
     }
     // (Another download may have read them meanwhile.)
@@ -218,7 +218,7 @@ QCoro::Task<> VorniNativeShellState::recordDownloadFile(QString path, QString li
     try {
         co_await *write;
     } catch (const std::exception &e) {
-        qCWarning(lcShell) << "download files not saved:" << e.what();
+        qCWarning(lcDownloads) << "download files not saved:" << e.what();
     }
 }
 
