@@ -259,32 +259,10 @@ QCoro::Task<XtreamClient::RawBody> XtreamClient::getBytes(QString label, QUrl ad
     QObject::connect(reply.data(), &QIODevice::readyRead, reply.data(),
                      [source = reply.data(), guard] { guard->check(source->bytesAvailable()); });
 
-    bool finished = reply->isFinished();
-    if (!finished) {
-        QNetworkReply *waiting = reply.data();
-        const std::chrono::milliseconds wait = left(deadline);
-        finished = (co_await qCoro(waiting, &QNetworkReply::finished, wait)).has_value();
-    }
-    if (!finished || !reply) {
-        // The late answer is of no use to anyone; dropping it frees the connection.
-        if (reply) {
-            reply->abort();
-            reply->deleteLater();
-        }
-        throw XtreamException(timeoutMessage(label, timeout, address));
-    }
+    co_await awaitAnswer(reply, label, timeout, address, deadline);
     reply->deleteLater();
-
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int status = statusAttribute.toInt();
     const bool tooLarge = guard->exceeded() || reply->bytesAvailable() > limit;
-    throwIfTooLarge(label, address, statusAttribute, tooLarge, limit);
-    // A redirect the stack could not follow still reports its own status.
-    const bool unfollowedRedirect = status >= 300 && status < 400;
-    if (!statusAttribute.isValid() || (!isHttpStatusError(reply->error()) && !unfollowedRedirect))
-        throw XtreamException(networkErrorMessage(label, reply->errorString()));
-    if (status < 200 || status > 299)
-        throw XtreamException(httpStatusMessage(label, status, address));
+    throwIfFailed(reply.data(), label, address, tooLarge, limit);
     co_return RawBody{readPadded(reply.data()),
                       reply->header(QNetworkRequest::ContentTypeHeader).toString().toLatin1()};
 }
@@ -321,32 +299,11 @@ QCoro::Task<XtreamClient::RawChunks> XtreamClient::getChunks(QString label, QUrl
         *taken += chunks->last().size();
         guard->check(*taken);
     }
-    bool finished = reply->isFinished();
-    if (!finished) {
-        QNetworkReply *waiting = reply.data();
-        const std::chrono::milliseconds wait = left(deadline);
-        finished = (co_await qCoro(waiting, &QNetworkReply::finished, wait)).has_value();
-    }
-    if (!finished || !reply) {
-        if (reply) {
-            QObject::disconnect(draining);
-            reply->abort();
-            reply->deleteLater();
-        }
-        throw XtreamException(timeoutMessage(label, timeout, address));
-    }
+    co_await awaitAnswer(reply, label, timeout, address, deadline);
     QObject::disconnect(draining);
     reply->deleteLater();
-
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int status = statusAttribute.toInt();
     const bool tooLarge = guard->exceeded() || *taken + reply->bytesAvailable() > limit;
-    throwIfTooLarge(label, address, statusAttribute, tooLarge, limit);
-    const bool unfollowedRedirect = status >= 300 && status < 400;
-    if (!statusAttribute.isValid() || (!isHttpStatusError(reply->error()) && !unfollowedRedirect))
-        throw XtreamException(networkErrorMessage(label, reply->errorString()));
-    if (status < 200 || status > 299)
-        throw XtreamException(httpStatusMessage(label, status, address));
+    throwIfFailed(reply.data(), label, address, tooLarge, limit);
     if (reply->bytesAvailable() > 0)
         chunks->append(reply->readAll());
     co_return RawChunks{std::move(*chunks),
@@ -479,15 +436,42 @@ XtreamClient::streamGuide(QUrl address, QList<QPair<QByteArray, QByteArray>> con
     transfer.lastModified = reply->rawHeader("Last-Modified");
     if (!finished)
         co_return transfer;
-    throwIfTooLarge(label, address, statusAttribute, guard->exceeded(), limit);
+    throwIfFailed(reply.data(), label, address, guard->exceeded(), limit, !conditions.isEmpty());
+    co_return transfer;
+}
+
+QCoro::Task<> XtreamClient::awaitAnswer(QPointer<QNetworkReply> reply, QString label,
+                                        std::chrono::seconds timeout, QUrl address,
+                                        QDeadlineTimer deadline) const
+{
+    bool finished = reply && reply->isFinished();
+    if (reply && !finished) {
+        QNetworkReply *waiting = reply.data();
+        const std::chrono::milliseconds wait = left(deadline);
+        finished = (co_await qCoro(waiting, &QNetworkReply::finished, wait)).has_value();
+    }
+    if (finished && reply)
+        co_return;
+    if (reply) {
+        reply->abort();
+        reply->deleteLater();
+    }
+    throw XtreamException(timeoutMessage(label, timeout, address));
+}
+
+void XtreamClient::throwIfFailed(QNetworkReply *reply, const QString &label, const QUrl &address,
+                                 bool tooLarge, qint64 limit, bool notModifiedIsAnswer) const
+{
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttribute.toInt();
+    throwIfTooLarge(label, address, statusAttribute, tooLarge, limit);
     const bool unfollowedRedirect = status >= 300 && status < 400;
     if (!statusAttribute.isValid() || (!isHttpStatusError(reply->error()) && !unfollowedRedirect))
         throw XtreamException(networkErrorMessage(label, reply->errorString()));
-    if (status == 304 && !conditions.isEmpty())
-        co_return transfer;
+    if (status == 304 && notModifiedIsAnswer)
+        return;
     if (status < 200 || status > 299)
         throw XtreamException(httpStatusMessage(label, status, address));
-    co_return transfer;
 }
 
 JsonDocument parseJsonAnswer(const QString &label, QByteArray utf8, const QString &password)

@@ -8,8 +8,10 @@
 #include <QList>
 #include <QMap>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -211,6 +213,17 @@ private:
                                       std::function<void(QNetworkReply *)> onReply = {});
     std::chrono::milliseconds scaled(std::chrono::seconds timeout) const;
     static std::chrono::milliseconds left(const QDeadlineTimer &deadline);
+    // Waits until the reply ends, at most until the deadline. One that does not is dropped (its
+    // late answer is of no use to anyone, and dropping it frees the connection) and the
+    // time-out is thrown.
+    QCoro::Task<> awaitAnswer(QPointer<QNetworkReply> reply, QString label,
+                              std::chrono::seconds timeout, QUrl address,
+                              QDeadlineTimer deadline) const;
+    // What every answer that came in is checked for: its size, a transfer that failed, and its
+    // status (a redirect the stack could not follow still reports its own). A conditional
+    // request takes a 304 as its answer.
+    void throwIfFailed(QNetworkReply *reply, const QString &label, const QUrl &address,
+                       bool tooLarge, qint64 limit, bool notModifiedIsAnswer = false) const;
     void logEpg(const QString &line) const;
     QString encodedCredentialsPath(const QString &kind) const;
     QCoro::Task<QList<XtreamCategory>> categories(QString action);
