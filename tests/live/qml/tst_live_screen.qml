@@ -170,18 +170,19 @@ Item {
             compare(Shell.player.loadedMedia.length, 0)
             // The page stays at its top as the card appears.
             const page = findChild(screen, "channelList")
-            // Settled: the list has laid out the taller header and come back to its top.
-            tryVerify(() => page.headerItem.height === page.settledHeaderHeight
-                      && page.contentY <= page.originY + 1)
-            // The header's column takes its new height at its next layout pass, and the rows
-            // move below it after that; a click before then reaches the first row drawn there.
+            // Settled: the list has laid out the taller header (its column takes the card's height
+            // at a later layout pass than the card's appearance), come back to its top, and moved
+            // the rows below it; a click before then reaches the first row drawn there. All of it
+            // in one wait: the header can still grow while an earlier, partial check holds.
             tryVerify(() => {
                 const first = tile(screen, 0)
-                return !first || first.mapToItem(page, 0, 0).y
-                       >= button.mapToItem(page, 0, 0).y + button.height
+                const at = button.mapToItem(page, 0, 0)
+                return page.headerItem.height === page.settledHeaderHeight
+                       && page.headerItem.height > button.height
+                       && page.contentY <= page.originY + 1
+                       && at.y >= 0 && at.y + button.height <= page.height
+                       && (!first || first.mapToItem(page, 0, 0).y >= at.y + button.height)
             })
-            const at = button.mapToItem(page, 0, 0)
-            verify(at.y >= 0 && at.y + button.height <= page.height)
             mouseClick(button)
             tryCompare(Shell, "status", "In riproduzione: Canale 2 (M3U8)")
             // There is no player on the compact screen: the player shows alone.
