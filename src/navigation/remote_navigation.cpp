@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "catalog_grid.h"
+#include "remote_keys.h"
 #include "trace.h"
 #include "vorni_native_shell_state.h"
 

@@ -21,11 +21,13 @@
 #include "detached_task.h"
 #include "download_task.h"
 #include "media_player.h"
-#include "remote_keys.h"
 #include "standard_method_codec.h"
 #include "text_controller.h"
 #include "xtream_client.h"
 #include "xtream_records.h"
+
+// What a remote key means; the key table lives with the navigation rules.
+enum class RemoteKey;
 
 // An id set that remembers insertion order.
 class OrderedIdSet {

@@ -1,4 +1,5 @@
 #include "app_window_fixture.h"
+#include "remote_keys.h"
 #include <QAccessible>
 
 // The remote in the application's window: keys sent to the window reach the shell's handler on
