@@ -38,6 +38,7 @@
 #include "bench_support.h"
 #include "bench_window_support.h"
 #include "dezav_eziv_native_app.h"
+#include "record_list_models.h"
 #include "shell_test_access.h"
 #include "vorni_native_shell_state.h"
 #include "window_manager.h"

@@ -1,3 +1,4 @@
+#include "shell_qml_types.h"
 #include "dezav_eziv_native_app.h"
 
 #include "masked_field_accessible.h"
@@ -16,6 +17,7 @@
 #include "window_manager.h"
 
 Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Vorni_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_PlaybackPlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_GuidePlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_ScreensPlugin)
@@ -71,13 +73,8 @@ bool DezavEzivNativeApp::run()
 {
     // Static QML modules live in the resources under their URI path.
     m_engine.addImportPath(QStringLiteral("qrc:/"));
-    qmlRegisterSingletonInstance("Vorni.Shell", 1, 0, "Shell", m_shell);
-    qmlRegisterUncreatableType<TextController>("Vorni.Shell", 1, 0, "TextController",
-                                               QStringLiteral("owned by the shell"));
-    qmlRegisterUncreatableType<FocusNode>("Vorni.Shell", 1, 0, "FocusNode",
-                                          QStringLiteral("owned by the shell"));
-    m_engine.rootContext()->setContextProperty(QStringLiteral("appTitle"),
-                                               QString::fromLatin1(kTitle));
+    ShellForeign::setInstance(m_shell);
+    m_engine.setInitialProperties({{QStringLiteral("appTitle"), QString::fromLatin1(kTitle)}});
     m_engine.load(QUrl(QStringLiteral("qrc:/DezavEziv/qml/Main.qml")));
     if (m_engine.rootObjects().isEmpty())
         return false;

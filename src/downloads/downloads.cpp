@@ -224,7 +224,7 @@ QCoro::Task<> VorniNativeShellState::recordDownloadFile(QString path, QString li
 
 // ---- Tasks ----
 
-QObject *VorniNativeShellState::downloadsModel() const
+DownloadListModel *VorniNativeShellState::downloadsModel() const
 {
     if (!m_downloadsModel) {
         auto *self = const_cast<VorniNativeShellState *>(this);

@@ -147,51 +147,51 @@ ShellListModels *VorniNativeShellState::listModels() const
     return m_listModels;
 }
 
-QObject *VorniNativeShellState::profilesModel() const
+RecordListModel *VorniNativeShellState::profilesModel() const
 {
     return &listModels()->profiles;
 }
-QObject *VorniNativeShellState::liveCategoriesModel() const
+RecordListModel *VorniNativeShellState::liveCategoriesModel() const
 {
     return &listModels()->liveCategories;
 }
-QObject *VorniNativeShellState::movieCategoriesModel() const
+RecordListModel *VorniNativeShellState::movieCategoriesModel() const
 {
     return &listModels()->movieCategories;
 }
-QObject *VorniNativeShellState::seriesCategoriesModel() const
+RecordListModel *VorniNativeShellState::seriesCategoriesModel() const
 {
     return &listModels()->seriesCategories;
 }
-QObject *VorniNativeShellState::filteredLiveModel() const
+RecordListModel *VorniNativeShellState::filteredLiveModel() const
 {
     return &listModels()->filteredLive;
 }
-QObject *VorniNativeShellState::filteredMoviesModel() const
+RecordListModel *VorniNativeShellState::filteredMoviesModel() const
 {
     return &listModels()->filteredMovies;
 }
-QObject *VorniNativeShellState::filteredSeriesModel() const
+RecordListModel *VorniNativeShellState::filteredSeriesModel() const
 {
     return &listModels()->filteredSeries;
 }
-QObject *VorniNativeShellState::epgChannelsModel() const
+RecordListModel *VorniNativeShellState::epgChannelsModel() const
 {
     return &listModels()->epgChannels;
 }
-QObject *VorniNativeShellState::favoriteMoviesModel() const
+RecordListModel *VorniNativeShellState::favoriteMoviesModel() const
 {
     return &listModels()->favoriteMovies;
 }
-QObject *VorniNativeShellState::watchLaterMoviesModel() const
+RecordListModel *VorniNativeShellState::watchLaterMoviesModel() const
 {
     return &listModels()->watchLaterMovies;
 }
-QObject *VorniNativeShellState::recentlyAddedMoviesModel() const
+RecordListModel *VorniNativeShellState::recentlyAddedMoviesModel() const
 {
     return &listModels()->recentlyAddedMovies;
 }
-QObject *VorniNativeShellState::episodesModel() const
+RecordListModel *VorniNativeShellState::episodesModel() const
 {
     return &listModels()->episodes;
 }

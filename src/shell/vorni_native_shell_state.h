@@ -29,6 +29,12 @@
 // What a remote key means; the key table lives with the navigation rules.
 enum class RemoteKey;
 
+// The lists the views show; their properties are typed for the views, defined apart.
+class RecordListModel;
+class DownloadListModel;
+Q_MOC_INCLUDE("record_list_models.h")
+Q_MOC_INCLUDE("download_list_model.h")
+
 // An id set that remembers insertion order.
 class OrderedIdSet {
 public:
@@ -199,20 +205,20 @@ public:
 
     // ---- Profiles, catalogue and cache, marks, derived lists (shell folder) ----
     // Lists for the views: one object each for the life of the shell.
-    Q_PROPERTY(QObject *profilesModel READ profilesModel CONSTANT)
-    Q_PROPERTY(QObject *liveCategoriesModel READ liveCategoriesModel CONSTANT)
-    Q_PROPERTY(QObject *movieCategoriesModel READ movieCategoriesModel CONSTANT)
-    Q_PROPERTY(QObject *seriesCategoriesModel READ seriesCategoriesModel CONSTANT)
-    Q_PROPERTY(QObject *filteredLiveModel READ filteredLiveModel CONSTANT)
-    Q_PROPERTY(QObject *filteredMoviesModel READ filteredMoviesModel CONSTANT)
-    Q_PROPERTY(QObject *filteredSeriesModel READ filteredSeriesModel CONSTANT)
-    Q_PROPERTY(QObject *epgChannelsModel READ epgChannelsModel CONSTANT)
-    Q_PROPERTY(QObject *favoriteMoviesModel READ favoriteMoviesModel CONSTANT)
-    Q_PROPERTY(QObject *watchLaterMoviesModel READ watchLaterMoviesModel CONSTANT)
+    Q_PROPERTY(RecordListModel *profilesModel READ profilesModel CONSTANT)
+    Q_PROPERTY(RecordListModel *liveCategoriesModel READ liveCategoriesModel CONSTANT)
+    Q_PROPERTY(RecordListModel *movieCategoriesModel READ movieCategoriesModel CONSTANT)
+    Q_PROPERTY(RecordListModel *seriesCategoriesModel READ seriesCategoriesModel CONSTANT)
+    Q_PROPERTY(RecordListModel *filteredLiveModel READ filteredLiveModel CONSTANT)
+    Q_PROPERTY(RecordListModel *filteredMoviesModel READ filteredMoviesModel CONSTANT)
+    Q_PROPERTY(RecordListModel *filteredSeriesModel READ filteredSeriesModel CONSTANT)
+    Q_PROPERTY(RecordListModel *epgChannelsModel READ epgChannelsModel CONSTANT)
+    Q_PROPERTY(RecordListModel *favoriteMoviesModel READ favoriteMoviesModel CONSTANT)
+    Q_PROPERTY(RecordListModel *watchLaterMoviesModel READ watchLaterMoviesModel CONSTANT)
     // The first 175 movies of the catalogue, in its order.
-    Q_PROPERTY(QObject *recentlyAddedMoviesModel READ recentlyAddedMoviesModel CONSTANT)
+    Q_PROPERTY(RecordListModel *recentlyAddedMoviesModel READ recentlyAddedMoviesModel CONSTANT)
     // The open series' episodes, by season and number.
-    Q_PROPERTY(QObject *episodesModel READ episodesModel CONSTANT)
+    Q_PROPERTY(RecordListModel *episodesModel READ episodesModel CONSTANT)
     Q_PROPERTY(bool hasActiveProfile READ hasActiveProfile NOTIFY changed)
     Q_PROPERTY(QString activeProfileId READ activeProfileId NOTIFY changed)
     Q_PROPERTY(QString activeProfileDisplayName READ activeProfileDisplayName NOTIFY changed)
@@ -221,18 +227,18 @@ public:
     Q_PROPERTY(QString storageNotice READ storageNotice NOTIFY changed)
 
 public:
-    QObject *profilesModel() const;
-    QObject *liveCategoriesModel() const;
-    QObject *movieCategoriesModel() const;
-    QObject *seriesCategoriesModel() const;
-    QObject *filteredLiveModel() const;
-    QObject *filteredMoviesModel() const;
-    QObject *filteredSeriesModel() const;
-    QObject *epgChannelsModel() const;
-    QObject *favoriteMoviesModel() const;
-    QObject *watchLaterMoviesModel() const;
-    QObject *recentlyAddedMoviesModel() const;
-    QObject *episodesModel() const;
+    RecordListModel *profilesModel() const;
+    RecordListModel *liveCategoriesModel() const;
+    RecordListModel *movieCategoriesModel() const;
+    RecordListModel *seriesCategoriesModel() const;
+    RecordListModel *filteredLiveModel() const;
+    RecordListModel *filteredMoviesModel() const;
+    RecordListModel *filteredSeriesModel() const;
+    RecordListModel *epgChannelsModel() const;
+    RecordListModel *favoriteMoviesModel() const;
+    RecordListModel *watchLaterMoviesModel() const;
+    RecordListModel *recentlyAddedMoviesModel() const;
+    RecordListModel *episodesModel() const;
     bool hasActiveProfile() const { return m_activeProfile.has_value(); }
     QString activeProfileId() const { return m_activeProfile ? m_activeProfile->id : QString(); }
     QString activeProfileDisplayName() const;
@@ -471,10 +477,10 @@ public:
     // The tasks in the order their movies were first downloaded. Roles: movieId, name,
     // streamIcon, status ("queued", "downloading", "completed", "failed"), statusText (the
     // line under the name), progress, indeterminate, filePath, error, canOpen.
-    Q_PROPERTY(QObject *downloadsModel READ downloadsModel CONSTANT)
+    Q_PROPERTY(DownloadListModel *downloadsModel READ downloadsModel CONSTANT)
 
 public:
-    QObject *downloadsModel() const;
+    DownloadListModel *downloadsModel() const;
     // The tasks of `downloads()` in the order their movies were first downloaded.
     QList<DownloadTask> downloadTasks() const;
 

@@ -7,11 +7,13 @@
 
 #include <QCoro/QCoroTask>
 
+#include "shell_qml_types.h"
 #include "gl_driver_pin.h"
 #include "mpv_media_player.h"
 #include "test_media.h"
 #include "vorni_native_shell_state.h"
 
+Q_IMPORT_QML_PLUGIN(Vorni_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_PlaybackPlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
 
@@ -68,7 +70,7 @@ public slots:
         };
         m_shell = std::make_unique<VorniNativeShellState>(std::move(environment));
         m_helper = std::make_unique<CardTestHelper>(m_shell.get());
-        qmlRegisterSingletonInstance("Vorni.Shell", 1, 0, "Shell", m_shell.get());
+        ShellForeign::setInstance(m_shell.get());
         engine->rootContext()->setContextProperty(QStringLiteral("testHelper"), m_helper.get());
     }
     void cleanupTestCase()

@@ -17,6 +17,7 @@
 #include "mpv_media_player.h"
 #include "test_media.h"
 
+Q_IMPORT_QML_PLUGIN(Vorni_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_PlaybackPlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
 

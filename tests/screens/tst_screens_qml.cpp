@@ -12,6 +12,7 @@
 
 #include "artwork_images.h"
 #include "credential_store.h"
+#include "shell_qml_types.h"
 #include "fake_player.h"
 #include "fake_provider.h"
 #include "vorni_native_shell_state.h"
@@ -76,11 +77,7 @@ public slots:
         m_credentials = CredentialStore::memoryOnly();
         environment.credentials = m_credentials;
         m_shell = std::make_unique<VorniNativeShellState>(std::move(environment));
-        qmlRegisterSingletonInstance("Vorni.Shell", 1, 0, "Shell", m_shell.get());
-        qmlRegisterUncreatableType<TextController>("Vorni.Shell", 1, 0, "TextController",
-                                                   QStringLiteral("owned by the shell"));
-        qmlRegisterUncreatableType<FocusNode>("Vorni.Shell", 1, 0, "FocusNode",
-                                              QStringLiteral("owned by the shell"));
+        ShellForeign::setInstance(m_shell.get());
 
         m_provider = std::make_unique<FakeProvider>();
         m_provider->listen();

@@ -2,6 +2,7 @@
 // in, and which late answers are dropped, against the loopback provider.
 #include <QTest>
 
+#include "record_list_models.h"
 #include "media_labels.h"
 #include "shell_fixture.h"
 #include "shell_test_access.h"

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "artwork_images.h"
+#include "shell_qml_types.h"
 #include "vorni_native_shell_state.h"
 
 // What every Qt Quick test of a screen sets up around its shell: the list the shell has active,
@@ -26,11 +27,7 @@ inline XtreamProfile profile(const QString &serverUrl)
 
 inline void registerShell(VorniNativeShellState *shell)
 {
-    qmlRegisterSingletonInstance("Vorni.Shell", 1, 0, "Shell", shell);
-    qmlRegisterUncreatableType<TextController>("Vorni.Shell", 1, 0, "TextController",
-                                               QStringLiteral("owned by the shell"));
-    qmlRegisterUncreatableType<FocusNode>("Vorni.Shell", 1, 0, "FocusNode",
-                                          QStringLiteral("owned by the shell"));
+    ShellForeign::setInstance(shell);
 }
 
 inline void prepareEngine(QQmlEngine *engine, QObject *testSupport)

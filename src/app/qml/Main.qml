@@ -7,6 +7,7 @@ import Vorni.Screens
 
 ApplicationWindow {
     id: window
+    required property string appTitle
     title: appTitle
     width: 1280
     height: 800
