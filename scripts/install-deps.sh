@@ -10,7 +10,7 @@ PACKAGES=(
     libqt6opengl6-dev
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
     qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
-    qml6-module-qtqml-models qml6-module-qttest
+    qml6-module-qtqml-models qml6-module-qtqml qml6-module-qttest
     qcoro-qt6-dev libmpv-dev libsimdjson-dev rapidjson-dev libxml2-dev libzstd-dev
     libqt6sql6-sqlite libsqlite3-dev qtkeychain-qt6-dev
     fonts-material-design-icons-iconfont fonts-inter

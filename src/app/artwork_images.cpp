@@ -5,7 +5,7 @@
 #include <QQuickTextureFactory>
 #include <QtQml/qqml.h>
 
-#include <mutex>
+Q_LOGGING_CATEGORY(lcApp, "vorni.app")
 
 namespace {
 
@@ -95,21 +95,19 @@ QUrl ArtworkSources::logo(const QString &address) const
     return ArtworkImageProvider::source(*m_pipeline, address, ArtworkShape::Logo);
 }
 
+ArtworkSources *ArtworkSources::create(QQmlEngine *engine, QJSEngine *)
+{
+    const auto *provider = dynamic_cast<const ArtworkImageProvider *>(
+        engine->imageProvider(QString::fromLatin1(ArtworkImageProvider::kName)));
+    if (!provider) {
+        qCWarning(lcApp, "Artwork: this engine has no artwork provider; call installArtwork");
+        return nullptr;
+    }
+    return new ArtworkSources(provider->pipeline());
+}
+
 void installArtwork(QQmlEngine &engine, std::shared_ptr<ArtworkPipeline> pipeline)
 {
-    static std::once_flag registered;
-    std::call_once(registered, [] {
-        qmlRegisterSingletonType<ArtworkSources>(
-            "Vorni.Artwork", 1, 0, "Artwork", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
-                const auto *provider = dynamic_cast<const ArtworkImageProvider *>(
-                    engine->imageProvider(QString::fromLatin1(ArtworkImageProvider::kName)));
-                if (!provider) {
-                    qWarning("Artwork: this engine has no artwork provider; call installArtwork");
-                    return nullptr;
-                }
-                return new ArtworkSources(provider->pipeline());
-            });
-    });
     engine.addImageProvider(QString::fromLatin1(ArtworkImageProvider::kName),
                             new ArtworkImageProvider(std::move(pipeline)));
 }

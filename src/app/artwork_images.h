@@ -1,15 +1,21 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QObject>
 #include <QQuickAsyncImageProvider>
 #include <QString>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
 #include "artwork_pipeline.h"
 
+class QJSEngine;
 class QQmlEngine;
+
+// What the program's own folder logs (the artwork of the views).
+Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 // Posters and logos reach the views as "image://artwork/<shape>/<percent-encoded address>",
 // answered by the pipeline at the size the view draws them.
@@ -36,7 +42,11 @@ private:
 // What the views call, as the singleton Artwork of the module Vorni.Artwork.
 class ArtworkSources : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Artwork)
+    QML_SINGLETON
 public:
+    // One per engine, over the pipeline of the engine's artwork provider (installArtwork).
+    static ArtworkSources *create(QQmlEngine *engine, QJSEngine *);
     explicit ArtworkSources(std::shared_ptr<ArtworkPipeline> pipeline)
         : m_pipeline(std::move(pipeline))
     {

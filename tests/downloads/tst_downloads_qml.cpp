@@ -14,6 +14,7 @@
 #include "qml_test_shell.h"
 
 Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Vorni_ArtworkPlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_PlaybackPlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_GuidePlugin)

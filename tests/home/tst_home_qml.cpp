@@ -17,6 +17,7 @@
 #include "vorni_native_shell_state.h"
 
 Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Vorni_ArtworkPlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_PlaybackPlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_GuidePlugin)

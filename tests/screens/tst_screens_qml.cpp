@@ -46,6 +46,7 @@ struct NavigationTestAccess {
 };
 
 Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Vorni_ArtworkPlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_ScreensPlugin)
 
 namespace {
