@@ -179,7 +179,7 @@ void MprisService::stop()
 {
     // As the player's own close: the title and the status line follow.
     if (m_shell && hasMedia())
-        startDetached(m_shell->closePlayer(), "closePlayer");
+        m_shell->startUserAction(m_shell->closePlayer(), "closePlayer");
 }
 
 void MprisService::seek(qint64 offset)
@@ -210,7 +210,7 @@ void MprisService::setRate(double rate)
         pause();
         return;
     }
-    startDetached(m_shell->setRate(std::clamp(rate, 0.5, 2.0)), "setRate");
+    m_shell->startUserAction(m_shell->setRate(std::clamp(rate, 0.5, 2.0)), "setRate");
 }
 
 void MprisService::setVolume(double volume)

@@ -259,7 +259,7 @@ void VorniNativeShellState::requestDownloadMovie(qint64 id)
 {
     for (const VodMovie &movie : std::as_const(m_movies)) {
         if (movie.id == id) {
-            startDetached(downloadMovie(movie), "downloadMovie");
+            startUserAction(downloadMovie(movie), "downloadMovie");
             return;
         }
     }
@@ -269,7 +269,7 @@ void VorniNativeShellState::requestOpenDownload(qint64 movieId)
 {
     const auto task = m_downloads.constFind(movieId);
     if (task != m_downloads.cend() && task->status == DownloadStatus::completed)
-        startDetached(openDownloadedFile(*task), "openDownloadedFile");
+        startUserAction(openDownloadedFile(*task), "openDownloadedFile");
 }
 
 // ---- Downloading ----

@@ -178,7 +178,7 @@ void VorniNativeShellState::requestSelectLiveChannel(qint64 channelId)
 void VorniNativeShellState::requestPlayLive(qint64 channelId)
 {
     if (const auto channel = liveChannelById(channelId))
-        startDetached(playLive(*channel), "playLive");
+        startUserAction(playLive(*channel), "playLive");
 }
 
 void VorniNativeShellState::requestPlayProgramme(qint64 channelId, const QVariant &programme)
@@ -186,7 +186,7 @@ void VorniNativeShellState::requestPlayProgramme(qint64 channelId, const QVarian
     const auto channel = liveChannelById(channelId);
     if (!channel || !programme.canConvert<EpgProgramme>())
         return;
-    startDetached(playProgramme(*channel, programme.value<EpgProgramme>()), "playProgramme");
+    startUserAction(playProgramme(*channel, programme.value<EpgProgramme>()), "playProgramme");
 }
 
 QVariant VorniNativeShellState::selectedChannelValue() const

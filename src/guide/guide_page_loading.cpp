@@ -226,6 +226,6 @@ void VorniNativeShellState::requestOpenGuideProgramme(qint64 channelId, const QV
     const auto channel = liveChannelById(channelId);
     if (!channel || !programme.canConvert<EpgProgramme>())
         return;
-    startDetached(openLiveProgrammeFromGuide(*channel, programme.value<EpgProgramme>()),
+    startUserAction(openLiveProgrammeFromGuide(*channel, programme.value<EpgProgramme>()),
                   "openLiveProgrammeFromGuide");
 }

@@ -174,7 +174,7 @@ void VorniNativeShellState::openMovieFromRemote(const QList<VodMovie> &movies, i
         return;
     // Not waited for: the description arrives when it arrives. The cursor starts on "Play", so
     // OK twice plays the movie instead of closing it again.
-    startDetached(openMovie(movies.at(clampedIndex(movies, index))), "openMovie");
+    startUserAction(openMovie(movies.at(clampedIndex(movies, index))), "openMovie");
     update([&] { m_tvContentIndex = 0; });
 }
 

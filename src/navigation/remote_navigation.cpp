@@ -105,7 +105,7 @@ bool VorniNativeShellState::handleContentKey(int key, RemoteKey action)
         moveTvContentSelection(+verticalTvStep());
         return true;
     case RemoteKey::ok:
-        startDetached(activateTvContentSelection(), "activateTvContentSelection");
+        startUserAction(activateTvContentSelection(), "activateTvContentSelection");
         return true;
     case RemoteKey::back:
     case RemoteKey::none:

@@ -32,7 +32,7 @@ void VorniNativeShellState::requestOpenSearchChannel(qint64 channelId)
 {
     for (const LiveChannel &channel : std::as_const(m_liveChannels)) {
         if (channel.id == channelId) {
-            startDetached(openSearchChannel(channel), "openSearchChannel");
+            startUserAction(openSearchChannel(channel), "openSearchChannel");
             return;
         }
     }
@@ -42,7 +42,7 @@ void VorniNativeShellState::requestOpenSearchMovie(qint64 movieId)
 {
     for (const VodMovie &movie : std::as_const(m_movies)) {
         if (movie.id == movieId) {
-            startDetached(openSearchMovie(movie), "openSearchMovie");
+            startUserAction(openSearchMovie(movie), "openSearchMovie");
             return;
         }
     }
@@ -52,7 +52,7 @@ void VorniNativeShellState::requestOpenSearchSeries(qint64 seriesId)
 {
     for (const SeriesShow &show : std::as_const(m_series)) {
         if (show.id == seriesId) {
-            startDetached(openSearchSeries(show), "openSearchSeries");
+            startUserAction(openSearchSeries(show), "openSearchSeries");
             return;
         }
     }

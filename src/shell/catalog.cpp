@@ -449,5 +449,5 @@ QCoro::Task<> VorniNativeShellState::storeCatalogCache(XtreamProfile profile,
 
 void VorniNativeShellState::requestReloadCatalog()
 {
-    startDetached(loadCatalog(std::nullopt, true), "loadCatalog");
+    startUserAction(loadCatalog(std::nullopt, true), "loadCatalog");
 }

@@ -94,7 +94,7 @@ void VorniNativeShellState::requestOpenMovie(qint64 id)
 {
     for (const VodMovie &movie : std::as_const(m_movies)) {
         if (movie.id == id) {
-            startDetached(openMovie(movie), "openMovie");
+            startUserAction(openMovie(movie), "openMovie");
             // The detail's cursor starts on "Play", as when the remote opens the movie: a card
             // opened by a click or by OK on the focused card would otherwise leave the cursor
             // on its grid index, past the detail's three items.
@@ -108,7 +108,7 @@ void VorniNativeShellState::requestOpenSeries(qint64 id)
 {
     for (const SeriesShow &show : std::as_const(m_series)) {
         if (show.id == id) {
-            startDetached(openSeries(show), "openSeries");
+            startUserAction(openSeries(show), "openSeries");
             return;
         }
     }
@@ -131,11 +131,11 @@ void VorniNativeShellState::requestCloseSeriesDetail()
 void VorniNativeShellState::requestPlaySelectedMovie()
 {
     if (m_selectedMovie)
-        startDetached(playMovie(*m_selectedMovie), "playMovie");
+        startUserAction(playMovie(*m_selectedMovie), "playMovie");
 }
 
 void VorniNativeShellState::requestPlayEpisode(int row)
 {
     if (row >= 0 && row < m_episodes.size())
-        startDetached(playEpisode(m_episodes.at(row)), "playEpisode");
+        startUserAction(playEpisode(m_episodes.at(row)), "playEpisode");
 }

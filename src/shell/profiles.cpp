@@ -568,14 +568,14 @@ QString VorniNativeShellState::activeProfileDisplayName() const
 
 void VorniNativeShellState::requestSaveAndLoadProfile()
 {
-    startDetached(saveAndLoadProfile(), "saveAndLoadProfile");
+    startUserAction(saveAndLoadProfile(), "saveAndLoadProfile");
 }
 
 void VorniNativeShellState::requestSelectProfile(const QString &id)
 {
     for (const XtreamProfile &profile : std::as_const(m_profiles)) {
         if (profile.id == id) {
-            startDetached(selectProfile(profile), "selectProfile");
+            startUserAction(selectProfile(profile), "selectProfile");
             return;
         }
     }
@@ -585,7 +585,7 @@ void VorniNativeShellState::requestDeleteProfile(const QString &id)
 {
     for (const XtreamProfile &profile : std::as_const(m_profiles)) {
         if (profile.id == id) {
-            startDetached(deleteProfile(profile), "deleteProfile");
+            startUserAction(deleteProfile(profile), "deleteProfile");
             return;
         }
     }

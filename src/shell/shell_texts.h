@@ -145,6 +145,15 @@ inline QString catalogError(const QString &error)
 {
     return QStringLiteral("Errore catalogo: ") + error;
 }
+inline QString playerError(const QString &error)
+{
+    return QStringLiteral("Player error: ") + error;
+}
+// What the user asked for broke in a way its own steps did not foresee.
+inline QString actionFailed(const QString &error)
+{
+    return QStringLiteral("Operazione non riuscita: ") + error;
+}
 inline QString cacheNotSaved(const QString &error)
 {
     return QStringLiteral("Cache del catalogo non salvata: ") + error;

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "method_channel.h"
+#include "shell_texts.h"
+#include "trace.h"
 
 bool OrderedIdSet::insert(qint64 id)
 {
@@ -53,7 +55,7 @@ VorniNativeShellState::VorniNativeShellState(ShellEnvironment environment, QObje
                                                return;
                                            m_reconnecting = false;
                                            update([&] {
-                                               m_status = QStringLiteral("Player error: ") + message;
+                                               m_status = shelltexts::playerError(message);
                                            });
                                        }));
         m_subscriptions.append(
@@ -141,4 +143,46 @@ QVariant VorniNativeShellState::handleNativeStorageCall(const StandardMethodCode
     if (call.method == QLatin1String("downloadProgress"))
         handleDownloadProgress(call.arguments);
     return QVariant();
+}
+
+// The user's action, with what it throws turned into the text the status line shows; the text
+// is thrown on, so the starter logs it under the action's name. The password is masked as the
+// action started (the list it ran for) and as it failed (a list it saved and made active, or
+// the one typed in the form).
+QCoro::Task<> VorniNativeShellState::shownOnFailure(QCoro::Task<> task, QString password)
+{
+    QPointer<VorniNativeShellState> self(this);
+    QString message;
+    bool fromPlayer = false;
+    try {
+        co_await std::move(task);
+        co_return;
+    } catch (const MediaPlayerException &error) {
+        message = error.message();
+        fromPlayer = true;
+    } catch (const std::exception &error) {
+        message = QString::fromUtf8(error.what());
+    } catch (...) {
+        message = QStringLiteral("errore sconosciuto");
+    }
+    QStringList secrets{password};
+    if (self) {
+        if (self->m_activeProfile)
+            secrets << self->m_activeProfile->password;
+        secrets << self->m_passController->text();
+    }
+    for (const QString &secret : std::as_const(secrets))
+        message = maskPassword(message, secret);
+    const QString shown =
+        fromPlayer ? shelltexts::playerError(message) : shelltexts::actionFailed(message);
+    if (self && self->mounted())
+        self->update([&] { self->m_status = shown; });
+    throw std::runtime_error(shown.toStdString());
+}
+
+void VorniNativeShellState::startUserAction(QCoro::Task<> task, const char *what)
+{
+    startDetached(shownOnFailure(std::move(task),
+                                 m_activeProfile ? m_activeProfile->password : QString()),
+                  what);
 }

@@ -129,6 +129,10 @@ public:
     // Releases everything the shell created, in the fixed order; later waits see it unmounted.
     void dispose();
     bool mounted() const { return !m_disposed; }
+    // Starts what the user asked for and nothing waits for. A failure its own code did not
+    // catch is logged under `what` with the password masked and stays on the status line: a
+    // refusal of the player as "Player error: ", anything else as an action that failed.
+    void startUserAction(QCoro::Task<> task, const char *what);
 
     // A state update: run the change, then tell the views once.
     template <typename Change> void update(Change &&change)
@@ -317,15 +321,15 @@ public:
     QCoro::Task<> selectSubtitleTrack(MediaTrack track);
     // The views' entry points to the four above: they start the command and do not wait (a
     // task handed to QML would never be released).
-    Q_INVOKABLE void requestClosePlayer() { startDetached(closePlayer(), "closePlayer"); }
-    Q_INVOKABLE void requestRate(double rate) { startDetached(setRate(rate), "setRate"); }
+    Q_INVOKABLE void requestClosePlayer() { startUserAction(closePlayer(), "closePlayer"); }
+    Q_INVOKABLE void requestRate(double rate) { startUserAction(setRate(rate), "setRate"); }
     Q_INVOKABLE void requestAudioTrack(const MediaTrack &track)
     {
-        startDetached(selectAudioTrack(track), "selectAudioTrack");
+        startUserAction(selectAudioTrack(track), "selectAudioTrack");
     }
     Q_INVOKABLE void requestSubtitleTrack(const MediaTrack &track)
     {
-        startDetached(selectSubtitleTrack(track), "selectSubtitleTrack");
+        startUserAction(selectSubtitleTrack(track), "selectSubtitleTrack");
     }
     // Title, language and "#" + id, as far as known, joined with " - ".
     Q_INVOKABLE static QString trackLabel(const MediaTrack &track);
@@ -514,6 +518,7 @@ private:
 
     // ---- Private members of the profiles, catalogue, marks and derived lists ----
     friend class ShellListModels;
+    QCoro::Task<> shownOnFailure(QCoro::Task<> task, QString password);
     friend struct ShellTestAccess;
 
     // Handles for coroutines: a store is reached only while this shell, its owner, lives.
