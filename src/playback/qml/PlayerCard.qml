@@ -78,7 +78,7 @@ Item {
 
             // Where the picture is drawn: the whole area until a picture's size is known.
             readonly property rect videoRect: videoLoader.item
-                                              ? videoLoader.item.pictureRect
+                                              ? (videoLoader.item as MpvVideo).pictureRect
                                               : Qt.rect(0, 0, width, height)
 
             Loader {
