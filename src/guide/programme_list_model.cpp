@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "record_fields.h"
 #include "xtream_client.h"
 
 namespace {
@@ -34,12 +35,7 @@ std::optional<QDateTime> dateValue(const QVariant &value)
 
 EpgProgramme programmeFromMap(const QVariantMap &map)
 {
-    EpgProgramme programme;
-    programme.title = map.value(QStringLiteral("title")).toString();
-    programme.description = map.value(QStringLiteral("description")).toString();
-    programme.start = dateValue(map.value(QStringLiteral("start")));
-    programme.end = dateValue(map.value(QStringLiteral("end")));
-    return programme;
+    return recordfields::fromMap<EpgProgramme>(map, dateValue);
 }
 
 // The shell's list as it is (so its identity survives), or a list read from maps.
@@ -75,15 +71,7 @@ std::optional<LiveChannel> readChannel(const QVariant &value)
     const QVariantMap map = plain.toMap();
     if (map.isEmpty())
         return std::nullopt;
-    LiveChannel channel;
-    channel.id = map.value(QStringLiteral("id")).toLongLong();
-    channel.name = map.value(QStringLiteral("name"), channel.name).toString();
-    channel.streamIcon = map.value(QStringLiteral("streamIcon")).toString();
-    channel.categoryId = map.value(QStringLiteral("categoryId")).toString();
-    channel.epgChannelId = map.value(QStringLiteral("epgChannelId")).toString();
-    channel.catchup = map.value(QStringLiteral("catchup")).toString();
-    channel.archiveDays = map.value(QStringLiteral("archiveDays")).toLongLong();
-    return channel;
+    return recordfields::fromMap<LiveChannel>(map);
 }
 
 } // namespace

@@ -155,8 +155,10 @@ template <typename Record, typename T> QVariant value(const Record &record, cons
 }
 
 // A record from a map with its role names, as a view hands one back; what the map lacks
-// keeps the record's initial value.
-template <typename Record> Record fromMap(const QVariantMap &map)
+// keeps the record's initial value. `dateOf` reads a time (nullopt for none); only records
+// with times need one.
+template <typename Record, typename DateOf = std::nullptr_t>
+Record fromMap(const QVariantMap &map, DateOf dateOf = nullptr)
 {
     Record record;
     forEach<Record>([&](const auto &field) {
@@ -170,6 +172,8 @@ template <typename Record> Record fromMap(const QVariantMap &map)
             record.*field.member = found->toLongLong();
         else if constexpr (std::is_same_v<T, QString>)
             record.*field.member = found->toString();
+        else if constexpr (std::is_same_v<T, std::optional<QDateTime>>)
+            record.*field.member = dateOf(*found);
         else
             static_assert(!sizeof(T), "no map reader for this field's type");
     });
