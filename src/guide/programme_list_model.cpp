@@ -80,9 +80,9 @@ std::optional<LiveChannel> readChannel(const QVariant &value)
 static_assert(std::string_view(kProgrammeValues[ProgrammeListModel::DescriptionRole -
                                                 ProgrammeListModel::TitleRole]
                                    .listRole) == "description");
-static_assert(std::string_view(kProgrammeValues[ProgrammeListModel::BadgeRole -
-                                                ProgrammeListModel::TitleRole]
-                                   .listRole) == "badge");
+static_assert(
+    std::string_view(kProgrammeValues[ProgrammeListModel::BadgeRole - ProgrammeListModel::TitleRole]
+                         .listRole) == "badge");
 static_assert(std::string_view(kProgrammeValues[ProgrammeListModel::InteractiveRole -
                                                 ProgrammeListModel::TitleRole]
                                    .listRole) == "interactive");

@@ -144,7 +144,8 @@ template <typename Record> void write(jsonfields::Writer &writer, const Record &
     writer.EndObject();
 }
 
-template <typename Record, typename T> QVariant value(const Record &record, const Field<Record, T> &field)
+template <typename Record, typename T>
+QVariant value(const Record &record, const Field<Record, T> &field)
 {
     if constexpr (std::is_same_v<T, std::optional<QDateTime>>) {
         const std::optional<QDateTime> &time = record.*field.member;
@@ -230,8 +231,7 @@ template <> struct Table<VodMovie> {
     static constexpr auto fields = std::tuple{
         field(&VodMovie::id, {"stream_id", "id"}, "id"),
         field(&VodMovie::name, {"name", "title"}, "name").shown(),
-        field(&VodMovie::streamIcon, {"stream_icon", "cover"}, "streamIcon")
-            .upTo(kMaxAddressChars),
+        field(&VodMovie::streamIcon, {"stream_icon", "cover"}, "streamIcon").upTo(kMaxAddressChars),
         field(&VodMovie::containerExtension, {"container_extension"}, "containerExtension")
             .shared(),
         field(&VodMovie::rating, {"rating"}, "rating").shared(),

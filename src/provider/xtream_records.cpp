@@ -66,7 +66,7 @@ XtreamProfile XtreamProfile::copyWith(const Changes &changes) const
 }
 
 void recordfields::Table<XtreamProfile>::readLiveContainer(simdjson::dom::object object,
-                                                          XtreamProfile &profile)
+                                                           XtreamProfile &profile)
 {
     profile.liveContainer = text(object, {"liveContainer"}, QString()) == QLatin1String("ts")
                                 ? QStringLiteral("ts")
@@ -108,7 +108,7 @@ QString LiveChannel::parseCatchupMode(simdjson::dom::object object)
 }
 
 void recordfields::Table<LiveChannel>::readCatchup(simdjson::dom::object object,
-                                                  LiveChannel &channel)
+                                                   LiveChannel &channel)
 {
     channel.catchup = LiveChannel::parseCatchupMode(object);
 }

@@ -328,28 +328,22 @@ decodeFast(const QByteArray &utf8, const QDateTime &now, QDateTime *savedAt = nu
                 versionOk = !value.get_int64().get(version) && version == kVersion;
             } else if (key == "liveCategories") {
                 bit = 4;
-                lists.liveCategories =
-                    reader.list<XtreamCategory>(value);
+                lists.liveCategories = reader.list<XtreamCategory>(value);
             } else if (key == "movieCategories") {
                 bit = 8;
-                lists.movieCategories =
-                    reader.list<XtreamCategory>(value);
+                lists.movieCategories = reader.list<XtreamCategory>(value);
             } else if (key == "seriesCategories") {
                 bit = 16;
-                lists.seriesCategories =
-                    reader.list<XtreamCategory>(value);
+                lists.seriesCategories = reader.list<XtreamCategory>(value);
             } else if (key == "liveChannels") {
                 bit = 32;
-                lists.liveChannels =
-                    reader.list<LiveChannel>(value);
+                lists.liveChannels = reader.list<LiveChannel>(value);
             } else if (key == "movies") {
                 bit = 64;
-                lists.movies =
-                    reader.list<VodMovie>(value);
+                lists.movies = reader.list<VodMovie>(value);
             } else if (key == "series") {
                 bit = 128;
-                lists.series =
-                    reader.list<SeriesShow>(value);
+                lists.series = reader.list<SeriesShow>(value);
             } else if (key == "provider") {
                 bit = 256;
                 lists.provider = reader.provider(value);

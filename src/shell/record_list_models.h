@@ -54,9 +54,8 @@ template <typename Record> struct ComputedRoles {
 };
 template <> struct ComputedRoles<XtreamProfile> {
     static constexpr std::tuple roles{
-        ComputedRole<XtreamProfile>{"displayName",
-                                    [](const XtreamProfile &p) { return QVariant(p.displayName()); },
-                                    true},
+        ComputedRole<XtreamProfile>{
+            "displayName", [](const XtreamProfile &p) { return QVariant(p.displayName()); }, true},
     };
 };
 template <> struct ComputedRoles<SeriesEpisode> {
