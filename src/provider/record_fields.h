@@ -31,8 +31,6 @@ struct Keys {
     {
     }
     constexpr std::string_view written() const { return names[0]; }
-    constexpr const std::string_view *begin() const { return names.data(); }
-    constexpr const std::string_view *end() const { return names.data() + count; }
     constexpr std::span<const std::string_view> list() const { return {names.data(), count}; }
 };
 
