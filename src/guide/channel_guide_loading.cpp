@@ -193,12 +193,7 @@ QVariant VorniNativeShellState::selectedChannelValue() const
 {
     if (!m_selectedChannel)
         return QVariant();
-    QVariantMap map;
-    const QHash<int, QByteArray> names = RecordRoles<LiveChannel>::names();
-    for (auto role = names.cbegin(); role != names.cend(); ++role)
-        map.insert(QString::fromLatin1(role.value()),
-                   RecordRoles<LiveChannel>::value(*m_selectedChannel, role.key()));
-    return map;
+    return recordMap(*m_selectedChannel);
 }
 
 QVariant VorniNativeShellState::channelProgrammesValue() const

@@ -202,7 +202,7 @@ QVariant EpgGridModel::programmeAt(int row, int cell) const
 {
     if (row < 0 || row >= m_rows.size() || cell < 0 || cell >= m_rows.at(row).cells.size())
         return QVariant();
-    return QVariant::fromValue(m_rows.at(row).cells.at(cell).programme);
+    return QVariant::fromValue(m_rows.at(row).cells.at(cell).entry.programme);
 }
 
 void EpgGridModel::setClock(std::function<QDateTime()> clock)
@@ -275,27 +275,16 @@ EpgGridModel::Row EpgGridModel::buildRow(const LiveChannel &channel, qsizetype i
     row.cells.reserve(visible.size());
     row.cellValues.reserve(visible.size());
     for (const EpgTimeline::TimedProgramme &programme : visible) {
-        Cell cell;
-        cell.programme = programme.programme;
         const EpgTimeline::CellBox box = EpgTimeline::cellBox(programme, frame);
-        cell.left = box.left;
-        cell.width = box.width;
-        cell.live = EpgTimeline::isLive(programme, frame);
-        cell.replay = EpgTimeline::canReplay(channel, programme, frame);
-        cell.timeRange = programme.timeRange;
-        cell.heading = EpgTimeline::cellHeading(cell.live, cell.replay, cell.timeRange);
-        cell.title = programme.programme.title.trimmed();
-        cell.description = programme.programme.description.trimmed();
-        row.cellValues.append(
-            QVariantMap{{QStringLiteral("left"), cell.left},
-                        {QStringLiteral("width"), cell.width},
-                        {QStringLiteral("heading"), cell.heading},
-                        {QStringLiteral("title"), cell.title},
-                        {QStringLiteral("timeRange"), cell.timeRange},
-                        {QStringLiteral("description"), cell.description},
-                        {QStringLiteral("live"), cell.live},
-                        {QStringLiteral("replay"), cell.replay},
-                        {QStringLiteral("interactive"), cell.live || cell.replay}});
+        const bool live = EpgTimeline::isLive(programme, frame);
+        const bool replay = EpgTimeline::canReplay(channel, programme, frame);
+        Cell cell{ProgrammeEntry::of(programme.programme, programme.timeRange, live, replay,
+                                     live || replay),
+                  box.left, box.width};
+        cell.entry.heading = EpgTimeline::cellHeading(live, replay, cell.entry.timeRange);
+        cell.entry.title = cell.entry.title.trimmed();
+        cell.entry.description = cell.entry.description.trimmed();
+        row.cellValues.append(programmeCellMap(cell.entry, cell.left, cell.width));
         row.cells.append(cell);
     }
     return row;

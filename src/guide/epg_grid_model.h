@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "epg_timeline.h"
+#include "programme_entry.h"
 #include "xtream_records.h"
 
 // The guide page's grid: one row per channel with the cells its timeline draws in the current
@@ -59,7 +60,7 @@ public:
         HasCatchupRole,
         SelectedRole,
         // Each cell as {left, width, heading, title, timeRange, description, live, replay,
-        // interactive}, in the order drawn.
+        // interactive} (programmeCellMap), in the order drawn.
         CellsRole,
     };
     Q_ENUM(Role)
@@ -122,15 +123,9 @@ signals:
 
 private:
     struct Cell {
-        EpgProgramme programme;
+        ProgrammeEntry entry;
         double left = 0;
         double width = 0;
-        QString heading;
-        QString title;
-        QString timeRange;
-        QString description;
-        bool live = false;
-        bool replay = false;
         bool operator==(const Cell &) const = default;
     };
     struct Row {

@@ -4,7 +4,10 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
+#include "record_fields.h"
 #include "xtream_client.h"
 
 namespace {
@@ -34,12 +37,7 @@ std::optional<QDateTime> dateValue(const QVariant &value)
 
 EpgProgramme programmeFromMap(const QVariantMap &map)
 {
-    EpgProgramme programme;
-    programme.title = map.value(QStringLiteral("title")).toString();
-    programme.description = map.value(QStringLiteral("description")).toString();
-    programme.start = dateValue(map.value(QStringLiteral("start")));
-    programme.end = dateValue(map.value(QStringLiteral("end")));
-    return programme;
+    return recordfields::fromMap<EpgProgramme>(map, dateValue);
 }
 
 // The shell's list as it is (so its identity survives), or a list read from maps.
@@ -75,16 +73,21 @@ std::optional<LiveChannel> readChannel(const QVariant &value)
     const QVariantMap map = plain.toMap();
     if (map.isEmpty())
         return std::nullopt;
-    LiveChannel channel;
-    channel.id = map.value(QStringLiteral("id")).toLongLong();
-    channel.name = map.value(QStringLiteral("name"), channel.name).toString();
-    channel.streamIcon = map.value(QStringLiteral("streamIcon")).toString();
-    channel.categoryId = map.value(QStringLiteral("categoryId")).toString();
-    channel.epgChannelId = map.value(QStringLiteral("epgChannelId")).toString();
-    channel.catchup = map.value(QStringLiteral("catchup")).toString();
-    channel.archiveDays = map.value(QStringLiteral("archiveDays")).toLongLong();
-    return channel;
+    return recordfields::fromMap<LiveChannel>(map);
 }
+
+// The roles are numbered as the table lists them.
+static_assert(std::string_view(kProgrammeValues[ProgrammeListModel::DescriptionRole -
+                                                ProgrammeListModel::TitleRole]
+                                   .listRole) == "description");
+static_assert(
+    std::string_view(kProgrammeValues[ProgrammeListModel::BadgeRole - ProgrammeListModel::TitleRole]
+                         .listRole) == "badge");
+static_assert(std::string_view(kProgrammeValues[ProgrammeListModel::InteractiveRole -
+                                                ProgrammeListModel::TitleRole]
+                                   .listRole) == "interactive");
+static_assert(std::size(kProgrammeValues) ==
+              ProgrammeListModel::InteractiveRole - ProgrammeListModel::TitleRole + 1);
 
 } // namespace
 
@@ -99,36 +102,20 @@ QVariant ProgrammeListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return QVariant();
-    const Row &row = m_rows.at(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-    case TitleRole:
-        return row.programme.title;
-    case DescriptionRole:
-        return row.description;
-    case TimeRangeRole:
-        return row.timeRange;
-    case BadgeRole:
-        return row.badge;
-    case HeadingRole:
-        return row.heading;
-    case LiveRole:
-        return row.live;
-    case ReplayableRole:
-        return row.replayable;
-    case InteractiveRole:
-        return row.interactive;
-    default:
+    if (role == Qt::DisplayRole)
+        role = TitleRole;
+    const qsizetype at = role - TitleRole;
+    if (at < 0 || at >= qsizetype(std::size(kProgrammeValues)))
         return QVariant();
-    }
+    return kProgrammeValues[at].value(m_rows.at(index.row()));
 }
 
 QHash<int, QByteArray> ProgrammeListModel::roleNames() const
 {
-    return {{TitleRole, "title"},           {DescriptionRole, "description"},
-            {TimeRangeRole, "timeRange"},   {BadgeRole, "badge"},
-            {HeadingRole, "heading"},       {LiveRole, "live"},
-            {ReplayableRole, "replayable"}, {InteractiveRole, "interactive"}};
+    QHash<int, QByteArray> names;
+    for (qsizetype at = 0; at < qsizetype(std::size(kProgrammeValues)); ++at)
+        names.insert(TitleRole + int(at), kProgrammeValues[at].listRole);
+    return names;
 }
 
 QVariant ProgrammeListModel::programmes() const
@@ -279,17 +266,14 @@ void ProgrammeListModel::rebuild()
     QList<Row> rows;
     rows.reserve(shown.size());
     for (const EpgProgramme &programme : shown) {
-        Row row;
-        row.programme = programme;
-        row.live = isLive(programme, now);
-        row.replayable = canReplay(programme, now);
-        row.interactive = m_channel && (row.live || row.replayable);
-        row.badge = row.live         ? QStringLiteral("LIVE")
-                    : row.replayable ? QStringLiteral("REC")
-                                     : QString();
-        row.timeRange = timeRange(programme);
+        const bool live = isLive(programme, now);
+        const bool replayable = canReplay(programme, now);
+        Row row = ProgrammeEntry::of(programme, timeRange(programme), live, replayable,
+                                     m_channel && (live || replayable));
         row.heading = (row.badge + u' ' + row.timeRange).trimmed();
-        row.description = m_chronological ? programme.description : programme.description.trimmed();
+        // The list shows the description as given, the rail trimmed.
+        if (!m_chronological)
+            row.description = row.description.trimmed();
         rows.append(row);
     }
 

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "programme_entry.h"
 #include "xtream_records.h"
 
 // A channel's programmes as the two live-screen views draw them: the vertical list
@@ -41,6 +42,7 @@ class ProgrammeListModel : public QAbstractListModel {
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 
 public:
+    // In the order of kProgrammeValues.
     enum Role {
         TitleRole = Qt::UserRole + 1,
         // The list shows the description as given, the rail trimmed.
@@ -104,18 +106,7 @@ signals:
     void currentScrollRequested(int index);
 
 private:
-    struct Row {
-        EpgProgramme programme;
-        QString description;
-        QString timeRange;
-        QString badge;
-        QString heading;
-        bool live = false;
-        bool replayable = false;
-        bool interactive = false;
-
-        bool operator==(const Row &) const = default;
-    };
+    using Row = ProgrammeEntry;
 
     QDateTime effectiveNow() const;
     bool canReplay(const EpgProgramme &programme, const QDateTime &now) const;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "guide_time.h"
+#include "record_fields.h"
 #include "xtream_records.h"
 
 using namespace jsonfields;
@@ -104,13 +105,7 @@ std::optional<QDateTime> EpgProgramme::parseXtreamDate(simdjson::dom::element va
 EpgProgramme EpgProgramme::fromJson(simdjson::dom::object object)
 {
     EpgProgramme p;
-    p.title = decodedProviderText(firstPresent(object, {"title", "title_raw"}), kMaxNameChars);
-    p.description = decodedProviderText(firstPresent(object, {"description", "description_raw"}),
-                                        kMaxDescriptionChars);
-    if (const auto start = firstPresent(object, {"start", "start_timestamp"}))
-        p.start = parseXtreamDate(*start);
-    if (const auto end = firstPresent(object, {"end", "stop", "stop_timestamp", "end_timestamp"}))
-        p.end = parseXtreamDate(*end);
+    recordfields::read(object, p);
     return p;
 }
 

@@ -62,7 +62,7 @@ std::optional<QString> textOf(simdjson::dom::element value)
 }
 
 std::optional<simdjson::dom::element> firstPresent(simdjson::dom::object object,
-                                                   std::initializer_list<std::string_view> keys)
+                                                   std::span<const std::string_view> keys)
 {
     for (std::string_view key : keys) {
         simdjson::dom::element value;
@@ -162,7 +162,7 @@ std::optional<qint64> integerOf(simdjson::dom::element value)
     }
 }
 
-qint64 integer(simdjson::dom::object object, std::initializer_list<std::string_view> keys)
+qint64 integer(simdjson::dom::object object, std::span<const std::string_view> keys)
 {
     if (auto value = firstPresent(object, keys))
         return integerOf(*value).value_or(0);

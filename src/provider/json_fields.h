@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include <rapidjson/stringbuffer.h>
@@ -24,7 +25,12 @@ std::optional<QString> textOf(simdjson::dom::element value);
 
 // The first listed key whose value is present and not null.
 std::optional<simdjson::dom::element> firstPresent(simdjson::dom::object object,
-                                                   std::initializer_list<std::string_view> keys);
+                                                   std::span<const std::string_view> keys);
+inline std::optional<simdjson::dom::element>
+firstPresent(simdjson::dom::object object, std::initializer_list<std::string_view> keys)
+{
+    return firstPresent(object, std::span(keys.begin(), keys.size()));
+}
 
 QString text(simdjson::dom::object object, std::initializer_list<std::string_view> keys,
              const QString &fallback);
@@ -46,7 +52,11 @@ QString boundedText(simdjson::dom::object object, std::initializer_list<std::str
                     const QString &fallback, qsizetype maxChars = kMaxNameChars);
 
 // Integer read from the value's text form; 0 when missing or not an integer.
-qint64 integer(simdjson::dom::object object, std::initializer_list<std::string_view> keys);
+qint64 integer(simdjson::dom::object object, std::span<const std::string_view> keys);
+inline qint64 integer(simdjson::dom::object object, std::initializer_list<std::string_view> keys)
+{
+    return integer(object, std::span(keys.begin(), keys.size()));
+}
 std::optional<qint64> integerOf(simdjson::dom::element value);
 
 // Whole-number parsing of a text: surrounding white space and a sign are accepted, "0x"

@@ -1,5 +1,7 @@
 #include "xtream_records.h"
 
+#include "record_fields.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -63,49 +65,33 @@ XtreamProfile XtreamProfile::copyWith(const Changes &changes) const
     return copy;
 }
 
+void recordfields::Table<XtreamProfile>::readLiveContainer(simdjson::dom::object object,
+                                                           XtreamProfile &profile)
+{
+    profile.liveContainer = text(object, {"liveContainer"}, QString()) == QLatin1String("ts")
+                                ? QStringLiteral("ts")
+                                : QStringLiteral("m3u8");
+}
+
 XtreamProfile XtreamProfile::fromJson(simdjson::dom::object object)
 {
     XtreamProfile p;
-    p.id = text(object, {"id"}, QString());
-    p.title = text(object, {"title"}, QString());
-    p.serverUrl = text(object, {"serverUrl"}, QString());
-    p.username = text(object, {"username"}, QString());
-    p.password = text(object, {"password"}, QString());
-    p.liveContainer = text(object, {"liveContainer"}, QString()) == QLatin1String("ts")
-                          ? QStringLiteral("ts")
-                          : QStringLiteral("m3u8");
+    recordfields::read(object, p);
     return p;
 }
 
-void XtreamProfile::writeJson(Writer &writer) const
-{
-    writer.StartObject();
-    writeString(writer, "id", id);
-    writeString(writer, "title", title);
-    writeString(writer, "serverUrl", serverUrl);
-    writeString(writer, "username", username);
-    writeString(writer, "password", password);
-    writeString(writer, "liveContainer", liveContainer);
-    writer.EndObject();
-}
+void XtreamProfile::writeJson(Writer &writer) const { recordfields::write(writer, *this); }
 
 QByteArray XtreamProfile::toJson() const { return writtenForm(*this); }
 
 XtreamCategory XtreamCategory::fromJson(simdjson::dom::object object)
 {
     XtreamCategory c;
-    c.id = boundedText(object, {"category_id"}, QString());
-    c.name = boundedText(object, {"category_name"}, QStringLiteral("Categoria"));
+    recordfields::read(object, c);
     return c;
 }
 
-void XtreamCategory::writeJson(Writer &writer) const
-{
-    writer.StartObject();
-    writeString(writer, "category_id", id);
-    writeString(writer, "category_name", name);
-    writer.EndObject();
-}
+void XtreamCategory::writeJson(Writer &writer) const { recordfields::write(writer, *this); }
 
 QByteArray XtreamCategory::toJson() const { return writtenForm(*this); }
 
@@ -121,84 +107,48 @@ QString LiveChannel::parseCatchupMode(simdjson::dom::object object)
     return archive >= 1 ? QStringLiteral("xtream") : QString();
 }
 
+void recordfields::Table<LiveChannel>::readCatchup(simdjson::dom::object object,
+                                                   LiveChannel &channel)
+{
+    channel.catchup = LiveChannel::parseCatchupMode(object);
+}
+
+void recordfields::Table<LiveChannel>::writeCatchup(Writer &writer, const LiveChannel &channel)
+{
+    writeString(writer, "catchup", channel.catchup);
+    writeInt(writer, "tv_archive", channel.catchup == QLatin1String("xtream") ? 1 : 0);
+}
+
 LiveChannel LiveChannel::fromJson(simdjson::dom::object object)
 {
     LiveChannel c;
-    c.id = integer(object, {"stream_id"});
-    c.name = boundedText(object, {"name"}, QStringLiteral("Channel"));
-    c.streamIcon = boundedText(object, {"stream_icon"}, QString(), kMaxAddressChars);
-    c.categoryId = boundedText(object, {"category_id"}, QString());
-    c.epgChannelId = boundedText(object, {"epg_channel_id", "tvg_id", "tvgId"}, QString());
-    c.catchup = parseCatchupMode(object);
-    c.archiveDays = integer(object, {"tv_archive_duration", "catchupDays"});
+    recordfields::read(object, c);
     return c;
 }
 
-void LiveChannel::writeJson(Writer &writer) const
-{
-    writer.StartObject();
-    writeInt(writer, "stream_id", id);
-    writeString(writer, "name", name);
-    writeString(writer, "stream_icon", streamIcon);
-    writeString(writer, "category_id", categoryId);
-    writeString(writer, "epg_channel_id", epgChannelId);
-    writeString(writer, "catchup", catchup);
-    writeInt(writer, "tv_archive", catchup == QLatin1String("xtream") ? 1 : 0);
-    writeInt(writer, "tv_archive_duration", archiveDays);
-    writer.EndObject();
-}
+void LiveChannel::writeJson(Writer &writer) const { recordfields::write(writer, *this); }
 
 QByteArray LiveChannel::toJson() const { return writtenForm(*this); }
 
 VodMovie VodMovie::fromJson(simdjson::dom::object object)
 {
     VodMovie m;
-    m.id = integer(object, {"stream_id", "id"});
-    m.name = boundedText(object, {"name", "title"}, QStringLiteral("Movie"));
-    m.streamIcon = boundedText(object, {"stream_icon", "cover"}, QString(), kMaxAddressChars);
-    m.containerExtension = boundedText(object, {"container_extension"}, QStringLiteral("mp4"));
-    m.rating = boundedText(object, {"rating"}, QString());
-    m.categoryId = boundedText(object, {"category_id"}, QString());
+    recordfields::read(object, m);
     return m;
 }
 
-void VodMovie::writeJson(Writer &writer) const
-{
-    writer.StartObject();
-    writeInt(writer, "stream_id", id);
-    writeString(writer, "name", name);
-    writeString(writer, "stream_icon", streamIcon);
-    writeString(writer, "container_extension", containerExtension);
-    writeString(writer, "rating", rating);
-    writeString(writer, "category_id", categoryId);
-    writer.EndObject();
-}
+void VodMovie::writeJson(Writer &writer) const { recordfields::write(writer, *this); }
 
 QByteArray VodMovie::toJson() const { return writtenForm(*this); }
 
 SeriesShow SeriesShow::fromJson(simdjson::dom::object object)
 {
     SeriesShow s;
-    s.id = integer(object, {"series_id", "id"});
-    s.name = boundedText(object, {"name", "title"}, QStringLiteral("Serie"));
-    s.cover = boundedText(object, {"cover", "stream_icon"}, QString(), kMaxAddressChars);
-    s.rating = boundedText(object, {"rating"}, QString());
-    s.categoryId = boundedText(object, {"category_id"}, QString());
-    s.year = boundedText(object, {"year", "releaseDate"}, QString());
+    recordfields::read(object, s);
     return s;
 }
 
-void SeriesShow::writeJson(Writer &writer) const
-{
-    writer.StartObject();
-    writeInt(writer, "series_id", id);
-    writeString(writer, "name", name);
-    writeString(writer, "cover", cover);
-    writeString(writer, "rating", rating);
-    writeString(writer, "category_id", categoryId);
-    writeString(writer, "year", year);
-    writer.EndObject();
-}
+void SeriesShow::writeJson(Writer &writer) const { recordfields::write(writer, *this); }
 
 QByteArray SeriesShow::toJson() const { return writtenForm(*this); }
 

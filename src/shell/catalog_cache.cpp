@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "record_fields.h"
+
 namespace catalogcache {
 
 namespace {
@@ -187,90 +189,45 @@ template <typename Read> void members(ondemand::object object, Read read)
 struct FastReader {
     Interner shared;
 
-    XtreamCategory category(ondemand::object object)
+    // A record as its table writes it: each written key once, and no other.
+    template <typename Record> Record record(ondemand::object object)
     {
-        XtreamCategory c;
+        Record r;
+        [[maybe_unused]] qint64 archive = 0;
         members(object, [&](ondemand::raw_json_string key, ondemand::value value) -> unsigned {
-            if (key == "category_id")
-                return c.id = readText(value, &shared), 1;
-            if (key == "category_name")
-                return c.name = readText(value, nullptr), 2;
-            return 0;
+            unsigned bit = 0;
+            unsigned next = 1;
+            std::apply(
+                [&](const auto &...field) {
+                    ((key == field.keys.written() ? (read(value, field, r), bit = next, true)
+                                                  : (next <<= 1, false)) ||
+                     ...);
+                },
+                recordfields::fields<Record>);
+            // The one field written as two members (LiveChannel's catchup).
+            if constexpr (std::is_same_v<Record, LiveChannel>)
+                if (!bit && key == "tv_archive")
+                    return archive = readInteger(value), next;
+            return bit;
         });
-        return c;
+        if constexpr (std::is_same_v<Record, LiveChannel>) {
+            // As LiveChannel::fromJson decides the mode.
+            r.catchup = r.catchup.trimmed();
+            if (r.catchup.isEmpty() && archive >= 1)
+                r.catchup = QStringLiteral("xtream");
+        }
+        return r;
     }
 
-    LiveChannel channel(ondemand::object object)
+    template <typename Record, typename T>
+    void read(ondemand::value &value, const recordfields::Field<Record, T> &field, Record &r)
     {
-        LiveChannel c;
-        QString catchup;
-        qint64 archive = 0;
-        members(object, [&](ondemand::raw_json_string key, ondemand::value value) -> unsigned {
-            if (key == "stream_id")
-                return c.id = readInteger(value), 1;
-            if (key == "name")
-                return c.name = readText(value, nullptr), 2;
-            if (key == "stream_icon")
-                return c.streamIcon = readText(value, nullptr, jsonfields::kMaxAddressChars), 4;
-            if (key == "category_id")
-                return c.categoryId = readText(value, &shared), 8;
-            if (key == "epg_channel_id")
-                return c.epgChannelId = readText(value, nullptr), 16;
-            if (key == "catchup")
-                return catchup = readText(value, &shared), 32;
-            if (key == "tv_archive")
-                return archive = readInteger(value), 64;
-            if (key == "tv_archive_duration")
-                return c.archiveDays = readInteger(value), 128;
-            return 0;
-        });
-        // As LiveChannel::fromJson decides the mode.
-        c.catchup = catchup.trimmed();
-        if (c.catchup.isEmpty() && archive >= 1)
-            c.catchup = QStringLiteral("xtream");
-        return c;
-    }
-
-    VodMovie movie(ondemand::object object)
-    {
-        VodMovie m;
-        members(object, [&](ondemand::raw_json_string key, ondemand::value value) -> unsigned {
-            if (key == "stream_id")
-                return m.id = readInteger(value), 1;
-            if (key == "name")
-                return m.name = readText(value, nullptr), 2;
-            if (key == "stream_icon")
-                return m.streamIcon = readText(value, nullptr, jsonfields::kMaxAddressChars), 4;
-            if (key == "container_extension")
-                return m.containerExtension = readText(value, &shared), 8;
-            if (key == "rating")
-                return m.rating = readText(value, &shared), 16;
-            if (key == "category_id")
-                return m.categoryId = readText(value, &shared), 32;
-            return 0;
-        });
-        return m;
-    }
-
-    SeriesShow show(ondemand::object object)
-    {
-        SeriesShow s;
-        members(object, [&](ondemand::raw_json_string key, ondemand::value value) -> unsigned {
-            if (key == "series_id")
-                return s.id = readInteger(value), 1;
-            if (key == "name")
-                return s.name = readText(value, nullptr), 2;
-            if (key == "cover")
-                return s.cover = readText(value, nullptr, jsonfields::kMaxAddressChars), 4;
-            if (key == "rating")
-                return s.rating = readText(value, &shared), 8;
-            if (key == "category_id")
-                return s.categoryId = readText(value, &shared), 16;
-            if (key == "year")
-                return s.year = readText(value, &shared), 32;
-            return 0;
-        });
-        return s;
+        if constexpr (std::is_same_v<T, qint64>)
+            r.*field.member = readInteger(value);
+        else if constexpr (std::is_same_v<T, QString>)
+            r.*field.member = readText(value, field.repeats ? &shared : nullptr, field.maxChars);
+        else
+            static_assert(!sizeof(T), "no cache reader for this field's type");
     }
 
     CatalogProviderFacts provider(ondemand::value value)
@@ -293,8 +250,7 @@ struct FastReader {
 
     // Like decodeList: a member that is not a list is an empty list; elements that are not
     // objects are skipped.
-    template <typename Record, typename ReadOne>
-    QList<Record> list(ondemand::value value, ReadOne readOne)
+    template <typename Record> QList<Record> list(ondemand::value value)
     {
         QList<Record> records;
         ondemand::json_type type;
@@ -317,7 +273,7 @@ struct FastReader {
             ondemand::object object;
             if (item.get_object().get(object))
                 throw Unsupported();
-            records.append(readOne(object));
+            records.append(record<Record>(object));
         }
         return records;
     }
@@ -372,28 +328,22 @@ decodeFast(const QByteArray &utf8, const QDateTime &now, QDateTime *savedAt = nu
                 versionOk = !value.get_int64().get(version) && version == kVersion;
             } else if (key == "liveCategories") {
                 bit = 4;
-                lists.liveCategories =
-                    reader.list<XtreamCategory>(value, [&](auto o) { return reader.category(o); });
+                lists.liveCategories = reader.list<XtreamCategory>(value);
             } else if (key == "movieCategories") {
                 bit = 8;
-                lists.movieCategories =
-                    reader.list<XtreamCategory>(value, [&](auto o) { return reader.category(o); });
+                lists.movieCategories = reader.list<XtreamCategory>(value);
             } else if (key == "seriesCategories") {
                 bit = 16;
-                lists.seriesCategories =
-                    reader.list<XtreamCategory>(value, [&](auto o) { return reader.category(o); });
+                lists.seriesCategories = reader.list<XtreamCategory>(value);
             } else if (key == "liveChannels") {
                 bit = 32;
-                lists.liveChannels =
-                    reader.list<LiveChannel>(value, [&](auto o) { return reader.channel(o); });
+                lists.liveChannels = reader.list<LiveChannel>(value);
             } else if (key == "movies") {
                 bit = 64;
-                lists.movies =
-                    reader.list<VodMovie>(value, [&](auto o) { return reader.movie(o); });
+                lists.movies = reader.list<VodMovie>(value);
             } else if (key == "series") {
                 bit = 128;
-                lists.series =
-                    reader.list<SeriesShow>(value, [&](auto o) { return reader.show(o); });
+                lists.series = reader.list<SeriesShow>(value);
             } else if (key == "provider") {
                 bit = 256;
                 lists.provider = reader.provider(value);

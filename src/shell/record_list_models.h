@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "record_fields.h"
 #include "xtream_records.h"
 
 // A list the views show, kept as one object for the life of the shell. It only tells the views
@@ -38,41 +40,80 @@ signals:
     void rowsChanged();
 };
 
-// Role tables per record type; ids are numbers, the rest texts.
-template <typename Record> struct RecordRoles;
-
-template <> struct RecordRoles<XtreamProfile> {
-    // The password is deliberately not a role: no view needs it from the list.
-    static QHash<int, QByteArray> names();
-    static QVariant value(const XtreamProfile &record, int role);
-    static QString identity(const XtreamProfile &record) { return record.id; }
-};
-template <> struct RecordRoles<XtreamCategory> {
-    static QHash<int, QByteArray> names();
-    static QVariant value(const XtreamCategory &record, int role);
-    static QString identity(const XtreamCategory &record) { return record.id; }
-};
-template <> struct RecordRoles<LiveChannel> {
-    static QHash<int, QByteArray> names();
-    static QVariant value(const LiveChannel &record, int role);
-    static qint64 identity(const LiveChannel &record) { return record.id; }
-};
-template <> struct RecordRoles<VodMovie> {
-    static QHash<int, QByteArray> names();
-    static QVariant value(const VodMovie &record, int role);
-    static qint64 identity(const VodMovie &record) { return record.id; }
-};
-template <> struct RecordRoles<SeriesShow> {
-    static QHash<int, QByteArray> names();
-    static QVariant value(const SeriesShow &record, int role);
-    static qint64 identity(const SeriesShow &record) { return record.id; }
+// A role the views get computed from a record's fields rather than held in it.
+template <typename Record> struct ComputedRole {
+    const char *role;
+    QVariant (*value)(const Record &record);
+    // Also the list's Qt::DisplayRole.
+    bool display = false;
 };
 
-template <> struct RecordRoles<SeriesEpisode> {
+// The computed roles of a record, after its fields' roles; none for most records.
+template <typename Record> struct ComputedRoles {
+    static constexpr std::tuple<> roles{};
+};
+template <> struct ComputedRoles<XtreamProfile> {
+    static constexpr std::tuple roles{
+        ComputedRole<XtreamProfile>{
+            "displayName", [](const XtreamProfile &p) { return QVariant(p.displayName()); }, true},
+    };
+};
+template <> struct ComputedRoles<SeriesEpisode> {
     // With the tile's code and subtitle, so the view draws them as given.
-    static QHash<int, QByteArray> names();
-    static QVariant value(const SeriesEpisode &record, int role);
-    static qint64 identity(const SeriesEpisode &record) { return record.id; }
+    static QVariant code(const SeriesEpisode &episode);
+    static QVariant subtitle(const SeriesEpisode &episode);
+    static constexpr std::tuple roles{
+        ComputedRole<SeriesEpisode>{"code", code},
+        ComputedRole<SeriesEpisode>{"subtitle", subtitle},
+    };
+};
+
+// The roles of a record's list: the fields of its table (recordfields) that have a role name,
+// then its computed roles, numbered from Qt::UserRole + 1 in that order.
+template <typename Record> struct RecordRoles {
+    static QHash<int, QByteArray> names()
+    {
+        static const QHash<int, QByteArray> names = [] {
+            QHash<int, QByteArray> table;
+            int role = Qt::UserRole + 1;
+            forEach([&](const auto &entry) { table.insert(role++, QByteArray(entry.role)); });
+            return table;
+        }();
+        return names;
+    }
+
+    static QVariant value(const Record &record, int role)
+    {
+        QVariant result;
+        int at = Qt::UserRole + 1;
+        forEach([&](const auto &entry) {
+            if (at++ == role || (role == Qt::DisplayRole && entry.display))
+                result = valueOf(record, entry);
+        });
+        return result;
+    }
+
+    static auto identity(const Record &record) { return record.id; }
+
+private:
+    template <typename Visit> static void forEach(Visit &&visit)
+    {
+        recordfields::forEach<Record>([&](const auto &field) {
+            if (field.role)
+                visit(field);
+        });
+        std::apply([&](const auto &...computed) { (visit(computed), ...); },
+                   ComputedRoles<Record>::roles);
+    }
+    template <typename T>
+    static QVariant valueOf(const Record &record, const recordfields::Field<Record, T> &field)
+    {
+        return recordfields::value(record, field);
+    }
+    static QVariant valueOf(const Record &record, const ComputedRole<Record> &computed)
+    {
+        return computed.value(record);
+    }
 };
 
 // One record as a map from role name to value, for views that show a record outside a list.

@@ -340,11 +340,16 @@ private slots:
         QVERIFY(model.index(1).data(EpgGridModel::HasCatchupRole).toBool());
         const QVariantList cells = first.data(EpgGridModel::CellsRole).toList();
         QCOMPARE(cells.size(), 2);
-        const QVariantMap tg = cells.at(0).toMap();
-        QCOMPARE(tg.value("heading").toString(), QStringLiteral("LIVE  20:30 - 21:00"));
-        QCOMPARE(tg.value("left").toDouble(), 300.0);
-        QCOMPARE(tg.value("width").toDouble(), 60.0);
-        QVERIFY(tg.value("interactive").toBool());
+        // Every key the cell's delegate reads.
+        QCOMPARE(cells.at(0).toMap(), (QVariantMap{{"left", 300.0},
+                                                   {"width", 60.0},
+                                                   {"heading", "LIVE  20:30 - 21:00"},
+                                                   {"title", "Tg"},
+                                                   {"timeRange", "20:30 - 21:00"},
+                                                   {"description", ""},
+                                                   {"live", true},
+                                                   {"replay", false},
+                                                   {"interactive", true}}));
         const QVariantMap film = cells.at(1).toMap();
         QCOMPARE(film.value("title").toString(), QStringLiteral("Film"));
         QCOMPARE(film.value("description").toString(), QStringLiteral("Un film."));

@@ -72,6 +72,32 @@ class TestProgrammeListModel : public QObject {
     Q_OBJECT
 
 private slots:
+    // The role names the delegates bind to, each with its row's value.
+    void rolesByName()
+    {
+        ProgrammeListModel model;
+        model.setNow(kNow);
+        model.setChannel(channelMap(1, "", 0));
+        model.setProgrammes(QVariant::fromValue(QList<EpgProgramme>{
+            programme("On the air", at(5, 1, 20), at(5, 1, 21), " Notizie ")}));
+        QCOMPARE(model.rowCount(), 1);
+        const QModelIndex row = model.index(0);
+        QVariantMap byName;
+        const QHash<int, QByteArray> names = model.roleNames();
+        for (auto name = names.cbegin(); name != names.cend(); ++name)
+            byName.insert(QString::fromLatin1(name.value()), row.data(name.key()));
+        QCOMPARE(byName, (QVariantMap{{"title", "On the air"},
+                                      {"description", " Notizie "},
+                                      {"timeRange", "20:00 - 21:00"},
+                                      {"badge", "LIVE"},
+                                      {"heading", "LIVE 20:00 - 21:00"},
+                                      {"live", true},
+                                      {"replayable", false},
+                                      {"interactive", true}}));
+        QCOMPARE(row.data(Qt::DisplayRole), QVariant("On the air"));
+        QVERIFY(!row.data(ProgrammeListModel::InteractiveRole + 1).isValid());
+    }
+
     void rowsForChannel_data()
     {
         QTest::addColumn<QVariant>("channel");

@@ -4,6 +4,7 @@
 
 #include "record_list_models.h"
 #include "media_labels.h"
+#include "record_list_models.h"
 #include "shell_fixture.h"
 #include "shell_test_access.h"
 
@@ -54,6 +55,19 @@ FakeResponse seriesAnswer(const QString &plot, int count)
     return FakeProvider::json(QStringLiteral(R"({"info":{"plot":"%1"},"episodes":{"1":[%2]}})")
                                   .arg(plot, episodes)
                                   .toUtf8());
+}
+
+// A record's one row as its list model gives it, checked against the record's own map (the
+// detail screens' and the selected channel's); `display` gets the row's Qt::DisplayRole.
+template <typename Record> QVariantMap listedRow(const Record &record, QVariant *display)
+{
+    RecordModel<Record> model;
+    model.setItems({record});
+    const QVariantMap row = model.get(0);
+    if (row != recordMap(record))
+        qWarning() << "the record's map differs from its row:" << recordMap(record) << row;
+    *display = model.index(0).data(Qt::DisplayRole);
+    return row == recordMap(record) ? row : QVariantMap();
 }
 
 QStringList titles(const QList<SeriesEpisode> &episodes)
@@ -294,6 +308,111 @@ private slots:
         // Its cards show the marks like every other movie list.
         shell->toggleFavoriteMovieById(3);
         QCOMPARE(model->index(2, 0).data(model->roleNames().key("favorite")), QVariant(true));
+    }
+
+    // The role names the views bind to, each with its field's value, and nothing more: the
+    // saved list's password never reaches a view.
+    void everyRecordListShowsItsFieldsUnderTheirRoleNames_data()
+    {
+        QTest::addColumn<QVariantMap>("row");
+        QTest::addColumn<QVariant>("display");
+        QTest::addColumn<QVariantMap>("expected");
+        QTest::addColumn<QString>("expectedDisplay");
+        QVariant display;
+
+        XtreamProfile profile;
+        profile.id = QStringLiteral("p1");
+        profile.title = QStringLiteral("Casa");
+        profile.serverUrl = QStringLiteral("http://127.0.0.1:8080");
+        profile.username = QStringLiteral("mario");
+        profile.password = kPassword;
+        profile.liveContainer = QStringLiteral("ts");
+        QTest::newRow("saved list")
+            << listedRow(profile, &display) << display
+            << QVariantMap{{"id", "p1"},
+                           {"title", "Casa"},
+                           {"displayName", "Casa"},
+                           {"serverUrl", "http://127.0.0.1:8080"},
+                           {"username", "mario"},
+                           {"liveContainer", "ts"}}
+            << "Casa";
+
+        const XtreamCategory category{QStringLiteral("7"), QStringLiteral("Sport")};
+        QTest::newRow("category") << listedRow(category, &display) << display
+                                  << QVariantMap{{"id", "7"}, {"name", "Sport"}} << "Sport";
+
+        const LiveChannel channel{42,
+                                  QStringLiteral("Canale Uno"),
+                                  QStringLiteral("http://127.0.0.1/1.png"),
+                                  QStringLiteral("7"),
+                                  QStringLiteral("uno.it"),
+                                  QStringLiteral("xtream"),
+                                  3};
+        QTest::newRow("channel") << listedRow(channel, &display) << display
+                                 << QVariantMap{{"id", qint64(42)},
+                                                {"name", "Canale Uno"},
+                                                {"streamIcon", "http://127.0.0.1/1.png"},
+                                                {"categoryId", "7"},
+                                                {"epgChannelId", "uno.it"},
+                                                {"catchup", "xtream"},
+                                                {"archiveDays", qint64(3)}}
+                                 << "Canale Uno";
+
+        const VodMovie film{5,
+                            QStringLiteral("Film"),
+                            QStringLiteral("http://127.0.0.1/5.jpg"),
+                            QStringLiteral("mkv"),
+                            QStringLiteral("7.5"),
+                            QStringLiteral("3")};
+        QTest::newRow("movie") << listedRow(film, &display) << display
+                               << QVariantMap{{"id", qint64(5)},
+                                              {"name", "Film"},
+                                              {"streamIcon", "http://127.0.0.1/5.jpg"},
+                                              {"containerExtension", "mkv"},
+                                              {"rating", "7.5"},
+                                              {"categoryId", "3"}}
+                               << "Film";
+
+        const SeriesShow series{9,
+                                QStringLiteral("Serie"),
+                                QStringLiteral("http://127.0.0.1/9.jpg"),
+                                QStringLiteral("8"),
+                                QStringLiteral("4"),
+                                QStringLiteral("2020")};
+        QTest::newRow("series") << listedRow(series, &display) << display
+                                << QVariantMap{{"id", qint64(9)},
+                                               {"name", "Serie"},
+                                               {"cover", "http://127.0.0.1/9.jpg"},
+                                               {"rating", "8"},
+                                               {"categoryId", "4"},
+                                               {"year", "2020"}}
+                                << "Serie";
+
+        const SeriesEpisode episode{11,
+                                    QStringLiteral("Pilota"),
+                                    1,
+                                    3,
+                                    QStringLiteral("mkv"),
+                                    QStringLiteral("45 min")};
+        QTest::newRow("episode") << listedRow(episode, &display) << display
+                                 << QVariantMap{{"id", qint64(11)},
+                                                {"title", "Pilota"},
+                                                {"season", qint64(1)},
+                                                {"episodeNum", qint64(3)},
+                                                {"containerExtension", "mkv"},
+                                                {"duration", "45 min"},
+                                                {"code", "S01E03"},
+                                                {"subtitle", "45 min · MKV"}}
+                                 << "Pilota";
+    }
+    void everyRecordListShowsItsFieldsUnderTheirRoleNames()
+    {
+        QFETCH(QVariantMap, row);
+        QFETCH(QVariant, display);
+        QFETCH(QVariantMap, expected);
+        QFETCH(QString, expectedDisplay);
+        QCOMPARE(row, expected);
+        QCOMPARE(display, QVariant(expectedDisplay));
     }
 
     void episodeCodesAndSubtitles_data()
