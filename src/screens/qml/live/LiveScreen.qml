@@ -29,19 +29,15 @@ PageScaffold {
         return categoryId ? Shell.liveCategoryName(categoryId) : ""
     }
     // The compact layout has no player card: what starts playing from it shows in the player
-    // focus mode, the player alone, where the picture is.
-    function showPlayerWhenCompact() {
-        if (screen.compact && !Shell.playerFocusMode)
-            Shell.togglePlayerFocusMode()
-    }
+    // focus mode, the player alone, where the picture is. The shell's rule, on this layout.
     function playChannel(channel) {
-        screen.showPlayerWhenCompact()
+        Shell.showPlayerWhenScreenCompact(screen.compact)
         Shell.requestPlayLive(channel.id)
     }
     function playProgramme(channel, programme) {
         if (!channel)
             return
-        screen.showPlayerWhenCompact()
+        Shell.showPlayerWhenScreenCompact(screen.compact)
         Shell.requestPlayProgramme(channel.id, programme)
     }
 
