@@ -3,12 +3,13 @@ import Vorni.Theme
 import Vorni.Screens
 
 // The frame of a movie or series card: the artwork with its rating pill (the kind's word while
-// there is no rating), the title, the line under it, and the card's own controls below them. A
+// there is no rating), the name, the line under it, and the card's own controls below them. A
 // tap anywhere else, or OK while the card holds focus, reports `opened`. The remote's card is
-// drawn raised with an accent border and kept in sight.
+// drawn raised with an accent border and kept in sight. The name and rating are the list rows'
+// roles of the same names.
 EnsureVisibleWhenSelected {
     id: card
-    property string title
+    property string name
     property string artworkAddress
     property string rating
     // What the pill reads while there is no rating.
@@ -97,7 +98,7 @@ EnsureVisibleWhenSelected {
                 Text {
                     objectName: "cardTitle"
                     width: parent.width
-                    text: card.title
+                    text: card.name
                     color: Theme.lightText
                     font.family: Theme.fontFamily
                     font.pixelSize: 14

@@ -2,19 +2,22 @@ import QtQuick
 import Vorni.Theme
 import Vorni.Screens
 
-// One movie of a poster grid: the poster with its rating (or "MOVIE"), the title, the category
-// line where the grid gives one, and the small buttons. A tap anywhere else, or OK while the
-// card holds focus, opens the movie.
+// One movie of a poster grid or strip, made by the view from a row of a movie list: the poster
+// with its rating (or "MOVIE"), the title, the category line where the view gives one, and the
+// small buttons. A tap anywhere else, or OK while the card holds focus, opens the movie.
 PosterCard {
     id: card
-    // {id, name, streamIcon, containerExtension, rating, categoryId}
-    property var movie: ({})
+    // The row's roles.
+    required property var id
+    required name
+    required property string streamIcon
+    required rating
+    required property bool favorite
+    required property bool watchLater
     // The category line; undefined or "" shows none (the marked lists give none).
     property var categoryLabel: undefined
-    property bool favorite: false
-    property bool watchLater: false
-    // What the card does, each a function taking the movie. Favourite, watch later and download
-    // show their buttons only when given.
+    // What the card does, each a function taking the movie: this card, which carries the
+    // row's roles. Favourite, watch later and download show their buttons only when given.
     property var openAction: null
     property var favoriteAction: null
     property var watchLaterAction: null
@@ -23,9 +26,7 @@ PosterCard {
     readonly property bool hasCategoryLine: typeof categoryLabel === "string" && categoryLabel.length > 0
 
     implicitHeight: 332
-    title: movie.name || ""
-    artworkAddress: movie.streamIcon || ""
-    rating: movie.rating || ""
+    artworkAddress: streamIcon
     kindLabel: "MOVIE"
     subtitle: hasCategoryLine ? categoryLabel : ""
     subtitleShown: hasCategoryLine
@@ -34,7 +35,7 @@ PosterCard {
 
     function run(action) {
         if (action)
-            action(card.movie)
+            action(card)
     }
 
     Flow {

@@ -2,29 +2,31 @@ import QtQuick
 import Vorni.Theme
 import Vorni.Screens
 
-// One series of the poster grid: the cover with its rating (or "SERIE"), the name, the year and
-// category line, and "Apri episodi" with its open button. A tap anywhere, or OK while the card
-// holds focus, opens the series.
+// One series of the poster grid, made by the view from a row of a series list: the cover with
+// its rating (or "SERIE"), the name, the year and category line, and "Apri episodi" with its open
+// button. A tap anywhere, or OK while the card holds focus, opens the series.
 PosterCard {
     id: card
-    // {id, name, cover, rating, categoryId, year}
-    property var series: ({})
+    // The row's roles.
+    required property var id
+    required name
+    required property string cover
+    required rating
+    required property string year
     property string categoryLabel
-    // Opens the series (a function taking it).
+    // Opens the series (a function taking it: this card, which carries the row's roles).
     property var openAction: null
 
     implicitHeight: 320
-    title: series.name || ""
-    artworkAddress: series.cover || ""
-    rating: series.rating || ""
+    artworkAddress: cover
     kindLabel: "SERIE"
-    subtitle: ScreenRules.seriesCardLine(series.year || "", categoryLabel)
+    subtitle: ScreenRules.seriesCardLine(year, categoryLabel)
     subtitleObjectName: "cardLine"
     onOpened: open()
 
     function open() {
         if (openAction)
-            openAction(card.series)
+            openAction(card)
     }
 
     Item {
