@@ -63,15 +63,12 @@ PageScaffold {
         id: channelRowComponent
         ChannelTile {
             required property int index
-            required property var model
+            required property string categoryId
             objectName: "channelTile" + index
             readonly property real inset: ListView.view ? ListView.view.rowInset : 0
             x: inset
             width: ListView.view ? ListView.view.width - 2 * inset : implicitWidth
-            channel: ({id: model.id, name: model.name, streamIcon: model.streamIcon,
-                       categoryId: model.categoryId, epgChannelId: model.epgChannelId,
-                       catchup: model.catchup, archiveDays: model.archiveDays})
-            categoryLabel: screen.categoryLabel(model.categoryId)
+            categoryLabel: screen.categoryLabel(categoryId)
             selected: screen.selectedIndex === index
             onTapped: channel => screen.compact ? Shell.requestSelectLiveChannel(channel.id)
                                                 : screen.playChannel(channel)

@@ -63,12 +63,10 @@ PageScaffold {
         id: episodeRow
         EpisodeTile {
             required property int index
-            required property var model
             objectName: "episodeTile" + index
             readonly property real inset: ListView.view ? ListView.view.rowInset : 0
             x: inset
             width: ListView.view ? ListView.view.width - 2 * inset : implicitWidth
-            episode: ({title: model.title, code: model.code, subtitle: model.subtitle})
             selected: index === screen.selectedIndex - 1
             onPlayRequested: screen.playEpisode(index)
         }
