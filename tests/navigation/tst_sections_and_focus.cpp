@@ -393,7 +393,7 @@ private slots:
         QCOMPARE(shell.status(), QStringLiteral("Pronto"));
     }
 
-    // The live screen's own plays: the screen says whether it is laid out compact, and only a
+    // A screen's own plays: the screen says whether it is laid out compact, and only a
     // compact screen with a list to play from hands the picture to the player alone. The call
     // goes by name, as the screen's does.
     void showPlayerWhenScreenCompact_data()

@@ -25,9 +25,9 @@ PageScaffold {
     title: series.name || ""
     caption: episodeCount + " episodi"
 
+    // The compact layout has no player card: the player shows alone (the shell's rule).
     function playEpisode(row) {
-        if (screen.compact && !Shell.playerFocusMode)
-            Shell.togglePlayerFocusMode()
+        Shell.showPlayerWhenScreenCompact(screen.compact)
         Shell.requestPlayEpisode(row)
     }
 
