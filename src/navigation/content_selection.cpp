@@ -156,15 +156,18 @@ void VorniNativeShellState::showPlayerWhenCompact(AppSection screen)
 {
     // The compact screens have no player card: what the remote starts there shows in the player
     // focus mode, as it does from their buttons. The live screen turns compact by its own size.
-    // Without a list nothing will play, and the page stays.
-    if (!m_activeProfile)
-        return;
     const QSizeF window = windowSizeOr(QSizeF(1280, 800));
     bool compact = useCompactAdaptiveLayout(window);
     if (screen == AppSection::live && !compact)
         compact = useCompactAdaptiveLayout(
             QSizeF(window.width() - cataloggrid::kSideBarWidth, window.height()));
-    if (compact && !m_playerFocusMode)
+    showPlayerWhenScreenCompact(compact);
+}
+
+void VorniNativeShellState::showPlayerWhenScreenCompact(bool compactScreen)
+{
+    // Without a list nothing will play, and the page stays.
+    if (m_activeProfile && compactScreen && !m_playerFocusMode)
         setPlayerFocusMode(true);
 }
 

@@ -439,6 +439,10 @@ public:
     // The player card's full-screen button and double tap call this one directly (QML reaches
     // only public methods).
     Q_INVOKABLE void togglePlayerFocusMode();
+    // Before a screen starts playback from its own rows and buttons: a screen laid out compact
+    // has no player card, so the player shows alone. The screen tells how it is laid out; the
+    // remote's path works that out from the window.
+    Q_INVOKABLE void showPlayerWhenScreenCompact(bool compactScreen);
     // The side bar's search field: every edit, and a submit, sets the query.
     Q_INVOKABLE void changeSearchQuery(const QString &text);
 

@@ -393,6 +393,42 @@ private slots:
         QCOMPARE(shell.status(), QStringLiteral("Pronto"));
     }
 
+    // A screen's own plays: the screen says whether it is laid out compact, and only a
+    // compact screen with a list to play from hands the picture to the player alone. The call
+    // goes by name, as the screen's does.
+    void showPlayerWhenScreenCompact_data()
+    {
+        QTest::addColumn<bool>("hasList");
+        QTest::addColumn<bool>("compactScreen");
+        QTest::addColumn<bool>("alreadyAlone");
+        QTest::addColumn<QList<bool>>("wantFullScreen");
+        QTest::newRow("compact screen") << true << true << false << QList<bool>{true};
+        QTest::newRow("wide screen keeps the page") << true << false << false << QList<bool>{};
+        QTest::newRow("no list keeps the page") << false << true << false << QList<bool>{};
+        QTest::newRow("already alone: no second request") << true << true << true << QList<bool>{};
+    }
+    void showPlayerWhenScreenCompact()
+    {
+        QFETCH(bool, hasList);
+        QFETCH(bool, compactScreen);
+        QFETCH(bool, alreadyAlone);
+        QFETCH(QList<bool>, wantFullScreen);
+        Fixture f;
+        // The window is wide: the screen's word is what counts.
+        f.windowSize = QSizeF(1280, 800);
+        VorniNativeShellState &shell = *f.shell;
+        Access::arrange(shell, {.section = AppSection::live, .menuSection = AppSection::live,
+                                .menuMode = false, .playerFocusMode = alreadyAlone});
+        if (hasList)
+            Access::setActiveProfile(shell, XtreamProfile{}, std::nullopt);
+
+        QVERIFY(QMetaObject::invokeMethod(&shell, "showPlayerWhenScreenCompact",
+                                          Q_ARG(bool, compactScreen)));
+        QCOMPARE(shell.playerFocusMode(), alreadyAlone || (hasList && compactScreen));
+        QCOMPARE(f.fullScreenRequests, wantFullScreen);
+        QCOMPARE(shell.section(), AppSection::live);
+    }
+
     // The window refusing full screen shows in the status line; the focus mode stays.
     void fullScreenFailure_data()
     {

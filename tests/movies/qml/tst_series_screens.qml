@@ -216,7 +216,7 @@ Item {
         // The tile draws the code and subtitle it is given; OK on it plays like a tap.
         function test_episodeTile() {
             const t = createTemporaryObject(tileComponent, root,
-                                            {episode: {title: "Pilota", code: "S12", subtitle: "MKV"}})
+                                            {title: "Pilota", code: "S12", subtitle: "MKV"})
             compare(text(t, "episodeCode"), "S12")
             compare(text(t, "episodeTitle"), "Pilota")
             compare(text(t, "episodeSubtitle"), "MKV")

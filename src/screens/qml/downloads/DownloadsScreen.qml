@@ -121,15 +121,9 @@ PageScaffold {
                     model: screen.movies
                     MoviePosterCard {
                         required property int index
-                        required property var model
                         objectName: "readyCard" + index
                         width: screen.cardWidth
                         height: screen.gridMetrics.movieCardHeight
-                        movie: ({id: model.id, name: model.name, streamIcon: model.streamIcon,
-                                 containerExtension: model.containerExtension, rating: model.rating,
-                                 categoryId: model.categoryId})
-                        favorite: model.favorite
-                        watchLater: model.watchLater
                         selected: index === screen.selectedIndex
                         openAction: screen.openMovie
                         favoriteAction: screen.toggleFavorite

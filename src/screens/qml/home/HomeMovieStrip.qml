@@ -52,13 +52,9 @@ Column {
         model: strip.movies
         delegate: MoviePosterCard {
             required property int index
-            required property var model
             objectName: "stripCard" + index
             width: strip.metrics.stripCardWidth
             height: posters.height
-            movie: ({id: model.id, name: model.name, streamIcon: model.streamIcon,
-                     containerExtension: model.containerExtension, rating: model.rating,
-                     categoryId: model.categoryId})
             openAction: strip.openAction
         }
     }

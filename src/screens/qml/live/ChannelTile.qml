@@ -2,16 +2,19 @@ import QtQuick
 import Vorni.Theme
 import Vorni.Screens
 
-// One channel row: logo, name, category and id, and a play button. A tap on the row, or OK
-// while it holds focus, reports the row; the button plays. The remote's row is drawn raised
-// with an accent border and kept in sight.
+// One channel row, made by the view from a row of a channel list: logo, name, category and id,
+// and a play button. A tap on the row, or OK while it holds focus, reports the row; the button
+// plays. The remote's row is drawn raised with an accent border and kept in sight.
 EnsureVisibleWhenSelected {
     id: tile
-    // {id, name, streamIcon, categoryId, ...}
-    property var channel: ({})
+    // The row's roles.
+    required property var id
+    required property string name
+    required property string streamIcon
     // The channel's category name; absent or "" leaves only the id.
     property var categoryLabel: undefined
 
+    // Each with the channel: this tile, which carries the row's roles.
     signal tapped(var channel)
     signal playRequested(var channel)
 
@@ -24,7 +27,7 @@ EnsureVisibleWhenSelected {
         width: tile.width
         height: tile.height
         focusable: true
-        onActivated: tile.tapped(tile.channel)
+        onActivated: tile.tapped(tile)
 
         Rectangle {
             id: background
@@ -41,14 +44,14 @@ EnsureVisibleWhenSelected {
             MouseArea {
                 objectName: "tapArea"
                 anchors.fill: parent
-                onClicked: tile.tapped(tile.channel)
+                onClicked: tile.tapped(tile)
             }
 
             Logo {
                 id: logo
                 x: 12
                 anchors.verticalCenter: parent.verticalCenter
-                address: tile.channel.streamIcon || ""
+                address: tile.streamIcon
                 fallbackIcon: "liveTv"
             }
 
@@ -63,7 +66,7 @@ EnsureVisibleWhenSelected {
                 Text {
                     objectName: "tileTitle"
                     width: parent.width
-                    text: tile.channel.name || ""
+                    text: tile.name
                     color: Theme.lightText
                     font.family: Theme.fontFamily
                     font.pixelSize: 15
@@ -74,7 +77,7 @@ EnsureVisibleWhenSelected {
                 Text {
                     objectName: "tileSubtitle"
                     width: parent.width
-                    text: ScreenRules.channelTileSubtitle(tile.categoryLabel, tile.channel.id || 0)
+                    text: ScreenRules.channelTileSubtitle(tile.categoryLabel, tile.id)
                     color: Theme.secondaryText
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
@@ -94,7 +97,7 @@ EnsureVisibleWhenSelected {
                 tonal: true
                 iconName: "play"
                 iconSize: 24
-                onClicked: tile.playRequested(tile.channel)
+                onClicked: tile.playRequested(tile)
             }
         }
     }

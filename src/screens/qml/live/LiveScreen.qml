@@ -29,19 +29,15 @@ PageScaffold {
         return categoryId ? Shell.liveCategoryName(categoryId) : ""
     }
     // The compact layout has no player card: what starts playing from it shows in the player
-    // focus mode, the player alone, where the picture is.
-    function showPlayerWhenCompact() {
-        if (screen.compact && !Shell.playerFocusMode)
-            Shell.togglePlayerFocusMode()
-    }
+    // focus mode, the player alone, where the picture is. The shell's rule, on this layout.
     function playChannel(channel) {
-        screen.showPlayerWhenCompact()
+        Shell.showPlayerWhenScreenCompact(screen.compact)
         Shell.requestPlayLive(channel.id)
     }
     function playProgramme(channel, programme) {
         if (!channel)
             return
-        screen.showPlayerWhenCompact()
+        Shell.showPlayerWhenScreenCompact(screen.compact)
         Shell.requestPlayProgramme(channel.id, programme)
     }
 
@@ -67,15 +63,12 @@ PageScaffold {
         id: channelRowComponent
         ChannelTile {
             required property int index
-            required property var model
+            required property string categoryId
             objectName: "channelTile" + index
             readonly property real inset: ListView.view ? ListView.view.rowInset : 0
             x: inset
             width: ListView.view ? ListView.view.width - 2 * inset : implicitWidth
-            channel: ({id: model.id, name: model.name, streamIcon: model.streamIcon,
-                       categoryId: model.categoryId, epgChannelId: model.epgChannelId,
-                       catchup: model.catchup, archiveDays: model.archiveDays})
-            categoryLabel: screen.categoryLabel(model.categoryId)
+            categoryLabel: screen.categoryLabel(categoryId)
             selected: screen.selectedIndex === index
             onTapped: channel => screen.compact ? Shell.requestSelectLiveChannel(channel.id)
                                                 : screen.playChannel(channel)

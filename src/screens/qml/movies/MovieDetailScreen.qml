@@ -27,9 +27,9 @@ PageScaffold {
     title: movie.name || ""
     caption: ScreenRules.movieDetailCaption(categoryLabel, rating, movie.containerExtension || "")
 
+    // The compact layout has no player card: the player shows alone (the shell's rule).
     function play() {
-        if (screen.compact && !Shell.playerFocusMode)
-            Shell.togglePlayerFocusMode()
+        Shell.showPlayerWhenScreenCompact(screen.compact)
         Shell.requestPlaySelectedMovie()
     }
 

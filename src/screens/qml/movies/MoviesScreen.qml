@@ -76,17 +76,12 @@ PageScaffold {
         visible: screen.movieCount > 0
         delegate: MoviePosterCard {
             required property int index
+            required property string categoryId
             reveals: false
-            required property var model
             objectName: "movieCard" + index
             width: GridView.view.cardWidth
             height: GridView.view.cardHeight
-            movie: ({id: model.id, name: model.name, streamIcon: model.streamIcon,
-                     containerExtension: model.containerExtension, rating: model.rating,
-                     categoryId: model.categoryId})
-            categoryLabel: screen.catalogue ? Shell.movieCategoryName(model.categoryId) : undefined
-            favorite: model.favorite
-            watchLater: model.watchLater
+            categoryLabel: screen.catalogue ? Shell.movieCategoryName(categoryId) : undefined
             selected: index === screen.selectedIndex
             openAction: screen.openMovie
             favoriteAction: screen.toggleFavorite

@@ -38,12 +38,9 @@ PageScaffold {
     Component {
         id: channelRow
         ChannelTile {
-            required property var model
             required property int index
             objectName: "channelResult" + index
             width: parent ? parent.width : 0
-            channel: ({id: model.id, name: model.name, streamIcon: model.streamIcon,
-                       categoryId: model.categoryId})
             onTapped: channel => Shell.requestOpenSearchChannel(channel.id)
             onPlayRequested: channel => Shell.requestOpenSearchChannel(channel.id)
         }
@@ -51,27 +48,35 @@ PageScaffold {
     Component {
         id: movieRow
         SearchMediaTile {
-            required property var model
+            id: movieResult
             required property int index
+            required property var id
+            required property string name
+            required property string streamIcon
+            required property string containerExtension
             objectName: "movieResult" + index
             width: parent ? parent.width : 0
-            title: model.name
-            imageAddress: model.streamIcon
-            subtitle: SearchRules.movieSubtitle(model.containerExtension)
-            onTapped: Shell.requestOpenSearchMovie(model.id)
+            title: name
+            imageAddress: streamIcon
+            subtitle: SearchRules.movieSubtitle(containerExtension)
+            onTapped: Shell.requestOpenSearchMovie(movieResult.id)
         }
     }
     Component {
         id: seriesRow
         SearchMediaTile {
-            required property var model
+            id: seriesResult
             required property int index
+            required property var id
+            required property string name
+            required property string cover
+            required property string year
             objectName: "seriesResult" + index
             width: parent ? parent.width : 0
-            title: model.name
-            imageAddress: model.cover
-            subtitle: model.year
-            onTapped: Shell.requestOpenSearchSeries(model.id)
+            title: name
+            imageAddress: cover
+            subtitle: year
+            onTapped: Shell.requestOpenSearchSeries(seriesResult.id)
         }
     }
 

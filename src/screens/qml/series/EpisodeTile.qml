@@ -2,13 +2,17 @@ import QtQuick
 import Vorni.Theme
 import Vorni.Screens
 
-// One episode row: its code on a raised circle, the title, the duration and file type, and a
-// play button. A tap on the row, or OK while it holds focus, plays it too. The remote's row is
-// drawn raised with an accent border and kept in sight.
+// One episode row, made by the view from a row of the episode list: its code on a raised
+// circle, the title, the duration and file type, and a play button. A tap on the row, or OK
+// while it holds focus, plays it too. The remote's row is drawn raised with an accent border
+// and kept in sight.
 EnsureVisibleWhenSelected {
     id: tile
-    // {title, code, subtitle}
-    property var episode: ({})
+    // The row's roles.
+    required property string title
+    required property string code
+    // The duration and file type.
+    required property string subtitle
     signal playRequested()
 
     implicitWidth: 360
@@ -50,7 +54,7 @@ EnsureVisibleWhenSelected {
                     anchors.centerIn: parent
                     width: parent.width - 4
                     horizontalAlignment: Text.AlignHCenter
-                    text: tile.episode.code || ""
+                    text: tile.code
                     color: Theme.lightText
                     font.family: Theme.fontFamily
                     font.pixelSize: 11
@@ -70,7 +74,7 @@ EnsureVisibleWhenSelected {
                 Text {
                     objectName: "episodeTitle"
                     width: parent.width
-                    text: tile.episode.title || ""
+                    text: tile.title
                     color: Theme.lightText
                     font.family: Theme.fontFamily
                     font.pixelSize: 15
@@ -81,7 +85,7 @@ EnsureVisibleWhenSelected {
                 Text {
                     objectName: "episodeSubtitle"
                     width: parent.width
-                    text: tile.episode.subtitle || ""
+                    text: tile.subtitle
                     color: Theme.secondaryText
                     font.family: Theme.fontFamily
                     font.pixelSize: 12

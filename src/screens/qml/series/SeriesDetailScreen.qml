@@ -25,9 +25,9 @@ PageScaffold {
     title: series.name || ""
     caption: episodeCount + " episodi"
 
+    // The compact layout has no player card: the player shows alone (the shell's rule).
     function playEpisode(row) {
-        if (screen.compact && !Shell.playerFocusMode)
-            Shell.togglePlayerFocusMode()
+        Shell.showPlayerWhenScreenCompact(screen.compact)
         Shell.requestPlayEpisode(row)
     }
 
@@ -63,12 +63,10 @@ PageScaffold {
         id: episodeRow
         EpisodeTile {
             required property int index
-            required property var model
             objectName: "episodeTile" + index
             readonly property real inset: ListView.view ? ListView.view.rowInset : 0
             x: inset
             width: ListView.view ? ListView.view.width - 2 * inset : implicitWidth
-            episode: ({title: model.title, code: model.code, subtitle: model.subtitle})
             selected: index === screen.selectedIndex - 1
             onPlayRequested: screen.playEpisode(index)
         }

@@ -56,14 +56,12 @@ PageScaffold {
         visible: screen.seriesCount > 0
         delegate: SeriesPosterCard {
             required property int index
+            required property string categoryId
             reveals: false
-            required property var model
             objectName: "seriesCard" + index
             width: GridView.view.cardWidth
             height: GridView.view.cardHeight
-            series: ({id: model.id, name: model.name, cover: model.cover, rating: model.rating,
-                      categoryId: model.categoryId, year: model.year})
-            categoryLabel: Shell.seriesCategoryName(model.categoryId)
+            categoryLabel: Shell.seriesCategoryName(categoryId)
             selected: index === screen.selectedIndex
             openAction: screen.openSeries
         }
