@@ -79,8 +79,8 @@ PageScaffold {
             required property string categoryId
             reveals: false
             objectName: "movieCard" + index
-            width: GridView.view.cardWidth
-            height: GridView.view.cardHeight
+            width: (GridView.view as PosterGrid).cardWidth
+            height: (GridView.view as PosterGrid).cardHeight
             categoryLabel: screen.catalogue ? Shell.movieCategoryName(categoryId) : undefined
             selected: index === screen.selectedIndex
             openAction: screen.openMovie

@@ -59,8 +59,8 @@ PageScaffold {
             required property string categoryId
             reveals: false
             objectName: "seriesCard" + index
-            width: GridView.view.cardWidth
-            height: GridView.view.cardHeight
+            width: (GridView.view as PosterGrid).cardWidth
+            height: (GridView.view as PosterGrid).cardHeight
             categoryLabel: Shell.seriesCategoryName(categoryId)
             selected: index === screen.selectedIndex
             openAction: screen.openSeries
