@@ -15,9 +15,9 @@
 #include "bench_support.h"
 #include "body_decoding.h"
 #include "catalog_cache.h"
-#include "record_list_models.h"
 #include "credential_store.h"
 #include "preference_store.h"
+#include "record_list_models.h"
 #include "vorni_native_shell_state.h"
 
 namespace {

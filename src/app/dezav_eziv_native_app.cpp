@@ -1,5 +1,5 @@
-#include "shell_qml_types.h"
 #include "dezav_eziv_native_app.h"
+#include "shell_qml_types.h"
 
 #include "masked_field_accessible.h"
 

@@ -73,8 +73,8 @@ bool WindowManager::editingText() const
         return false;
     for (QQuickItem *item = m_window->activeFocusItem(); item; item = item->parentItem()) {
         // Text fields and areas of every style are built on these two.
-        if ((item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
-            && !item->property("readOnly").toBool())
+        if ((item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")) &&
+            !item->property("readOnly").toBool())
             return true;
     }
     return false;

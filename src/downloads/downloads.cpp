@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 
+#include "detached_task.h"
 #include "download_files.h"
 #include "download_list_model.h"
 #include "download_texts.h"
@@ -20,7 +21,6 @@
 #include "preference_store.h"
 #include "store_access.h"
 #include "trace.h"
-#include "detached_task.h"
 #include "vorni_native_shell_state.h"
 
 namespace {

@@ -227,5 +227,5 @@ void VorniNativeShellState::requestOpenGuideProgramme(qint64 channelId, const QV
     if (!channel || !programme.canConvert<EpgProgramme>())
         return;
     startUserAction(openLiveProgrammeFromGuide(*channel, programme.value<EpgProgramme>()),
-                  "openLiveProgrammeFromGuide");
+                    "openLiveProgrammeFromGuide");
 }

@@ -34,9 +34,7 @@ struct ProgrammeEntry {
         entry.live = live;
         entry.replay = replay;
         entry.interactive = interactive;
-        entry.badge = live     ? QStringLiteral("LIVE")
-                      : replay ? QStringLiteral("REC")
-                               : QString();
+        entry.badge = live ? QStringLiteral("LIVE") : replay ? QStringLiteral("REC") : QString();
         return entry;
     }
 

@@ -88,7 +88,8 @@ QSGNode *CornerMask::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     const qreal w = width();
     const qreal h = height();
     const QRectF rects[4] = {QRectF(0, 0, side, side), QRectF(w - side, 0, side, side),
-                             QRectF(0, h - side, side, side), QRectF(w - side, h - side, side, side)};
+                             QRectF(0, h - side, side, side),
+                             QRectF(w - side, h - side, side, side)};
     int i = 0;
     for (QSGNode *child = root->firstChild(); child; child = child->nextSibling(), ++i)
         static_cast<QSGImageNode *>(child)->setRect(rects[i]);

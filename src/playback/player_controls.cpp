@@ -9,9 +9,8 @@
 
 QString PlayerControls::formatDuration(double milliseconds)
 {
-    const qint64 total = std::isfinite(milliseconds) && milliseconds > 0
-                             ? qint64(milliseconds) / 1000
-                             : 0;
+    const qint64 total =
+        std::isfinite(milliseconds) && milliseconds > 0 ? qint64(milliseconds) / 1000 : 0;
     const qint64 hours = total / 3600;
     const qint64 minutes = total / 60 - hours * 60;
     const qint64 seconds = total - (total / 60) * 60;
@@ -26,7 +25,10 @@ QString PlayerControls::timeText(double positionMs, double durationMs)
     return formatDuration(positionMs) + QStringLiteral(" / ") + formatDuration(durationMs);
 }
 
-bool PlayerControls::seekEnabled(double durationMs) { return durationMs >= 1; }
+bool PlayerControls::seekEnabled(double durationMs)
+{
+    return durationMs >= 1;
+}
 
 double PlayerControls::sliderMaximum(double durationMs)
 {
@@ -50,7 +52,10 @@ QString PlayerControls::volumeIcon(double volume)
     return volume == 0 ? QStringLiteral("volume_off") : QStringLiteral("volume_up");
 }
 
-bool PlayerControls::wideControls(double width) { return width >= 760; }
+bool PlayerControls::wideControls(double width)
+{
+    return width >= 760;
+}
 
 QVariantList PlayerControls::audioMenuTracks(const QVariantList &tracks)
 {
@@ -66,7 +71,10 @@ QVariantList PlayerControls::subtitleMenuTracks(const QVariantList &tracks)
            tracks;
 }
 
-QVariantList PlayerControls::speedRates() { return {0.5, 0.75, 1.0, 1.25, 1.5, 2.0}; }
+QVariantList PlayerControls::speedRates()
+{
+    return {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
+}
 
 QString PlayerControls::speedLabel(double rate)
 {

@@ -28,7 +28,10 @@ ScreenSaverInhibitor::~ScreenSaverInhibitor()
     release(*m_state);
 }
 
-bool ScreenSaverInhibitor::isHeld() const { return m_state->cookie.has_value(); }
+bool ScreenSaverInhibitor::isHeld() const
+{
+    return m_state->cookie.has_value();
+}
 
 void ScreenSaverInhibitor::setInhibited(bool inhibited)
 {
@@ -49,9 +52,9 @@ void ScreenSaverInhibitor::request()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
-        QStringLiteral("Inhibit"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                       QString::fromLatin1(kInterface), QStringLiteral("Inhibit"));
     call << QStringLiteral("Dezav EZIV") << QStringLiteral("Riproduzione video");
     m_state->inFlight = true;
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));

@@ -41,12 +41,11 @@ BodyCharset charsetForContentType(const QByteArray &contentType)
 {
     // Registered names and aliases of the three charsets (IANA character-sets registry).
     static const QList<QByteArray> utf8Names{"utf-8", "utf8", "csutf8"};
-    static const QList<QByteArray> latin1Names{"iso-8859-1", "iso_8859-1", "iso_8859-1:1987",
-                                               "latin1",     "l1",         "ibm819",
-                                               "cp819",      "csisolatin1", "iso-ir-100",
-                                               "iso8859-1",  "iso8859_1"};
+    static const QList<QByteArray> latin1Names{
+        "iso-8859-1", "iso_8859-1",  "iso_8859-1:1987", "latin1",    "l1",       "ibm819",
+        "cp819",      "csisolatin1", "iso-ir-100",      "iso8859-1", "iso8859_1"};
     static const QList<QByteArray> asciiNames{
-        "us-ascii", "ascii",  "iso-ir-6", "ansi_x3.4-1968", "ansi_x3.4-1986", "iso_646.irv:1991",
+        "us-ascii",  "ascii", "iso-ir-6", "ansi_x3.4-1968", "ansi_x3.4-1986", "iso_646.irv:1991",
         "iso646-us", "us",    "ibm367",   "cp367",          "csascii"};
 
     const QByteArray charset = charsetParameter(contentType);

@@ -14,9 +14,9 @@ enum class BodyCharset { Utf8, Latin1, Ascii, Utf8OrLatin1 };
 BodyCharset charsetForContentType(const QByteArray &contentType);
 
 struct DecodedBody {
-    QByteArray utf8;      // the text, re-encoded as UTF-8 when it was not already
-    QString charsetName;  // the charset that decided
-    bool valid = true;    // false when the bytes are not valid in that charset
+    QByteArray utf8;     // the text, re-encoded as UTF-8 when it was not already
+    QString charsetName; // the charset that decided
+    bool valid = true;   // false when the bytes are not valid in that charset
 };
 
 DecodedBody decodeBody(QByteArray bytes, BodyCharset charset);

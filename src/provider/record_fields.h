@@ -25,11 +25,14 @@ struct Keys {
     std::array<std::string_view, 4> names{};
     std::size_t count = 0;
 
+    // clang-format 14 runs a requires clause into the declaration it constrains.
+    // clang-format off
     template <typename... Names>
         requires(sizeof...(Names) >= 1 && sizeof...(Names) <= 4)
     constexpr Keys(Names... keys) : names{std::string_view(keys)...}, count(sizeof...(Names))
     {
     }
+    // clang-format on
     constexpr std::string_view written() const { return names[0]; }
     constexpr std::span<const std::string_view> list() const { return {names.data(), count}; }
 };

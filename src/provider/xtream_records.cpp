@@ -80,9 +80,15 @@ XtreamProfile XtreamProfile::fromJson(simdjson::dom::object object)
     return p;
 }
 
-void XtreamProfile::writeJson(Writer &writer) const { recordfields::write(writer, *this); }
+void XtreamProfile::writeJson(Writer &writer) const
+{
+    recordfields::write(writer, *this);
+}
 
-QByteArray XtreamProfile::toJson() const { return writtenForm(*this); }
+QByteArray XtreamProfile::toJson() const
+{
+    return writtenForm(*this);
+}
 
 XtreamCategory XtreamCategory::fromJson(simdjson::dom::object object)
 {
@@ -91,9 +97,15 @@ XtreamCategory XtreamCategory::fromJson(simdjson::dom::object object)
     return c;
 }
 
-void XtreamCategory::writeJson(Writer &writer) const { recordfields::write(writer, *this); }
+void XtreamCategory::writeJson(Writer &writer) const
+{
+    recordfields::write(writer, *this);
+}
 
-QByteArray XtreamCategory::toJson() const { return writtenForm(*this); }
+QByteArray XtreamCategory::toJson() const
+{
+    return writtenForm(*this);
+}
 
 QString LiveChannel::parseCatchupMode(simdjson::dom::object object)
 {
@@ -126,9 +138,15 @@ LiveChannel LiveChannel::fromJson(simdjson::dom::object object)
     return c;
 }
 
-void LiveChannel::writeJson(Writer &writer) const { recordfields::write(writer, *this); }
+void LiveChannel::writeJson(Writer &writer) const
+{
+    recordfields::write(writer, *this);
+}
 
-QByteArray LiveChannel::toJson() const { return writtenForm(*this); }
+QByteArray LiveChannel::toJson() const
+{
+    return writtenForm(*this);
+}
 
 VodMovie VodMovie::fromJson(simdjson::dom::object object)
 {
@@ -137,9 +155,15 @@ VodMovie VodMovie::fromJson(simdjson::dom::object object)
     return m;
 }
 
-void VodMovie::writeJson(Writer &writer) const { recordfields::write(writer, *this); }
+void VodMovie::writeJson(Writer &writer) const
+{
+    recordfields::write(writer, *this);
+}
 
-QByteArray VodMovie::toJson() const { return writtenForm(*this); }
+QByteArray VodMovie::toJson() const
+{
+    return writtenForm(*this);
+}
 
 SeriesShow SeriesShow::fromJson(simdjson::dom::object object)
 {
@@ -148,9 +172,15 @@ SeriesShow SeriesShow::fromJson(simdjson::dom::object object)
     return s;
 }
 
-void SeriesShow::writeJson(Writer &writer) const { recordfields::write(writer, *this); }
+void SeriesShow::writeJson(Writer &writer) const
+{
+    recordfields::write(writer, *this);
+}
 
-QByteArray SeriesShow::toJson() const { return writtenForm(*this); }
+QByteArray SeriesShow::toJson() const
+{
+    return writtenForm(*this);
+}
 
 QTimeZone ProviderTimeZone::zone() const
 {

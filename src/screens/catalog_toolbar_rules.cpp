@@ -29,8 +29,8 @@ QList<XtreamCategory> CatalogToolbarRules::readCategories(const QVariant &catego
         result.reserve(rows);
         for (int row = 0; row < rows; ++row) {
             const QModelIndex index = model->index(row, 0);
-            result.append({model->data(index, idRole).toString(),
-                           model->data(index, nameRole).toString()});
+            result.append(
+                {model->data(index, idRole).toString(), model->data(index, nameRole).toString()});
         }
         return result;
     }
@@ -110,8 +110,7 @@ QVariantList CatalogToolbarRules::quickChips(const QVariant &categories, const Q
         const XtreamCategory &category = list.at(i);
         chips.append(QVariantMap{{QStringLiteral("label"), category.name},
                                  {QStringLiteral("id"), category.id},
-                                 {QStringLiteral("selected"),
-                                  category.id == selectedId}});
+                                 {QStringLiteral("selected"), category.id == selectedId}});
     }
     return chips;
 }

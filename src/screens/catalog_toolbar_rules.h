@@ -40,5 +40,5 @@ public:
 
     // "Tutte" and at most the first six categories: {label, id, selected}.
     Q_INVOKABLE static QVariantList quickChips(const QVariant &categories,
-                                              const QString &selectedId);
+                                               const QString &selectedId);
 };

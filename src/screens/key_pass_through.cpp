@@ -6,7 +6,10 @@
 
 KeyPassThrough::KeyPassThrough(QObject *parent) : QObject(parent) {}
 
-QList<int> KeyPassThrough::remoteKeys() { return remoteMoveAndOkKeys(); }
+QList<int> KeyPassThrough::remoteKeys()
+{
+    return remoteMoveAndOkKeys();
+}
 
 void KeyPassThrough::setTarget(QQuickItem *target)
 {

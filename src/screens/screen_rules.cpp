@@ -25,7 +25,10 @@ bool ScreenRules::isCompactWindow(double width, double height)
     return VorniNativeShellState::useCompactAdaptiveLayout(QSizeF(width, height));
 }
 
-bool ScreenRules::isNarrowWindow(double width) { return width < kNarrowWidth; }
+bool ScreenRules::isNarrowWindow(double width)
+{
+    return width < kNarrowWidth;
+}
 
 ScreenRules::Screen ScreenRules::screenFor(AppSection section, const QString &searchQuery,
                                            bool movieOpen, bool seriesOpen)
@@ -33,15 +36,24 @@ ScreenRules::Screen ScreenRules::screenFor(AppSection section, const QString &se
     switch (section) {
     case AppSection::home:
         return searchQuery.trimmed().isEmpty() ? Screen::Home : Screen::SearchResults;
-    case AppSection::live: return Screen::Live;
-    case AppSection::movies: return movieOpen ? Screen::MovieDetail : Screen::Movies;
-    case AppSection::series: return seriesOpen ? Screen::SeriesDetail : Screen::Series;
-    case AppSection::favorites: return Screen::Favorites;
-    case AppSection::watchLater: return Screen::WatchLater;
-    case AppSection::recentlyAdded: return Screen::RecentlyAdded;
-    case AppSection::epg: return Screen::Epg;
-    case AppSection::downloads: return Screen::Downloads;
-    case AppSection::settings: return Screen::Settings;
+    case AppSection::live:
+        return Screen::Live;
+    case AppSection::movies:
+        return movieOpen ? Screen::MovieDetail : Screen::Movies;
+    case AppSection::series:
+        return seriesOpen ? Screen::SeriesDetail : Screen::Series;
+    case AppSection::favorites:
+        return Screen::Favorites;
+    case AppSection::watchLater:
+        return Screen::WatchLater;
+    case AppSection::recentlyAdded:
+        return Screen::RecentlyAdded;
+    case AppSection::epg:
+        return Screen::Epg;
+    case AppSection::downloads:
+        return Screen::Downloads;
+    case AppSection::settings:
+        return Screen::Settings;
     }
     return Screen::Home;
 }
@@ -57,19 +69,30 @@ int ScreenRules::sectionScreen(int section, const QString &searchQuery, bool mov
 QString ScreenRules::screenTitle(int screen)
 {
     switch (Screen(screen)) {
-    case Screen::Home: return QStringLiteral("Dezav EZIV");
-    case Screen::SearchResults: return QStringLiteral("Cerca");
-    case Screen::Live: return QStringLiteral("Live TV");
+    case Screen::Home:
+        return QStringLiteral("Dezav EZIV");
+    case Screen::SearchResults:
+        return QStringLiteral("Cerca");
+    case Screen::Live:
+        return QStringLiteral("Live TV");
     case Screen::Movies:
-    case Screen::MovieDetail: return QStringLiteral("Film");
+    case Screen::MovieDetail:
+        return QStringLiteral("Film");
     case Screen::Series:
-    case Screen::SeriesDetail: return QStringLiteral("Serie");
-    case Screen::Favorites: return QStringLiteral("Preferiti");
-    case Screen::WatchLater: return QStringLiteral("Da vedere");
-    case Screen::RecentlyAdded: return QStringLiteral("Aggiunti di recente");
-    case Screen::Epg: return QStringLiteral("Guida TV");
-    case Screen::Downloads: return QStringLiteral("Download");
-    case Screen::Settings: return QStringLiteral("Impostazioni");
+    case Screen::SeriesDetail:
+        return QStringLiteral("Serie");
+    case Screen::Favorites:
+        return QStringLiteral("Preferiti");
+    case Screen::WatchLater:
+        return QStringLiteral("Da vedere");
+    case Screen::RecentlyAdded:
+        return QStringLiteral("Aggiunti di recente");
+    case Screen::Epg:
+        return QStringLiteral("Guida TV");
+    case Screen::Downloads:
+        return QStringLiteral("Download");
+    case Screen::Settings:
+        return QStringLiteral("Impostazioni");
     }
     return QString();
 }
@@ -77,21 +100,31 @@ QString ScreenRules::screenTitle(int screen)
 QString ScreenRules::screenCaption(int screen)
 {
     switch (Screen(screen)) {
-    case Screen::Home: return QStringLiteral("In evidenza");
-    case Screen::Downloads: return QStringLiteral("Offline");
-    case Screen::Settings: return QStringLiteral("Provider");
-    default: return QString();
+    case Screen::Home:
+        return QStringLiteral("In evidenza");
+    case Screen::Downloads:
+        return QStringLiteral("Offline");
+    case Screen::Settings:
+        return QStringLiteral("Provider");
+    default:
+        return QString();
     }
 }
 
-int ScreenRules::pageTitleSize(double windowWidth) { return isNarrowWindow(windowWidth) ? 38 : 54; }
+int ScreenRules::pageTitleSize(double windowWidth)
+{
+    return isNarrowWindow(windowWidth) ? 38 : 54;
+}
 
 QVariantMap ScreenRules::pageHeaderMargins(double windowWidth)
 {
     return isNarrowWindow(windowWidth) ? margins(16, 14, 16, 8) : margins(28, 24, 28, 10);
 }
 
-QString ScreenRules::pageCaptionText(const QString &caption) { return caption.toUpper(); }
+QString ScreenRules::pageCaptionText(const QString &caption)
+{
+    return caption.toUpper();
+}
 
 QVariantMap ScreenRules::sidebarMetrics(bool compact)
 {
@@ -143,7 +176,10 @@ QVariantMap ScreenRules::navItemLook(bool selected, bool highlighted)
             {QStringLiteral("bold"), active}};
 }
 
-bool ScreenRules::hasSearchText(const QString &searchText) { return !searchText.trimmed().isEmpty(); }
+bool ScreenRules::hasSearchText(const QString &searchText)
+{
+    return !searchText.trimmed().isEmpty();
+}
 
 QString ScreenRules::settingsButtonLabel(const QVariant &activeProfileTitle)
 {
@@ -159,7 +195,10 @@ QString ScreenRules::accountExpiryLine(const QVariant &expiresAt)
     if (!when.isValid())
         return QString();
     const QDate day = when.toLocalTime().date();
-    return QStringLiteral("Account scade il %1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
+    return QStringLiteral("Account scade il %1/%2/%3")
+        .arg(day.day())
+        .arg(day.month())
+        .arg(day.year());
 }
 
 QString ScreenRules::liveScreenCaption(int shown, int total)

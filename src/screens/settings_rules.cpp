@@ -23,7 +23,10 @@ int selectedOrNone(const QVariant &selectedIndex)
 
 } // namespace
 
-int SettingsRules::rowIndex(int profileCount, int row) { return profileCount + row; }
+int SettingsRules::rowIndex(int profileCount, int row)
+{
+    return profileCount + row;
+}
 
 bool SettingsRules::rowSelected(const QVariant &selectedIndex, int profileCount, int row)
 {
@@ -37,7 +40,10 @@ bool SettingsRules::tileSelected(const QVariant &selectedIndex, int tileIndex)
     return index >= 0 && index == tileIndex;
 }
 
-int SettingsRules::contentMargin(bool compact) { return compact ? 16 : 28; }
+int SettingsRules::contentMargin(bool compact)
+{
+    return compact ? 16 : 28;
+}
 
 QVariantMap SettingsRules::fieldOutline(bool selected, bool focused)
 {
@@ -66,14 +72,15 @@ QVariantMap SettingsRules::profileTileLook(bool active, bool selected)
         borderColor = QStringLiteral("accent");
         borderOpacity = 0.55;
     }
-    return {{QStringLiteral("raised"), active || selected},
-            {QStringLiteral("borderWidth"), borderWidth},
-            {QStringLiteral("borderColor"), borderColor},
-            {QStringLiteral("borderOpacity"), borderOpacity},
-            {QStringLiteral("accentIcon"), active || selected},
-            {QStringLiteral("activeIcon"), active},
-            {QStringLiteral("buttonLabel"), active ? QStringLiteral("Attiva") : QStringLiteral("Usa")},
-            {QStringLiteral("buttonEnabled"), !active}};
+    return {
+        {QStringLiteral("raised"), active || selected},
+        {QStringLiteral("borderWidth"), borderWidth},
+        {QStringLiteral("borderColor"), borderColor},
+        {QStringLiteral("borderOpacity"), borderOpacity},
+        {QStringLiteral("accentIcon"), active || selected},
+        {QStringLiteral("activeIcon"), active},
+        {QStringLiteral("buttonLabel"), active ? QStringLiteral("Attiva") : QStringLiteral("Usa")},
+        {QStringLiteral("buttonEnabled"), !active}};
 }
 
 QString SettingsRules::profileSubtitle(const QString &serverUrl, const QString &username)

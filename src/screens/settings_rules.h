@@ -49,5 +49,5 @@ public:
     static QString mediaEngineName() { return QStringLiteral("mpv"); }
     // The seven library pills in order: {label, value}.
     Q_INVOKABLE static QVariantList libraryPills(int liveCount, int movieCount, int seriesCount,
-                                                int favoriteCount, int watchLaterCount);
+                                                 int favoriteCount, int watchLaterCount);
 };

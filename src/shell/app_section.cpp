@@ -11,16 +11,26 @@ QString appSectionText(AppSection section)
 QString appSectionLabel(AppSection section)
 {
     switch (section) {
-    case AppSection::home: return QStringLiteral("Home");
-    case AppSection::live: return QStringLiteral("Live TV");
-    case AppSection::movies: return QStringLiteral("Film");
-    case AppSection::series: return QStringLiteral("Serie");
-    case AppSection::favorites: return QStringLiteral("Preferiti");
-    case AppSection::watchLater: return QStringLiteral("Da vedere");
-    case AppSection::recentlyAdded: return QStringLiteral("Aggiunti di recente");
-    case AppSection::epg: return QStringLiteral("Guida TV");
-    case AppSection::downloads: return QStringLiteral("Download");
-    case AppSection::settings: return QString();
+    case AppSection::home:
+        return QStringLiteral("Home");
+    case AppSection::live:
+        return QStringLiteral("Live TV");
+    case AppSection::movies:
+        return QStringLiteral("Film");
+    case AppSection::series:
+        return QStringLiteral("Serie");
+    case AppSection::favorites:
+        return QStringLiteral("Preferiti");
+    case AppSection::watchLater:
+        return QStringLiteral("Da vedere");
+    case AppSection::recentlyAdded:
+        return QStringLiteral("Aggiunti di recente");
+    case AppSection::epg:
+        return QStringLiteral("Guida TV");
+    case AppSection::downloads:
+        return QStringLiteral("Download");
+    case AppSection::settings:
+        return QString();
     }
     return QString();
 }

@@ -7,7 +7,18 @@
 class AppSectionNs {
     Q_GADGET
 public:
-    enum class AppSection { home, live, movies, series, favorites, watchLater, recentlyAdded, epg, downloads, settings };
+    enum class AppSection {
+        home,
+        live,
+        movies,
+        series,
+        favorites,
+        watchLater,
+        recentlyAdded,
+        epg,
+        downloads,
+        settings
+    };
     Q_ENUM(AppSection)
 };
 using AppSection = AppSectionNs::AppSection;

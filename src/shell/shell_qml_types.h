@@ -9,7 +9,6 @@
 #include "text_controller.h"
 #include "vorni_native_shell_state.h"
 
-
 // The state object as the views see it: the `Shell` singleton of the Vorni.Shell module, with the
 // types its properties carry, so the QML tools check every use of it. The program (or a test)
 // makes the one state object and hands it over before an engine first reads `Shell`.

@@ -24,9 +24,9 @@ struct MethodCall {
 
 struct Envelope {
     bool success = true;
-    QVariant result;        // when success
-    QString errorCode;      // otherwise
-    QVariant errorMessage;  // a text or null
+    QVariant result;       // when success
+    QString errorCode;     // otherwise
+    QVariant errorMessage; // a text or null
     QVariant errorDetails;
 };
 

@@ -20,7 +20,10 @@ int TextController::addListener(Listener listener)
     return id;
 }
 
-void TextController::removeListener(int id) { m_listeners.erase(id); }
+void TextController::removeListener(int id)
+{
+    m_listeners.erase(id);
+}
 
 void TextController::dispose()
 {

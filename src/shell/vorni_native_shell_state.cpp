@@ -14,7 +14,10 @@ bool OrderedIdSet::insert(qint64 id)
     return true;
 }
 
-bool OrderedIdSet::remove(qint64 id) { return m_ids.removeOne(id); }
+bool OrderedIdSet::remove(qint64 id)
+{
+    return m_ids.removeOne(id);
+}
 
 VorniNativeShellState::VorniNativeShellState(ShellEnvironment environment, QObject *parent)
     : QObject(parent), m_environment(std::move(environment))
@@ -38,26 +41,28 @@ VorniNativeShellState::VorniNativeShellState(ShellEnvironment environment, QObje
     m_searchController = std::make_unique<TextController>();
 
     // 3. The focus nodes.
-    m_shellFocusNode = std::make_unique<FocusNode>(QStringLiteral("Vorni shell keyboard focus"), false);
+    m_shellFocusNode =
+        std::make_unique<FocusNode>(QStringLiteral("Vorni shell keyboard focus"), false);
     m_contentFocusScopeNode =
         std::make_unique<FocusNode>(QStringLiteral("Vorni content keyboard focus"), true);
-    m_settingsTitleFocusNode = std::make_unique<FocusNode>(QStringLiteral("Settings title field"), false);
+    m_settingsTitleFocusNode =
+        std::make_unique<FocusNode>(QStringLiteral("Settings title field"), false);
     m_settingsServerFocusNode =
         std::make_unique<FocusNode>(QStringLiteral("Settings server field"), false);
-    m_settingsUserFocusNode = std::make_unique<FocusNode>(QStringLiteral("Settings user field"), false);
-    m_settingsPassFocusNode = std::make_unique<FocusNode>(QStringLiteral("Settings pass field"), false);
+    m_settingsUserFocusNode =
+        std::make_unique<FocusNode>(QStringLiteral("Settings user field"), false);
+    m_settingsPassFocusNode =
+        std::make_unique<FocusNode>(QStringLiteral("Settings pass field"), false);
 
     // 4. The player's error stream, then its playing stream.
     if (m_player) {
-        m_subscriptions.append(connect(m_player.get(), &MediaPlayer::errorOccurred, this,
-                                       [this](const QString &message) {
-                                           if (!mounted())
-                                               return;
-                                           m_reconnecting = false;
-                                           update([&] {
-                                               m_status = shelltexts::playerError(message);
-                                           });
-                                       }));
+        m_subscriptions.append(connect(
+            m_player.get(), &MediaPlayer::errorOccurred, this, [this](const QString &message) {
+                if (!mounted())
+                    return;
+                m_reconnecting = false;
+                update([&] { m_status = shelltexts::playerError(message); });
+            }));
         m_subscriptions.append(
             connect(m_player.get(), &MediaPlayer::playingChanged, this, [this](bool playing) {
                 if (!mounted())
@@ -66,8 +71,8 @@ VorniNativeShellState::VorniNativeShellState(ShellEnvironment environment, QObje
                 if (m_reconnecting)
                     return;
                 update([&] {
-                    m_status = playing ? QStringLiteral("In riproduzione")
-                                       : QStringLiteral("In pausa");
+                    m_status =
+                        playing ? QStringLiteral("In riproduzione") : QStringLiteral("In pausa");
                 });
             }));
         m_subscriptions.append(connect(m_player.get(), &MediaPlayer::reconnecting, this,
@@ -80,14 +85,18 @@ VorniNativeShellState::VorniNativeShellState(ShellEnvironment environment, QObje
 
     // 5. The native host's channel.
     NativeMessenger::instance().setMethodCallHandler(
-        kNativeStorageChannel,
-        [this](const StandardMethodCodec::MethodCall &call) { return handleNativeStorageCall(call); });
+        kNativeStorageChannel, [this](const StandardMethodCodec::MethodCall &call) {
+            return handleNativeStorageCall(call);
+        });
 
     // 6. Restoring runs on its own; the first frame shows the initial values.
     restoreState();
 }
 
-VorniNativeShellState::~VorniNativeShellState() { dispose(); }
+VorniNativeShellState::~VorniNativeShellState()
+{
+    dispose();
+}
 
 void VorniNativeShellState::dispose()
 {
@@ -182,7 +191,7 @@ QCoro::Task<> VorniNativeShellState::shownOnFailure(QCoro::Task<> task, QString 
 
 void VorniNativeShellState::startUserAction(QCoro::Task<> task, const char *what)
 {
-    startDetached(shownOnFailure(std::move(task),
-                                 m_activeProfile ? m_activeProfile->password : QString()),
-                  what);
+    startDetached(
+        shownOnFailure(std::move(task), m_activeProfile ? m_activeProfile->password : QString()),
+        what);
 }

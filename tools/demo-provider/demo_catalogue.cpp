@@ -600,8 +600,9 @@ QByteArray DemoCatalogue::accountAnswer(const QString &username, const QString &
     out.field("timezone", "Europe/Rome");
     out.field("timestamp_now", now.toSecsSinceEpoch());
     // The panel's own clock, in the zone it names.
-    out.field("time_now", now.toTimeZone(QTimeZone("Europe/Rome"))
-                              .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    out.field(
+        "time_now",
+        now.toTimeZone(QTimeZone("Europe/Rome")).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     out.endObject().endObject();
     return out.bytes();
 }
