@@ -11,15 +11,15 @@ namespace {
 // 60", channels "Canale 1".."Canale 60".
 void fillCatalogue(VorniNativeShellState &shell)
 {
-    NavigationTestAccess::setLiveCatalogue(shell, 60);
-    NavigationTestAccess::setMoviesAndSeries(shell, 60);
+    WindowShell::setLiveCatalogue(shell, 60);
+    WindowShell::setMoviesAndSeries(shell, 60);
     QList<qint64> favourites, toWatch;
     for (qint64 id = 1; id <= 12; ++id) {
         favourites << id;
         toWatch << id + 2;
     }
-    NavigationTestAccess::markFavourites(shell, favourites);
-    NavigationTestAccess::markToWatch(shell, toWatch);
+    WindowShell::markFavourites(shell, favourites);
+    WindowShell::markToWatch(shell, toWatch);
 }
 
 QObject *drawer(const Application &a)
@@ -149,7 +149,7 @@ private slots:
         Application a(recordingPlayer(player));
         QVERIFY(a.run());
         a.window->resize(size);
-        NavigationTestAccess::setActiveProfile(*a.shell, providerList());
+        WindowShell::setActiveProfile(*a.shell, providerList());
         fillCatalogue(*a.shell);
         QTRY_COMPARE(a.window->size(), size);
 
@@ -278,7 +278,7 @@ private slots:
         QVERIFY(a.run());
         a.window->resize(size);
         QTRY_COMPARE(a.window->size(), size);
-        NavigationTestAccess::setActiveProfile(*a.shell, providerList());
+        WindowShell::setActiveProfile(*a.shell, providerList());
         fillCatalogue(*a.shell);
         QVERIFY(a.shell->menuMode());
 
@@ -387,7 +387,7 @@ private slots:
         QVERIFY(a.run());
         a.window->resize(size);
         QTRY_COMPARE(a.window->size(), size);
-        NavigationTestAccess::setActiveProfile(*a.shell, providerList());
+        WindowShell::setActiveProfile(*a.shell, providerList());
         fillCatalogue(*a.shell);
         QVERIFY(arrive(a, AppSection::downloads));
         QVERIFY(shownScreen(a, "downloadsScreen"));
@@ -484,7 +484,7 @@ private slots:
         XtreamProfile list = providerList();
         list.id = QStringLiteral("casa");
         list.title = QStringLiteral("Casa");
-        NavigationTestAccess::setOneList(*a.shell, list);
+        WindowShell::setOneList(*a.shell, list);
         fillCatalogue(*a.shell);
         QVERIFY(arrive(a, AppSection(section)));
 
@@ -530,7 +530,7 @@ private slots:
         QVERIFY(a.run());
         a.window->resize(1000, 650);
         QTRY_COMPARE(a.window->size(), QSize(1000, 650));
-        NavigationTestAccess::setActiveProfile(*a.shell, providerList());
+        WindowShell::setActiveProfile(*a.shell, providerList());
         fillCatalogue(*a.shell);
         QVERIFY(arrive(a, AppSection::movies));
         QTest::keyClick(a.window, Qt::Key_Right);
@@ -618,10 +618,10 @@ private slots:
         QVERIFY(a.run());
         a.window->resize(1000, 650);
         QTRY_COMPARE(a.window->size(), QSize(1000, 650));
-        NavigationTestAccess::setActiveProfile(*a.shell, providerList());
+        WindowShell::setActiveProfile(*a.shell, providerList());
         fillCatalogue(*a.shell);
         QVERIFY(arrive(a, AppSection(section)));
-        NavigationTestAccess::setContentIndex(*a.shell, index);
+        WindowShell::setContentIndex(*a.shell, index);
         QObject *drawerPopup = drawer(a);
         QVERIFY(!drawerPopup->property("visible").toBool());
 
@@ -681,7 +681,7 @@ private slots:
         QVERIFY(a.run());
         a.window->resize(size);
         QTRY_COMPARE(a.window->size(), size);
-        NavigationTestAccess::setActiveProfile(*a.shell, providerList());
+        WindowShell::setActiveProfile(*a.shell, providerList());
         fillCatalogue(*a.shell);
         QVERIFY(arrive(a, AppSection::home));
 
@@ -770,7 +770,7 @@ private slots:
         const QSize size = compact ? QSize(1000, 650) : QSize(1280, 800);
         a.window->resize(size);
         QTRY_COMPARE(a.window->size(), size);
-        NavigationTestAccess::setActiveProfile(*a.shell, providerList());
+        WindowShell::setActiveProfile(*a.shell, providerList());
         fillCatalogue(*a.shell);
         QVERIFY(arrive(a, AppSection::home));
         if (!compact) {

@@ -19,6 +19,7 @@
 #include "mpv_media_player.h"
 #include "shell_test_access.h"
 #include "test_media.h"
+#include "test_recorders.h"
 #include "vorni_native_shell_state.h"
 
 namespace {
@@ -384,9 +385,8 @@ private slots:
 
         // What is told, rather than what a poll happens to see: on a loaded machine the two
         // seconds may be over before the first poll.
-        QStringList statuses;
-        QObject::connect(shell.get(), &VorniNativeShellState::changed, shell.get(),
-                         [&] { statuses << shell->status(); });
+        StatusRecorder told(*shell, StatusRecorder::keepRepeats);
+        const QStringList &statuses = told.texts;
 
         QString title;
         if (live) {
