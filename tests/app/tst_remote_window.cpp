@@ -302,7 +302,7 @@ private slots:
             return card && shown.contains(card->mapRectToScene(card->boundingRect()));
         };
         QTest::keyClick(a.window, Qt::Key_Down);
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(cardInView(columns), 3000);
         QTest::keyClick(a.window, Qt::Key_Right);
         QCOMPARE(a.shell->tvContentIndex(), columns + 1);
         QTRY_VERIFY_WITH_TIMEOUT(cardInView(columns + 1), 3000);
@@ -318,6 +318,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(cardInView(index), 3000);
         // A change of the shell that leaves the list as it is keeps the view where it is.
         a.shell->changeSearchQuery(a.shell->searchQuery());
+        // A fixed pause: the view must not move meanwhile.
         QTest::qWait(300);
         QVERIFY(cardInView(index));
         // Up again: the first row comes back into view.
@@ -497,6 +498,7 @@ private slots:
         QTRY_VERIFY(!search->hasActiveFocus());
         if (compact)
             QTRY_VERIFY(!drawer(a)->property("visible").toBool());
+        // A fixed pause: no load, section change or playback may follow meanwhile.
         QTest::qWait(200);
         QCOMPARE(a.shell->searchQuery(), QStringLiteral("film"));
         QCOMPARE(a.shell->searchController()->text(), QStringLiteral("film"));
@@ -703,6 +705,7 @@ private slots:
         if (compact)
             QTRY_VERIFY(!drawer(a)->property("visible").toBool());
         QTRY_COMPARE(a.pageTitle(), QStringLiteral("Dezav EZIV"));
+        // A fixed pause: no section change or playback may follow meanwhile.
         QTest::qWait(200);
         QCOMPARE(a.shell->section(), AppSection::home);
         QVERIFY(player->loadedMedia().isEmpty());

@@ -340,6 +340,8 @@ private slots:
         panel.call(kPlayer, QStringLiteral("SetPosition"),
                    {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/dezaveziv/x"))),
                     qlonglong(5 * kSecond)});
+        // A fixed pause: nothing is announced for an ignored call, and the position must
+        // hold meanwhile.
         QTest::qWait(500);
         QVERIFY(std::abs(panel.position() - 3 * kSecond) < kSecond / 2);
 

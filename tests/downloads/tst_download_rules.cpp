@@ -288,6 +288,7 @@ private slots:
         TraceRecorder traces;
         shell.requestOpenDownload(7);
         shell.requestOpenDownload(99);
+        // A fixed pause: no opener may run meanwhile, and none says it did not.
         QTest::qWait(300);
         QVERIFY(!QFile::exists(record));
         QVERIFY(TraceRecorder::lines().isEmpty());

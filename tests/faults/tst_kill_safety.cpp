@@ -350,6 +350,7 @@ private:
         for (int i = 0; i < kills; ++i) {
             Writer writer(arguments);
             QVERIFY2(writer.waitReady(), writer.errors().constData());
+            // A random moment of the writer's work: the kill must be safe at any of them.
             QTest::qWait(int(random.bounded(maxDelayMs + 1)));
             QVERIFY2(writer.kill(), writer.errors().constData());
             check(writer);

@@ -498,6 +498,7 @@ private slots:
         QSignalSpy changes(shell.get(), &VorniNativeShellState::changed);
         shell->dispose();
         QTRY_COMPARE(m_provider.requests().size(), 1);
+        // A fixed pause: the late answer comes meanwhile, and the shell must not change.
         QTest::qWait(500);
         QCOMPARE(changes.count(), 0);
         QVERIFY(shell->channelProgrammes().isEmpty());

@@ -7,6 +7,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
+
 #include "fake_provider.h"
 #include "shell_test_access.h"
 #include "test_records.h"
@@ -527,7 +529,14 @@ private slots:
         auto shell = makeShell(channels(2), QStringLiteral("1"));
         ShellLog log(*shell);
         shell->requestRefreshEpgPage();
-        QTest::qWait(100);
+        // The first load has its slow answer once the provider has its request.
+        const auto guideAsked = [this] {
+            const QList<RecordedRequest> requests = m_provider.requests();
+            return std::any_of(requests.cbegin(), requests.cend(), [](const RecordedRequest &r) {
+                return r.path == QLatin1String("/xmltv.php");
+            });
+        };
+        QTRY_VERIFY(guideAsked());
         FakeResponse quick = xmlTv({{1, hours("Uno", 1)}, {2, hours("Due", 1)}});
         serve(quick);
         shell->changeEpgCategory(QStringLiteral("2"));
@@ -549,6 +558,7 @@ private slots:
         shell->requestRefreshEpgPage();
         QCoro::waitFor(A::selectProfile(*shell, profile(QStringLiteral("other"))));
         QTRY_VERIFY_WITH_TIMEOUT(!shell->loadingGuide(), 10000);
+        // A fixed pause: the old list's answer comes meanwhile, and nothing may take it.
         QTest::qWait(700);
         QVERIFY(shell->guideProgrammes().isEmpty());
         QVERIFY(!shell->loadingGuide());
@@ -563,12 +573,14 @@ private slots:
         shell->requestRefreshEpgPage();
         QSignalSpy changes(shell.get(), &VorniNativeShellState::changed);
         shell->dispose();
+        // A fixed pause: the late answer comes meanwhile, and the shell must not change.
         QTest::qWait(600);
         QCOMPARE(changes.count(), 0);
         QVERIFY(shell->guideProgrammes().isEmpty());
         // Entering the section of a disposed shell starts nothing.
         m_provider.clearRequests();
         emit shell->epgPageLoadRequested(true);
+        // A fixed pause: no request may go out meanwhile.
         QTest::qWait(50);
         QVERIFY(m_provider.requests().isEmpty());
     }

@@ -138,6 +138,7 @@ private slots:
         QTRY_COMPARE(shell->status(), QStringLiteral("In pausa"));
         QCoro::waitFor(shell->player()->play());
         QTRY_COMPARE(shell->status(), QStringLiteral("In riproduzione"));
+        // A fixed pause: a second text for either would come meanwhile.
         QTest::qWait(300);
         QCOMPARE(log.texts,
                  (QStringList{QStringLiteral("In pausa"), QStringLiteral("In riproduzione")}));
@@ -175,6 +176,7 @@ private slots:
         StatusRecorder log(*shell);
         // The refusal ends the play method, as any refused open does.
         QVERIFY(refusalOf(shell->playLive(channelSeven())));
+        // A fixed pause: a late "playing" text would come meanwhile.
         QTest::qWait(200);
         QVERIFY2(shell->status().startsWith(QLatin1String("Player error: ")),
                  qPrintable(shell->status()));
@@ -198,6 +200,8 @@ private slots:
             });
         };
         QTRY_VERIFY_WITH_TIMEOUT(errorShown(), 10000);
+        // A fixed pause: later texts of the failure come meanwhile, and none may show the
+        // password.
         QTest::qWait(300);
         const QString all = log.texts.join(u'|');
         QVERIFY2(!all.contains(QLatin1String("w0rd")), qPrintable(all));
@@ -432,6 +436,7 @@ private slots:
             m_feed.takeOffAir(5000);
             QTRY_VERIFY_WITH_TIMEOUT(log.texts.contains(first), 15000);
             QTRY_COMPARE_WITH_TIMEOUT(shell->status(), QStringLiteral("In riproduzione"), 20000);
+            // A fixed pause: a pause or error text after the recovery would come meanwhile.
             QTest::qWait(500);
             // Told while it tried, then playing: neither a pause nor an error on the way.
             QCOMPARE(log.texts.constLast(), QStringLiteral("In riproduzione"));
@@ -447,7 +452,7 @@ private slots:
             QCOMPARE(log.texts.mid(0, 3),
                      (QStringList{first, QStringLiteral("Riconnessione: Canale Otto (2/3)"),
                                   QStringLiteral("Riconnessione: Canale Otto (3/3)")}));
-            // The failure stays until the user does something.
+            // The failure stays until the user does something: a fixed pause as long as a try's.
             const QString failure = shell->status();
             QTest::qWait(StreamRecovery::pauseBefore(StreamRecovery::kAttempts));
             QCOMPARE(shell->status(), failure);
@@ -455,6 +460,7 @@ private slots:
             m_feed.takeOffAirForGood();
             QTRY_VERIFY_WITH_TIMEOUT(log.texts.contains(first), 15000);
             QCoro::waitFor(shell->closePlayer());
+            // A fixed pause longer than the tries left: none may follow the close.
             QTest::qWait(StreamRecovery::pauseBefore(1) + StreamRecovery::pauseBefore(2) + 1000);
             QCOMPARE(shell->status(), QStringLiteral("Riproduzione chiusa"));
             QCOMPARE(log.texts.mid(log.texts.indexOf(first)),
@@ -486,8 +492,9 @@ private slots:
         QVERIFY(!shell->playerFocusMode());
         QCOMPARE(shell->nowPlayingTitle(), QStringLiteral("Scegli qualcosa da guardare."));
         QCOMPARE(shell->status(), QStringLiteral("Riproduzione chiusa"));
+        // The player's late report of the stop, which comes in a fixed pause, does not
+        // overwrite the closing text.
         QTest::qWait(300);
-        // The player's late report of the stop does not overwrite the closing text.
         QCOMPARE(shell->status(), QStringLiteral("Riproduzione chiusa"));
 
         // With nothing loaded it still leaves focus mode and says so.
