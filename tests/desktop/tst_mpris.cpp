@@ -20,6 +20,7 @@
 #include "shell_test_access.h"
 #include "test_media.h"
 #include "test_recorders.h"
+#include "test_records.h"
 #include "vorni_native_shell_state.h"
 
 namespace {
@@ -287,10 +288,8 @@ private slots:
         QVERIFY(service.registerOn(QDBusConnection::sessionBus()));
         PanelClient panel(service.serviceName());
 
-        VodMovie movie;
-        movie.id = 3;
-        movie.name = QStringLiteral("Il film");
-        movie.containerExtension = QStringLiteral("mp4");
+        const VodMovie movie =
+            testrecords::movie(3, QStringLiteral("Il film"), QStringLiteral("mp4"));
         QCoro::waitFor(shell->playMovie(movie));
         QTRY_COMPARE_WITH_TIMEOUT(panel.status(), QStringLiteral("Playing"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -393,16 +392,11 @@ private slots:
         QString title;
         if (live) {
             ShellTestAccess::activeProfile(*shell)->liveContainer = QStringLiteral("ts");
-            LiveChannel channel;
-            channel.id = 5;
-            channel.name = title = QStringLiteral("Canale Cinque");
-            QCoro::waitFor(shell->playLive(channel));
+            title = QStringLiteral("Canale Cinque");
+            QCoro::waitFor(shell->playLive(testrecords::channel(5, title)));
         } else {
-            VodMovie movie;
-            movie.id = 21;
-            movie.name = title = QStringLiteral("Il corto");
-            movie.containerExtension = QStringLiteral("mp4");
-            QCoro::waitFor(shell->playMovie(movie));
+            title = QStringLiteral("Il corto");
+            QCoro::waitFor(shell->playMovie(testrecords::movie(21, title, QStringLiteral("mp4"))));
         }
         QTRY_COMPARE_WITH_TIMEOUT(panel.status(), QStringLiteral("Playing"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(shell->player()->position() > 500, 10000);
@@ -476,9 +470,7 @@ private slots:
         QVERIFY(service.registerOn(QDBusConnection::sessionBus()));
         PanelClient panel(service.serviceName());
 
-        LiveChannel channel;
-        channel.id = 7;
-        channel.name = QStringLiteral("Canale Sette");
+        const LiveChannel channel = testrecords::channel(7, QStringLiteral("Canale Sette"));
         QCoro::waitFor(shell->playLive(channel));
         QTRY_COMPARE_WITH_TIMEOUT(panel.status(), QStringLiteral("Playing"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(shell->player()->position() > 500, 10000);

@@ -11,6 +11,7 @@
 
 #include "fake_provider.h"
 #include "shell_test_access.h"
+#include "test_recorders.h"
 #include "test_records.h"
 #include "vorni_native_shell_state.h"
 
@@ -117,9 +118,8 @@ FakeResponse status(int code)
 struct ShellLog {
     explicit ShellLog(VorniNativeShellState &shell)
     {
+        StatusRecorder::follow(shell, statuses);
         QObject::connect(&shell, &VorniNativeShellState::changed, &shell, [this, &shell] {
-            if (statuses.isEmpty() || statuses.constLast() != shell.status())
-                statuses << shell.status();
             if (busy.isEmpty() || busy.constLast() != shell.loadingGuide())
                 busy << shell.loadingGuide();
         });

@@ -114,9 +114,7 @@ private slots:
         auto shell = makeShell();
         A::activeProfile(*shell) = profile(container);
         StatusRecorder log(*shell);
-        LiveChannel channel;
-        channel.id = 7;
-        channel.name = QStringLiteral("Canale Sette");
+        const LiveChannel channel = channelSeven();
         QCoro::waitFor(shell->playLive(channel));
         QCOMPARE(shell->selectedChannel(), channel);
         QCOMPARE(shell->nowPlayingTitle(), channel.name);
@@ -188,9 +186,7 @@ private slots:
     {
         auto shell = makeShell();
         A::activeProfile(*shell) = profile(QStringLiteral("ts"));
-        LiveChannel channel;
-        channel.id = 404;
-        channel.name = QStringLiteral("Perso");
+        const LiveChannel channel = testrecords::channel(404, QStringLiteral("Perso"));
         StatusRecorder log(*shell);
         QCoro::waitFor(shell->playLive(channel));
         // Other texts (the playing state) may follow the error at once: read the whole log.
@@ -223,9 +219,7 @@ private slots:
         QFETCH(QStringList, tried);
         auto shell = makeShell(false);
         A::activeProfile(*shell) = profile(container);
-        LiveChannel channel;
-        channel.id = 3;
-        channel.name = QStringLiteral("Tre");
+        const LiveChannel channel = testrecords::channel(3, QStringLiteral("Tre"));
         QCoro::waitFor(shell->playLive(channel));
         QStringList expected{QStringLiteral("play live channel=Tre id=3")};
         for (const QString &c : tried)
@@ -276,9 +270,7 @@ private slots:
         auto shell = makeShell();
         A::activeProfile(*shell) = profile(QStringLiteral("ts"));
         StatusRecorder log(*shell);
-        LiveChannel channel;
-        channel.id = 7;
-        channel.name = QStringLiteral("Canale Sette");
+        LiveChannel channel = channelSeven();
         channel.catchup = QStringLiteral("xtream");
         const QDateTime now = QDateTime::currentDateTime();
 
@@ -310,9 +302,7 @@ private slots:
     {
         auto shell = makeShell(false);
         A::activeProfile(*shell) = profile(QStringLiteral("ts"));
-        LiveChannel channel;
-        channel.id = 9;
-        channel.name = QStringLiteral("Nove");
+        const LiveChannel channel = testrecords::channel(9, QStringLiteral("Nove"));
         const QDateTime now = QDateTime::currentDateTime();
         const QList<EpgProgramme> guide{
             EpgProgramme{QStringLiteral("Film"), {}, now.addSecs(-600), now.addSecs(600)}};
@@ -422,9 +412,7 @@ private slots:
         QFETCH(QString, outage);
         auto shell = makeShell();
         A::activeProfile(*shell) = profile(QStringLiteral("m3u8"));
-        LiveChannel channel;
-        channel.id = 8;
-        channel.name = QStringLiteral("Canale Otto");
+        const LiveChannel channel = testrecords::channel(8, QStringLiteral("Canale Otto"));
         QCoro::waitFor(shell->playLive(channel));
         QTRY_VERIFY_WITH_TIMEOUT(shell->player()->playing() && shell->player()->position() > 1500,
                                  10000);
