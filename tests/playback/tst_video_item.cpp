@@ -97,23 +97,18 @@ private:
         const QImage first = view.grabWindow();
         bool changed = false;
         int colours = 0;
-        QTest::qWaitFor(
-            [&] {
-                const QImage later = view.grabWindow();
-                changed = later != first;
-                colours = colourCount(later);
-                return changed && colours >= 40;
-            },
-            5000);
-        if (!changed) {
-            *why = QStringLiteral("the picture did not change");
-            return false;
-        }
-        if (colours < 40) {
-            *why = QStringLiteral("only %1 colours").arg(colours);
-            return false;
-        }
-        return true;
+        if (QTest::qWaitFor(
+                [&] {
+                    const QImage later = view.grabWindow();
+                    changed = later != first;
+                    colours = colourCount(later);
+                    return changed && colours >= 40;
+                },
+                5000))
+            return true;
+        *why = changed ? QStringLiteral("only %1 colours").arg(colours)
+                       : QStringLiteral("the picture did not change");
+        return false;
     }
 
 private slots:
