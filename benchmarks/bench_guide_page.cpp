@@ -26,6 +26,8 @@
 
 #include "artwork_images.h"
 #include "bench_xmltv_common.h"
+#include "shell_qml_types.h"
+#include "shell_test_access.h"
 #include "vorni_native_shell_state.h"
 
 Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
@@ -35,22 +37,20 @@ Q_IMPORT_QML_PLUGIN(Vorni_PlaybackPlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_GuidePlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_ScreensPlugin)
 
-// The shell's fields a benchmark sets up directly (no saved list, no catalogue load).
-struct GuideTestAccess {
-    static void arrange(VorniNativeShellState &shell, XtreamProfile profile,
-                        QList<LiveChannel> channels)
-    {
-        shell.update([&] {
-            shell.m_activeProfile = std::move(profile);
-            shell.m_liveCategories = {{QStringLiteral("bench"), QStringLiteral("Bench")}};
-            shell.m_liveChannels = std::move(channels);
-            shell.m_liveCategoryId = QStringLiteral("bench");
-            shell.m_menuMode = false;
-        });
-    }
-};
-
 namespace {
+
+// The shell's fields a benchmark sets up directly (no saved list, no catalogue load).
+void arrange(VorniNativeShellState &shell, XtreamProfile profile, QList<LiveChannel> channels)
+{
+    using A = ShellTestAccess;
+    shell.update([&] {
+        A::activeProfile(shell) = std::move(profile);
+        A::liveCategories(shell) = {{QStringLiteral("bench"), QStringLiteral("Bench")}};
+        A::liveChannels(shell) = std::move(channels);
+        A::liveCategoryId(shell) = QStringLiteral("bench");
+        A::menuMode(shell) = false;
+    });
+}
 
 int fail(const QString &message)
 {
@@ -141,13 +141,9 @@ int main(int argc, char **argv)
     profile.serverUrl = baseUrl;
     profile.username = account.value(QStringLiteral("username")).toString();
     profile.password = account.value(QStringLiteral("password")).toString();
-    GuideTestAccess::arrange(shell, profile, channels);
+    arrange(shell, profile, channels);
 
-    qmlRegisterSingletonInstance("Vorni.Shell", 1, 0, "Shell", &shell);
-    qmlRegisterUncreatableType<TextController>("Vorni.Shell", 1, 0, "TextController",
-                                               QStringLiteral("owned by the shell"));
-    qmlRegisterUncreatableType<FocusNode>("Vorni.Shell", 1, 0, "FocusNode",
-                                          QStringLiteral("owned by the shell"));
+    ShellForeign::setInstance(&shell);
 
     // The content area of a 1280×800 window beside the side bar, showing the section's screen.
     QQuickView view;

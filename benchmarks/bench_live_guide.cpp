@@ -22,16 +22,9 @@
 #include <cstdio>
 
 #include "bench_xmltv_common.h"
+#include "shell_test_access.h"
 #include "vorni_native_shell_state.h"
 #include "xmltv_reader.h"
-
-// The shell's fields a benchmark sets up directly (no saved list, no catalogue load).
-struct GuideTestAccess {
-    static void setActiveProfile(VorniNativeShellState &shell, XtreamProfile profile)
-    {
-        shell.m_activeProfile = std::move(profile);
-    }
-};
 
 namespace {
 
@@ -137,7 +130,8 @@ std::unique_ptr<VorniNativeShellState> makeShell(const QDateTime &present, const
     Q_UNUSED(folder);
 #endif
     auto shell = std::make_unique<VorniNativeShellState>(std::move(environment));
-    GuideTestAccess::setActiveProfile(*shell, profile);
+    // No saved list, no catalogue load: the list is set directly.
+    ShellTestAccess::activeProfile(*shell) = profile;
     return shell;
 }
 

@@ -636,7 +636,6 @@ private:
     // window's full screen.
     void leavePlayerFocusMode();
     HttpHeaders playerHeaders() const;
-    friend class PlaybackTestAccess;
 
     // ---- Private members of guide loading ----
     std::optional<LiveChannel> liveChannelById(qint64 channelId) const;
@@ -656,11 +655,8 @@ private:
     // while it is shown; made while the shell is built, before anything can ask.
     bool connectGuidePageLoads();
     bool m_guidePageLoadsConnected = connectGuidePageLoads();
-    friend struct GuideTestAccess;
 
     // ---- Private members of navigation ----
-    friend struct NavigationTestAccess;
-
     QCoro::Task<> changeSection(AppSection section);
     void enterContentMode();
     void focusFirstContentControl();
@@ -688,7 +684,6 @@ private:
     QSizeF windowSizeOr(QSizeF fallback) const;
 
     // ---- Private members of downloads ----
-    friend struct DownloadTestAccess;
     // The body of one address into the file at `path`; why not (masked) when it failed.
     QCoro::Task<std::optional<struct DownloadFailure>>
     downloadUrlToFile(QString path, VodMovie movie, XtreamProfile profile, QString address);

@@ -13,97 +13,66 @@
 #include "dezav_eziv_native_app.h"
 #include "fake_player.h"
 #include "fake_provider.h"
+#include "shell_test_access.h"
+#include "test_records.h"
 #include "vorni_native_shell_state.h"
 #include "window_manager.h"
 
 // The application's window with its shell, as main builds them, and what the window tests do
 // with it.
-// Sets the shell's lists and catalogue, which only the profile and catalogue code change
-// otherwise.
-struct NavigationTestAccess {
+// The shell's private members, and the lists and catalogue of the window tests set through
+// them, which only the profile and catalogue code change otherwise.
+struct WindowShell : ShellTestAccess {
     static void setActiveProfile(VorniNativeShellState &shell, std::optional<XtreamProfile> profile)
     {
-        shell.m_activeProfile = std::move(profile);
+        activeProfile(shell) = std::move(profile);
         shell.update([] {});
     }
     // One saved list, the active one.
     static void setOneList(VorniNativeShellState &shell, const XtreamProfile &profile)
     {
         shell.update([&] {
-            shell.m_profiles = {profile};
-            shell.m_activeProfile = profile;
+            profiles(shell) = {profile};
+            activeProfile(shell) = profile;
         });
     }
     static void markFavourites(VorniNativeShellState &shell, const QList<qint64> &ids)
     {
         shell.update([&] {
             for (const qint64 id : ids)
-                shell.m_favoriteMovieIds.insert(id);
+                favoriteMovieIds(shell).insert(id);
         });
     }
     static void markToWatch(VorniNativeShellState &shell, const QList<qint64> &ids)
     {
         shell.update([&] {
             for (const qint64 id : ids)
-                shell.m_watchLaterMovieIds.insert(id);
+                watchLaterMovieIds(shell).insert(id);
         });
     }
     // The remote's item in the content, as its keys will move it.
     static void setContentIndex(VorniNativeShellState &shell, int index)
     {
-        shell.update([&] { shell.m_tvContentIndex = index; });
+        shell.update([&] { tvContentIndex(shell) = index; });
     }
     // Categories "1" Sport and "2" News; channels "Canale 1".."Canale n" in them by turn.
     static void setLiveCatalogue(VorniNativeShellState &shell, int channelCount)
     {
-        QList<LiveChannel> channels;
-        for (int i = 1; i <= channelCount; ++i) {
-            LiveChannel channel;
-            channel.id = i;
-            channel.name = QStringLiteral("Canale %1").arg(i);
-            channel.categoryId = QString::number(2 - i % 2);
-            channels.append(channel);
-        }
         shell.update([&] {
-            shell.m_liveCategories = {{QStringLiteral("1"), QStringLiteral("Sport")},
-                                      {QStringLiteral("2"), QStringLiteral("News")}};
-            shell.m_liveChannels = channels;
+            liveCategories(shell) = {{QStringLiteral("1"), QStringLiteral("Sport")},
+                                     {QStringLiteral("2"), QStringLiteral("News")}};
+            liveChannels(shell) = testrecords::numberedChannels(channelCount);
         });
     }
     // Movies "Film 1".."Film n" and series "Serie 1".."Serie n"; the first two movies marked as
     // favourites.
     static void setMoviesAndSeries(VorniNativeShellState &shell, int count)
     {
-        QList<VodMovie> movies;
-        QList<SeriesShow> series;
-        for (int i = 1; i <= count; ++i) {
-            VodMovie movie;
-            movie.id = i;
-            movie.name = QStringLiteral("Film %1").arg(i);
-            movie.containerExtension = QStringLiteral("mkv");
-            movies.append(movie);
-            SeriesShow show;
-            show.id = i;
-            show.name = QStringLiteral("Serie %1").arg(i);
-            series.append(show);
-        }
         shell.update([&] {
-            shell.m_movies = movies;
-            shell.m_series = series;
-            shell.m_favoriteMovieIds.insert(1);
-            shell.m_favoriteMovieIds.insert(2);
-        });
-    }
-};
-
-// The selected channel and its programmes, which only the guide loading sets otherwise.
-struct GuideTestAccess {
-    static void setGuide(VorniNativeShellState &shell, const LiveChannel &channel,
-                         QList<EpgProgramme> programmes)
-    {
-        shell.update([&] {
-            shell.m_selectedChannel = channel;
-            shell.m_channelProgrammes = std::move(programmes);
+            movies(shell) = testrecords::numberedMovies(count);
+            series(shell) = testrecords::numberedSeries(count);
+            favoriteMovieIds(shell).insert(1);
+            favoriteMovieIds(shell).insert(2);
         });
     }
 };

@@ -296,7 +296,7 @@ private slots:
 
         Application a;
         QVERIFY(a.run());
-        NavigationTestAccess::setOneList(*a.shell, list);
+        WindowShell::setOneList(*a.shell, list);
         a.shell->requestChangeSection(int(AppSection::settings));
         QQuickItem *tile = nullptr;
         QTRY_VERIFY((tile = a.visibleItem(QStringLiteral("profileTile0"))));
@@ -398,7 +398,7 @@ private slots:
         profile.serverUrl = QStringLiteral("http://127.0.0.1:9");
         profile.username = QStringLiteral("u");
         profile.password = QStringLiteral("p");
-        NavigationTestAccess::setOneList(*a.shell, profile);
+        WindowShell::setOneList(*a.shell, profile);
 
         a.shell->requestChangeSection(int(AppSection::settings));
         QQuickItem *first = firstContentFocus(a);
@@ -449,8 +449,8 @@ private slots:
         Application a;
         QVERIFY(a.run());
         a.window->resize(size);
-        NavigationTestAccess::setLiveCatalogue(*a.shell, 4);
-        NavigationTestAccess::setMoviesAndSeries(*a.shell, 8);
+        WindowShell::setLiveCatalogue(*a.shell, 4);
+        WindowShell::setMoviesAndSeries(*a.shell, 8);
         a.shell->requestEnterContentMode();
         QQuickItem *first = firstContentFocus(a);
         QVERIFY(first);
@@ -465,7 +465,7 @@ private slots:
         QCOMPARE(a.shell->section(), AppSection::home);
         QCOMPARE(a.shell->tvContentIndex(), size.height() < 700 ? 0 : 1);
 
-        NavigationTestAccess::setContentIndex(*a.shell, 2);
+        WindowShell::setContentIndex(*a.shell, 2);
         QTRY_VERIFY(isInside(a.window->activeFocusItem(), QStringLiteral("hubTile2")));
         QTest::keyClick(a.window, Qt::Key(okKey));
         QTRY_COMPARE(a.shell->section(), AppSection::series);
@@ -473,7 +473,7 @@ private slots:
 
         a.shell->requestChangeSection(int(AppSection::home));
         QVERIFY(firstContentFocus(a));
-        NavigationTestAccess::setContentIndex(*a.shell, 5);
+        WindowShell::setContentIndex(*a.shell, 5);
         QTRY_VERIFY(!isInside(a.window->activeFocusItem(), QStringLiteral("hubTile0")));
         shellKeys.keys.clear();
         QTest::keyClick(a.window, Qt::Key(okKey));
@@ -496,7 +496,7 @@ private slots:
         Application a;
         QVERIFY(a.run());
         a.window->resize(size);
-        NavigationTestAccess::setLiveCatalogue(*a.shell, 4);
+        WindowShell::setLiveCatalogue(*a.shell, 4);
         a.shell->requestChangeSection(int(AppSection::live));
         QQuickItem *first = firstContentFocus(a);
         QVERIFY(first);
@@ -558,12 +558,12 @@ private slots:
         profile.serverUrl = provider.baseUrl();
         profile.username = QStringLiteral("u");
         profile.password = QStringLiteral("p");
-        NavigationTestAccess::setActiveProfile(*a.shell, profile);
-        NavigationTestAccess::setLiveCatalogue(*a.shell, 4);
+        WindowShell::setActiveProfile(*a.shell, profile);
+        WindowShell::setLiveCatalogue(*a.shell, 4);
         a.shell->requestChangeSection(int(AppSection::live));
         QTRY_COMPARE(a.pageTitle(), QStringLiteral("Live TV"));
         const QDateTime now = QDateTime::currentDateTime();
-        GuideTestAccess::setGuide(
+        WindowShell::setGuide(
             *a.shell, a.shell->liveChannels().at(1),
             {{QStringLiteral("In onda"), QString(), now.addSecs(-1800), now.addSecs(1800)}});
 
@@ -595,9 +595,9 @@ private slots:
         QVERIFY(a.run());
         a.window->resize(1000, 650);
         QTRY_VERIFY(a.item("topBar")->isVisible());
-        NavigationTestAccess::setLiveCatalogue(*a.shell, 12);
+        WindowShell::setLiveCatalogue(*a.shell, 12);
         a.shell->requestChangeSection(int(AppSection::live));
-        GuideTestAccess::setGuide(*a.shell, a.shell->liveChannels().at(0), {});
+        WindowShell::setGuide(*a.shell, a.shell->liveChannels().at(0), {});
 
         QQuickItem *card = nullptr;
         QTRY_VERIFY((card = a.visibleItem(QStringLiteral("selectedChannelCard"))));
@@ -669,8 +669,8 @@ private slots:
         profile.serverUrl = provider.baseUrl();
         profile.username = QStringLiteral("u");
         profile.password = QStringLiteral("p");
-        NavigationTestAccess::setActiveProfile(*a.shell, profile);
-        NavigationTestAccess::setMoviesAndSeries(*a.shell, 12);
+        WindowShell::setActiveProfile(*a.shell, profile);
+        WindowShell::setMoviesAndSeries(*a.shell, 12);
 
         QString title = screen;
         if (screen == QLatin1String("Film") || screen == QLatin1String("movie"))
@@ -748,11 +748,11 @@ private slots:
         profile.serverUrl = QStringLiteral("http://127.0.0.1:9");
         profile.username = QStringLiteral("u");
         profile.password = QStringLiteral("zeta 9!pw");
-        NavigationTestAccess::setOneList(*a.shell, profile);
+        WindowShell::setOneList(*a.shell, profile);
         traceTv(QStringLiteral("refused: zeta 9!pw"));
         profile.id = QStringLiteral("two");
         profile.password = QStringLiteral("omega-7");
-        NavigationTestAccess::setOneList(*a.shell, profile);
+        WindowShell::setOneList(*a.shell, profile);
         traceTv(QStringLiteral("refused: omega-7"));
         installTraceLog(nullptr);
         QFile file(log->path());
@@ -806,7 +806,7 @@ private slots:
         profile.serverUrl = provider.baseUrl() + "//";
         profile.username = "u";
         profile.password = "p";
-        NavigationTestAccess::setActiveProfile(*a.shell, profile);
+        WindowShell::setActiveProfile(*a.shell, profile);
         QCOMPARE(loadStatus(provider.baseUrl() + "/art/logo.png?with-list"), 1);
         QCOMPARE(provider.requests().constLast().header("User-Agent"), userAgent);
         QVERIFY(provider.requests().constLast().header("Cookie").isEmpty());
@@ -816,7 +816,7 @@ private slots:
         QCOMPARE(elsewhere.requests().constLast().header("User-Agent"), userAgent);
         QVERIFY(elsewhere.requests().constLast().header("Referer").isEmpty());
 
-        NavigationTestAccess::setActiveProfile(*a.shell, std::nullopt);
+        WindowShell::setActiveProfile(*a.shell, std::nullopt);
         QCOMPARE(loadStatus(provider.baseUrl() + "/art/logo.png?after-list"), 3);
     }
 };

@@ -12,15 +12,15 @@ namespace {
 // 60", channels "Canale 1".."Canale 60".
 void fillCatalogue(VorniNativeShellState &shell)
 {
-    NavigationTestAccess::setLiveCatalogue(shell, 60);
-    NavigationTestAccess::setMoviesAndSeries(shell, 60);
+    WindowShell::setLiveCatalogue(shell, 60);
+    WindowShell::setMoviesAndSeries(shell, 60);
     QList<qint64> favourites, toWatch;
     for (qint64 id = 1; id <= 12; ++id) {
         favourites << id;
         toWatch << id + 2;
     }
-    NavigationTestAccess::markFavourites(shell, favourites);
-    NavigationTestAccess::markToWatch(shell, toWatch);
+    WindowShell::markFavourites(shell, favourites);
+    WindowShell::markToWatch(shell, toWatch);
 }
 
 QObject *drawer(const Application &a)
@@ -150,7 +150,7 @@ private slots:
         Application a(recordingPlayer(player));
         QVERIFY(a.run());
         a.window->resize(size);
-        NavigationTestAccess::setActiveProfile(*a.shell, providerList());
+        WindowShell::setActiveProfile(*a.shell, providerList());
         fillCatalogue(*a.shell);
         QTRY_COMPARE(a.window->size(), size);
 
@@ -279,7 +279,7 @@ private slots:
         QVERIFY(a.run());
         a.window->resize(size);
         QTRY_COMPARE(a.window->size(), size);
-        NavigationTestAccess::setActiveProfile(*a.shell, providerList());
+        WindowShell::setActiveProfile(*a.shell, providerList());
         fillCatalogue(*a.shell);
         QVERIFY(a.shell->menuMode());
 
@@ -303,7 +303,7 @@ private slots:
             return card && shown.contains(card->mapRectToScene(card->boundingRect()));
         };
         QTest::keyClick(a.window, Qt::Key_Down);
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(cardInView(columns), 3000);
         QTest::keyClick(a.window, Qt::Key_Right);
         QCOMPARE(a.shell->tvContentIndex(), columns + 1);
         QTRY_VERIFY_WITH_TIMEOUT(cardInView(columns + 1), 3000);
@@ -319,6 +319,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(cardInView(index), 3000);
         // A change of the shell that leaves the list as it is keeps the view where it is.
         a.shell->changeSearchQuery(a.shell->searchQuery());
+        // A fixed pause: the view must not move meanwhile.
         QTest::qWait(300);
         QVERIFY(cardInView(index));
         // Up again: the first row comes back into view.
@@ -388,7 +389,7 @@ private slots:
         QVERIFY(a.run());
         a.window->resize(size);
         QTRY_COMPARE(a.window->size(), size);
-        NavigationTestAccess::setActiveProfile(*a.shell, providerList());
+        WindowShell::setActiveProfile(*a.shell, providerList());
         fillCatalogue(*a.shell);
         QVERIFY(arrive(a, AppSection::downloads));
         QVERIFY(shownScreen(a, "downloadsScreen"));
@@ -485,7 +486,7 @@ private slots:
         XtreamProfile list = providerList();
         list.id = QStringLiteral("casa");
         list.title = QStringLiteral("Casa");
-        NavigationTestAccess::setOneList(*a.shell, list);
+        WindowShell::setOneList(*a.shell, list);
         fillCatalogue(*a.shell);
         QVERIFY(arrive(a, AppSection(section)));
 
@@ -498,6 +499,7 @@ private slots:
         QTRY_VERIFY(!search->hasActiveFocus());
         if (compact)
             QTRY_VERIFY(!drawer(a)->property("visible").toBool());
+        // A fixed pause: no load, section change or playback may follow meanwhile.
         QTest::qWait(200);
         QCOMPARE(a.shell->searchQuery(), QStringLiteral("film"));
         QCOMPARE(a.shell->searchController()->text(), QStringLiteral("film"));
@@ -531,7 +533,7 @@ private slots:
         QVERIFY(a.run());
         a.window->resize(1000, 650);
         QTRY_COMPARE(a.window->size(), QSize(1000, 650));
-        NavigationTestAccess::setActiveProfile(*a.shell, providerList());
+        WindowShell::setActiveProfile(*a.shell, providerList());
         fillCatalogue(*a.shell);
         QVERIFY(arrive(a, AppSection::movies));
         QTest::keyClick(a.window, Qt::Key_Right);
@@ -619,10 +621,10 @@ private slots:
         QVERIFY(a.run());
         a.window->resize(1000, 650);
         QTRY_COMPARE(a.window->size(), QSize(1000, 650));
-        NavigationTestAccess::setActiveProfile(*a.shell, providerList());
+        WindowShell::setActiveProfile(*a.shell, providerList());
         fillCatalogue(*a.shell);
         QVERIFY(arrive(a, AppSection(section)));
-        NavigationTestAccess::setContentIndex(*a.shell, index);
+        WindowShell::setContentIndex(*a.shell, index);
         QObject *drawerPopup = drawer(a);
         QVERIFY(!drawerPopup->property("visible").toBool());
 
@@ -682,7 +684,7 @@ private slots:
         QVERIFY(a.run());
         a.window->resize(size);
         QTRY_COMPARE(a.window->size(), size);
-        NavigationTestAccess::setActiveProfile(*a.shell, providerList());
+        WindowShell::setActiveProfile(*a.shell, providerList());
         fillCatalogue(*a.shell);
         QVERIFY(arrive(a, AppSection::home));
 
@@ -704,6 +706,7 @@ private slots:
         if (compact)
             QTRY_VERIFY(!drawer(a)->property("visible").toBool());
         QTRY_COMPARE(a.pageTitle(), QStringLiteral("Dezav EZIV"));
+        // A fixed pause: no section change or playback may follow meanwhile.
         QTest::qWait(200);
         QCOMPARE(a.shell->section(), AppSection::home);
         QVERIFY(player->loadedMedia().isEmpty());
@@ -771,7 +774,7 @@ private slots:
         const QSize size = compact ? QSize(1000, 650) : QSize(1280, 800);
         a.window->resize(size);
         QTRY_COMPARE(a.window->size(), size);
-        NavigationTestAccess::setActiveProfile(*a.shell, providerList());
+        WindowShell::setActiveProfile(*a.shell, providerList());
         fillCatalogue(*a.shell);
         QVERIFY(arrive(a, AppSection::home));
         if (!compact) {

@@ -244,6 +244,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         int status = 0;
+        // Asked every half second, so as not to crowd the program while it makes the media.
         while ((status = httpGet(probe, playerHeaders()).status) == 503 && timer.elapsed() < 240000)
             QTest::qWait(500);
         QCOMPARE(status, 200);
@@ -762,7 +763,7 @@ private slots:
             seen.insert(status);
             if (status == 503)
                 QCOMPARE(httpGet(archive, headers).status, 200);
-            QTest::qWait(200);
+            QTest::qWait(200); // the interval of the live stream's samples
         }
         QCOMPARE(seen, (QSet<int>{200, 503}));
         process->terminate();

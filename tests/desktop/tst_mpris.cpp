@@ -19,6 +19,8 @@
 #include "mpv_media_player.h"
 #include "shell_test_access.h"
 #include "test_media.h"
+#include "test_recorders.h"
+#include "test_records.h"
 #include "vorni_native_shell_state.h"
 
 namespace {
@@ -286,10 +288,8 @@ private slots:
         QVERIFY(service.registerOn(QDBusConnection::sessionBus()));
         PanelClient panel(service.serviceName());
 
-        VodMovie movie;
-        movie.id = 3;
-        movie.name = QStringLiteral("Il film");
-        movie.containerExtension = QStringLiteral("mp4");
+        const VodMovie movie =
+            testrecords::movie(3, QStringLiteral("Il film"), QStringLiteral("mp4"));
         QCoro::waitFor(shell->playMovie(movie));
         QTRY_COMPARE_WITH_TIMEOUT(panel.status(), QStringLiteral("Playing"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -339,6 +339,8 @@ private slots:
         panel.call(kPlayer, QStringLiteral("SetPosition"),
                    {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/dezaveziv/x"))),
                     qlonglong(5 * kSecond)});
+        // A fixed pause: nothing is announced for an ignored call, and the position must
+        // hold meanwhile.
         QTest::qWait(500);
         QVERIFY(std::abs(panel.position() - 3 * kSecond) < kSecond / 2);
 
@@ -384,23 +386,17 @@ private slots:
 
         // What is told, rather than what a poll happens to see: on a loaded machine the two
         // seconds may be over before the first poll.
-        QStringList statuses;
-        QObject::connect(shell.get(), &VorniNativeShellState::changed, shell.get(),
-                         [&] { statuses << shell->status(); });
+        StatusRecorder told(*shell, StatusRecorder::keepRepeats);
+        const QStringList &statuses = told.texts;
 
         QString title;
         if (live) {
             ShellTestAccess::activeProfile(*shell)->liveContainer = QStringLiteral("ts");
-            LiveChannel channel;
-            channel.id = 5;
-            channel.name = title = QStringLiteral("Canale Cinque");
-            QCoro::waitFor(shell->playLive(channel));
+            title = QStringLiteral("Canale Cinque");
+            QCoro::waitFor(shell->playLive(testrecords::channel(5, title)));
         } else {
-            VodMovie movie;
-            movie.id = 21;
-            movie.name = title = QStringLiteral("Il corto");
-            movie.containerExtension = QStringLiteral("mp4");
-            QCoro::waitFor(shell->playMovie(movie));
+            title = QStringLiteral("Il corto");
+            QCoro::waitFor(shell->playMovie(testrecords::movie(21, title, QStringLiteral("mp4"))));
         }
         QTRY_COMPARE_WITH_TIMEOUT(panel.status(), QStringLiteral("Playing"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(shell->player()->position() > 500, 10000);
@@ -474,9 +470,7 @@ private slots:
         QVERIFY(service.registerOn(QDBusConnection::sessionBus()));
         PanelClient panel(service.serviceName());
 
-        LiveChannel channel;
-        channel.id = 7;
-        channel.name = QStringLiteral("Canale Sette");
+        const LiveChannel channel = testrecords::channel(7, QStringLiteral("Canale Sette"));
         QCoro::waitFor(shell->playLive(channel));
         QTRY_COMPARE_WITH_TIMEOUT(panel.status(), QStringLiteral("Playing"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(shell->player()->position() > 500, 10000);

@@ -221,7 +221,7 @@ private slots:
         QFETCH(QString, status);
 
         VorniNativeShellState shell{ShellEnvironment{}};
-        DownloadTestAccess::setTask(shell, taskOf(DownloadStatus::downloading, 0.2));
+        ShellTestAccess::setTask(shell, taskOf(DownloadStatus::downloading, 0.2));
         const DownloadTask before = shell.downloads().value(7);
         const QString statusBefore = shell.status();
 
@@ -252,7 +252,7 @@ private slots:
     {
         QFETCH(DownloadTask, task);
         VorniNativeShellState shell{ShellEnvironment{}};
-        DownloadTestAccess::setTask(shell, task);
+        ShellTestAccess::setTask(shell, task);
         QSignalSpy changed(&shell, &VorniNativeShellState::changed);
         const Envelope reply = NativeMessenger::instance().invokeMethod(
             kNativeStorageChannel, QStringLiteral("downloadProgress"),
@@ -283,16 +283,17 @@ private slots:
         const QString hostile = folder.filePath(QStringLiteral("Film $(touch pwned) ; x.mkv"));
         DownloadTask running = taskOf(DownloadStatus::downloading, 0.5);
         running.filePath = hostile;
-        DownloadTestAccess::setTask(shell, running);
+        ShellTestAccess::setTask(shell, running);
 
         TraceRecorder traces;
         shell.requestOpenDownload(7);
         shell.requestOpenDownload(99);
+        // A fixed pause: no opener may run meanwhile, and none says it did not.
         QTest::qWait(300);
         QVERIFY(!QFile::exists(record));
         QVERIFY(TraceRecorder::lines().isEmpty());
 
-        DownloadTestAccess::setTask(shell, running.copyWith({DownloadStatus::completed, 1.0, {}}));
+        ShellTestAccess::setTask(shell, running.copyWith({DownloadStatus::completed, 1.0, {}}));
         shell.requestOpenDownload(7);
         QTRY_VERIFY(QFile::exists(record));
         QFile opened(record);

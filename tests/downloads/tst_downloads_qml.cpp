@@ -1,8 +1,6 @@
 // Qt Quick Tests of the downloads screen. A real shell stands as the Shell singleton; the
 // tests set its tasks and watch-later movies through the support object.
 #include <QFile>
-#include <QFontDatabase>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -45,7 +43,7 @@ public:
         task.filePath = filePath(id);
         if (!error.isEmpty())
             task.error = error;
-        DownloadTestAccess::setTask(*m_shell, task);
+        ShellTestAccess::setTask(*m_shell, task);
     }
 
     // Where the shell saves a movie of the given file name.
@@ -86,7 +84,7 @@ public:
     {
         QFile::remove(m_openedRecord);
         setWatchLater(0);
-        DownloadTestAccess::clearTasks(*m_shell);
+        ShellTestAccess::clearTasks(*m_shell);
     }
 
 private:
@@ -99,10 +97,6 @@ class DownloadsTestSetup : public QObject {
 public slots:
     void applicationAvailable()
     {
-        Q_INIT_RESOURCE(theme_fonts);
-        QFontDatabase::addApplicationFont(QStringLiteral(
-            ":/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
-
         // An opener that writes down its arguments.
         const QString record = m_folder.filePath(QStringLiteral("opened.txt"));
         const QString opener = m_folder.filePath(QStringLiteral("opener.sh"));
@@ -114,9 +108,8 @@ public slots:
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         // A provider that serves every movie, and a download folder of the test's own.
-        m_provider = std::make_unique<FakeProvider>();
-        m_provider->listen();
-        m_provider->setHandler([](const RecordedRequest &request) -> std::optional<FakeResponse> {
+        FakeProvider &provider = m_qml.startProvider();
+        provider.setHandler([](const RecordedRequest &request) -> std::optional<FakeResponse> {
             if (request.path.startsWith(QLatin1String("/movie/")))
                 return FakeResponse{200, {}, {}, QByteArray(64 * 1024, 'm')};
             return std::nullopt;
@@ -124,25 +117,17 @@ public slots:
         ShellEnvironment environment;
         environment.fileOpener = opener;
         environment.downloadFolder = m_folder.filePath(QStringLiteral("Downloads"));
-        m_shell = std::make_unique<VorniNativeShellState>(std::move(environment));
-        const XtreamProfile profile = qmltestshell::profile(m_provider->baseUrl());
-        m_shell->update([&] { ShellTestAccess::activeProfile(*m_shell) = profile; });
-        m_support = std::make_unique<DownloadsTestSupport>(m_shell.get(), record);
-
-        qmltestshell::registerShell(m_shell.get());
+        VorniNativeShellState &shell = m_qml.start(std::move(environment));
+        m_support = std::make_unique<DownloadsTestSupport>(&shell, record);
     }
 
-    void qmlEngineAvailable(QQmlEngine *engine)
-    {
-        qmltestshell::prepareEngine(engine, m_support.get());
-    }
+    void qmlEngineAvailable(QQmlEngine *engine) { m_qml.prepare(engine, m_support.get()); }
 
-    void cleanupTestCase() { m_shell->dispose(); }
+    void cleanupTestCase() { m_qml.dispose(); }
 
 private:
     QTemporaryDir m_folder;
-    std::unique_ptr<FakeProvider> m_provider;
-    std::unique_ptr<VorniNativeShellState> m_shell;
+    qmltestshell::QmlTestShell m_qml;
     std::unique_ptr<DownloadsTestSupport> m_support;
 };
 

@@ -21,6 +21,7 @@
 #include "fake_provider.h"
 #include "preference_store.h"
 #include "shell_test_access.h"
+#include "test_records.h"
 #include "vorni_native_shell_state.h"
 
 using A = ShellTestAccess;
@@ -83,24 +84,15 @@ CatalogSnapshot catalogue(qint64 g)
     lists.movieCategories = {{QStringLiteral("10"), QStringLiteral("Film %1").arg(g)}};
     lists.seriesCategories = {{QStringLiteral("20"), QStringLiteral("Serie %1").arg(g)}};
     for (int i = 1; i <= 400 + g % 50; ++i) {
-        LiveChannel channel;
-        channel.id = i;
-        channel.name = QStringLiteral("Canale %1-%2").arg(g).arg(i);
-        channel.categoryId = QStringLiteral("1");
-        lists.liveChannels << channel;
+        lists.liveChannels << testrecords::channel(i, QStringLiteral("Canale %1-%2").arg(g).arg(i),
+                                                   QStringLiteral("1"));
     }
     for (int i = 1; i <= 1500 + g % 100; ++i) {
-        VodMovie movie;
-        movie.id = i;
-        movie.name = QStringLiteral("Film %1-%2").arg(g).arg(i);
-        movie.categoryId = QStringLiteral("10");
-        movie.containerExtension = QStringLiteral("mkv");
-        lists.movies << movie;
+        lists.movies << testrecords::movie(i, QStringLiteral("Film %1-%2").arg(g).arg(i),
+                                           QStringLiteral("mkv"), QStringLiteral("10"));
     }
     for (int i = 1; i <= 300 + g % 30; ++i) {
-        SeriesShow show;
-        show.id = i;
-        show.name = QStringLiteral("Serie %1-%2").arg(g).arg(i);
+        SeriesShow show = testrecords::show(i, QStringLiteral("Serie %1-%2").arg(g).arg(i));
         show.categoryId = QStringLiteral("20");
         lists.series << show;
     }
@@ -350,6 +342,7 @@ private:
         for (int i = 0; i < kills; ++i) {
             Writer writer(arguments);
             QVERIFY2(writer.waitReady(), writer.errors().constData());
+            // A random moment of the writer's work: the kill must be safe at any of them.
             QTest::qWait(int(random.bounded(maxDelayMs + 1)));
             QVERIFY2(writer.kill(), writer.errors().constData());
             check(writer);

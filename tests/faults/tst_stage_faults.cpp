@@ -226,9 +226,8 @@ private:
             qWarning() << "the healthy load ended with" << s.status();
         A::toggleFavoriteMovie(s, A::movies(s).at(1));
         ShellFixture::wait(A::persistUserLists(s));
-        DownloadTestAccess::setTask(s, {A::movies(s).at(2), DownloadStatus::completed, 1.0,
-                                        downloads.filePath(QStringLiteral("Film è 3.mkv")),
-                                        std::nullopt});
+        A::setTask(s, {A::movies(s).at(2), DownloadStatus::completed, 1.0,
+                       downloads.filePath(QStringLiteral("Film è 3.mkv")), std::nullopt});
         fixture->statuses.clear();
         return s;
     }

@@ -7,26 +7,12 @@
 #include <QCoro/QCoroTask>
 
 #include "fake_provider.h"
+#include "shell_test_access.h"
+#include "test_recorders.h"
+#include "test_records.h"
 #include "vorni_native_shell_state.h"
 
-struct GuideTestAccess {
-    static void setActiveProfile(VorniNativeShellState &shell, XtreamProfile profile)
-    {
-        shell.m_activeProfile = std::move(profile);
-    }
-    static void setLiveChannels(VorniNativeShellState &shell, QList<LiveChannel> channels)
-    {
-        shell.m_liveChannels = std::move(channels);
-    }
-    static void setSelectedChannel(VorniNativeShellState &shell, LiveChannel channel)
-    {
-        shell.m_selectedChannel = std::move(channel);
-    }
-    static QCoro::Task<> selectProfile(VorniNativeShellState &shell, XtreamProfile profile)
-    {
-        return shell.selectProfile(std::move(profile));
-    }
-};
+using A = ShellTestAccess;
 
 namespace {
 
@@ -42,14 +28,8 @@ QDateTime at(int minutes)
 EpgProgramme programme(const QString &title, std::optional<int> from, std::optional<int> to,
                        const QString &description = QString())
 {
-    EpgProgramme p;
-    p.title = title;
-    p.description = description;
-    if (from)
-        p.start = at(*from);
-    if (to)
-        p.end = at(*to);
-    return p;
+    return testrecords::programme(title, from ? std::optional(at(*from)) : std::nullopt,
+                                  to ? std::optional(at(*to)) : std::nullopt, description);
 }
 
 QStringList titles(const QList<EpgProgramme> &programmes)
@@ -114,20 +94,15 @@ FakeResponse delayed(FakeResponse response, int delayMs)
 
 LiveChannel channel(qint64 id, const QString &name, const QString &guideId)
 {
-    LiveChannel c;
-    c.id = id;
-    c.name = name;
-    c.epgChannelId = guideId;
-    return c;
+    return testrecords::withGuideId(testrecords::channel(id, name), guideId);
 }
 
 // Every status text and busy-flag value the shell shows, in order.
 struct ShellLog {
     explicit ShellLog(VorniNativeShellState &shell)
     {
+        StatusRecorder::follow(shell, statuses);
         QObject::connect(&shell, &VorniNativeShellState::changed, &shell, [this, &shell] {
-            if (statuses.isEmpty() || statuses.constLast() != shell.status())
-                statuses << shell.status();
             if (busy.isEmpty() || busy.constLast() != shell.loadingGuide())
                 busy << shell.loadingGuide();
         });
@@ -165,8 +140,8 @@ private:
         profile.serverUrl = m_provider.baseUrl();
         profile.username = QStringLiteral("utente");
         profile.password = kPassword;
-        GuideTestAccess::setActiveProfile(*shell, profile);
-        GuideTestAccess::setLiveChannels(*shell, {m_uno, m_due});
+        A::activeProfile(*shell) = profile;
+        A::liveChannels(*shell) = {m_uno, m_due};
         return shell;
     }
 
@@ -382,9 +357,9 @@ private slots:
         other.serverUrl = m_provider.baseUrl();
         other.username = QStringLiteral("altro");
         other.password = QStringLiteral("altra-pw");
-        QCoro::waitFor(GuideTestAccess::selectProfile(*shell, other));
+        QCoro::waitFor(A::selectProfile(*shell, other));
         QVERIFY(shell->guideProgrammes().isEmpty());
-        GuideTestAccess::setLiveChannels(*shell, {m_uno});
+        A::liveChannels(*shell) = {m_uno};
         shell->selectLiveChannel(m_uno);
 
         QTRY_VERIFY_WITH_TIMEOUT(!shell->loadingGuide(), 10000);
@@ -420,7 +395,7 @@ private slots:
         profile.serverUrl = provider.baseUrl();
         profile.username = QStringLiteral("utente");
         profile.password = kPassword;
-        GuideTestAccess::setActiveProfile(*shell, profile);
+        A::activeProfile(*shell) = profile;
         ShellLog log(*shell);
 
         shell->selectLiveChannel(m_uno);
@@ -523,6 +498,7 @@ private slots:
         QSignalSpy changes(shell.get(), &VorniNativeShellState::changed);
         shell->dispose();
         QTRY_COMPARE(m_provider.requests().size(), 1);
+        // A fixed pause: the late answer comes meanwhile, and the shell must not change.
         QTest::qWait(500);
         QCOMPARE(changes.count(), 0);
         QVERIFY(shell->channelProgrammes().isEmpty());

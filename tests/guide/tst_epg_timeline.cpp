@@ -6,6 +6,7 @@
 
 #include "epg_grid_model.h"
 #include "epg_timeline.h"
+#include "test_records.h"
 
 namespace {
 
@@ -18,21 +19,13 @@ QDateTime local(int hour, int minute, int dayOffset = 0)
 const QDateTime kNow = local(20, 47);
 const QDateTime kWindow = local(18, 0); // 18:00 - 02:00
 
-EpgProgramme programme(const QString &title, std::optional<QDateTime> start,
-                       std::optional<QDateTime> end, const QString &description = QString())
-{
-    return {title, description, start, end};
-}
+using testrecords::programme;
 
+// "Canale <id>", with an archive of `archiveDays` days when there are any.
 LiveChannel channel(qint64 id, qint64 archiveDays = 0)
 {
-    LiveChannel c;
-    c.id = id;
-    c.name = QStringLiteral("Canale %1").arg(id);
-    c.archiveDays = archiveDays;
-    if (archiveDays > 0)
-        c.catchup = QStringLiteral("xtream");
-    return c;
+    const LiveChannel c = testrecords::channel(id, QStringLiteral("Canale %1").arg(id));
+    return archiveDays > 0 ? testrecords::withArchive(c, archiveDays) : c;
 }
 
 QStringList titles(const QList<EpgProgramme> &programmes)

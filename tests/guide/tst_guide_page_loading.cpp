@@ -7,42 +7,37 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
+
 #include "fake_provider.h"
+#include "shell_test_access.h"
+#include "test_recorders.h"
+#include "test_records.h"
 #include "vorni_native_shell_state.h"
 
-struct GuideTestAccess {
-    static void arrange(VorniNativeShellState &shell, std::optional<XtreamProfile> profile,
-                        QList<XtreamCategory> categories, QList<LiveChannel> channels,
-                        QString categoryId = QString())
-    {
-        shell.m_activeProfile = std::move(profile);
-        shell.m_liveCategories = std::move(categories);
-        shell.m_liveChannels = std::move(channels);
-        shell.m_liveCategoryId = std::move(categoryId);
-    }
-    static QMap<qint64, QList<EpgProgramme>> &guide(VorniNativeShellState &shell)
-    {
-        return shell.m_guideProgrammes;
-    }
-    static QCoro::Task<> selectProfile(VorniNativeShellState &shell, XtreamProfile profile)
-    {
-        return shell.selectProfile(std::move(profile));
-    }
-    static AppSection &section(VorniNativeShellState &shell) { return shell.m_section; }
-};
+using A = ShellTestAccess;
 
 namespace {
+
+// The list, the live categories and channels, and the category chosen, as a catalogue load
+// leaves them.
+void arrange(VorniNativeShellState &shell, std::optional<XtreamProfile> profile,
+             QList<XtreamCategory> categories, QList<LiveChannel> channels,
+             QString categoryId = QString())
+{
+    A::activeProfile(shell) = std::move(profile);
+    A::liveCategories(shell) = std::move(categories);
+    A::liveChannels(shell) = std::move(channels);
+    A::liveCategoryId(shell) = std::move(categoryId);
+}
 
 const QDateTime kNow = QDateTime(QDate(2026, 12, 15), QTime(10, 0), Qt::UTC);
 const QString kPassword = QStringLiteral("s3cret&pw");
 
 EpgProgramme programme(const QString &title, int fromMinutes, int toMinutes)
 {
-    EpgProgramme p;
-    p.title = title;
-    p.start = kNow.addSecs(qint64(fromMinutes) * 60);
-    p.end = kNow.addSecs(qint64(toMinutes) * 60);
-    return p;
+    return testrecords::programme(title, kNow.addSecs(qint64(fromMinutes) * 60),
+                                  kNow.addSecs(qint64(toMinutes) * 60));
 }
 
 // `count` programmes of `minutes` each from now on, titled after the channel.
@@ -65,15 +60,9 @@ QStringList titles(const QList<EpgProgramme> &programmes)
 // Channel i (from 1): stream id i, guide id "c<i>.it", in category "1" when odd, "2" when even.
 QList<LiveChannel> channels(int count)
 {
-    QList<LiveChannel> list;
-    for (int i = 1; i <= count; ++i) {
-        LiveChannel c;
-        c.id = i;
-        c.name = QStringLiteral("Canale %1").arg(i);
-        c.epgChannelId = QStringLiteral("c%1.it").arg(i);
-        c.categoryId = QString::number(2 - i % 2);
-        list << c;
-    }
+    QList<LiveChannel> list = testrecords::numberedChannels(count);
+    for (LiveChannel &c : list)
+        c = testrecords::withGuideId(c, QStringLiteral("c%1.it").arg(c.id));
     return list;
 }
 
@@ -129,9 +118,8 @@ FakeResponse status(int code)
 struct ShellLog {
     explicit ShellLog(VorniNativeShellState &shell)
     {
+        StatusRecorder::follow(shell, statuses);
         QObject::connect(&shell, &VorniNativeShellState::changed, &shell, [this, &shell] {
-            if (statuses.isEmpty() || statuses.constLast() != shell.status())
-                statuses << shell.status();
             if (busy.isEmpty() || busy.constLast() != shell.loadingGuide())
                 busy << shell.loadingGuide();
         });
@@ -175,7 +163,7 @@ private:
         QSignalSpy restored(shell.get(), &VorniNativeShellState::restoreFinished);
         if (!restored.wait(20000))
             qWarning("the shell did not finish restoring");
-        GuideTestAccess::arrange(*shell, profile(), kCategories, std::move(live), categoryId);
+        arrange(*shell, profile(), kCategories, std::move(live), categoryId);
         return shell;
     }
 
@@ -236,7 +224,7 @@ private slots:
         QFETCH(int, channelCount);
         auto shell = makeShell(channels(channelCount));
         if (!withList)
-            GuideTestAccess::arrange(*shell, std::nullopt, kCategories, channels(channelCount));
+            arrange(*shell, std::nullopt, kCategories, channels(channelCount));
         const QString before = shell->status();
         QSignalSpy changes(shell.get(), &VorniNativeShellState::changed);
         load(*shell, true);
@@ -385,8 +373,8 @@ private slots:
         serve(xmlTv({{1, hours("Uno", 2)}, {3, hours("Tre", 1)}}),
               {{QStringLiteral("3"), shortGuide({})}});
         auto shell = makeShell(channels(4), QStringLiteral("1")); // channels 1 and 3
-        GuideTestAccess::guide(*shell) = {{1, {programme("Prima", -60, 0)}},
-                                          {2, {programme("Altra categoria", 0, 60)}}};
+        A::guideProgrammes(*shell) = {{1, {programme("Prima", -60, 0)}},
+                                      {2, {programme("Altra categoria", 0, 60)}}};
         // What the request sees when it is made: with force the entry is gone already.
         QList<EpgProgramme> heldAtRequest;
         connect(&m_provider, &FakeProvider::requestReceived, this, [&](const RecordedRequest &) {
@@ -435,7 +423,7 @@ private slots:
     {
         serve(xmlTv({{1, hours("Uno", 1)}}), {{QStringLiteral("2"), shortGuide({})}});
         auto shell = makeShell(channels(2));
-        GuideTestAccess::guide(*shell) = {{1, {programme("Prima", -60, 0)}}};
+        A::guideProgrammes(*shell) = {{1, {programme("Prima", -60, 0)}}};
         shell->requestChangeSection(int(AppSection::epg));
         QTRY_COMPARE(shell->status(), QStringLiteral("Guida TV caricata (2 programmi)"));
         QCOMPARE(titles(shell->guideProgrammes().value(1)), (QStringList{"Prima", "Uno 0"}));
@@ -450,7 +438,7 @@ private slots:
     {
         serve(xmlTv({{1, hours("Uno", 1)}, {2, hours("Due", 1)}}));
         auto shell = makeShell(channels(2), QStringLiteral("1"));
-        GuideTestAccess::guide(*shell) = {{2, {programme("Prima", -60, 0)}}};
+        A::guideProgrammes(*shell) = {{2, {programme("Prima", -60, 0)}}};
         shell->changeEpgCategory(QStringLiteral("2"));
         QCOMPARE(shell->liveCategoryId(), QStringLiteral("2"));
         QTRY_VERIFY(!shell->loadingGuide());
@@ -470,7 +458,7 @@ private slots:
         QFETCH(bool, cachedCatalogue);
         serve(xmlTv({{1, hours("Uno", 1)}}));
         auto shell = makeShell(channels(1));
-        GuideTestAccess::guide(*shell) = {{1, {programme("Prima", -60, 0)}}};
+        A::guideProgrammes(*shell) = {{1, {programme("Prima", -60, 0)}}};
         if (cachedCatalogue)
             emit shell->guidePageReloadNeeded();
         else
@@ -514,12 +502,11 @@ private slots:
             // the guide page then loads for the list's channels again.
             QSignalSpy finished(shell.get(), &VorniNativeShellState::catalogLoadFinished);
             if (action == "list")
-                QCoro::waitFor(GuideTestAccess::selectProfile(*shell, profile()));
+                QCoro::waitFor(A::selectProfile(*shell, profile()));
             else
                 shell->requestReloadCatalog();
             QVERIFY(finished.count() > 0 || finished.wait(10000));
-            GuideTestAccess::arrange(*shell, profile(), kCategories, channels(2),
-                                     QStringLiteral("2"));
+            arrange(*shell, profile(), kCategories, channels(2), QStringLiteral("2"));
             shell->loadEpgPage(true);
         }
         QTRY_VERIFY(!shell->loadingGuide());
@@ -542,7 +529,14 @@ private slots:
         auto shell = makeShell(channels(2), QStringLiteral("1"));
         ShellLog log(*shell);
         shell->requestRefreshEpgPage();
-        QTest::qWait(100);
+        // The first load has its slow answer once the provider has its request.
+        const auto guideAsked = [this] {
+            const QList<RecordedRequest> requests = m_provider.requests();
+            return std::any_of(requests.cbegin(), requests.cend(), [](const RecordedRequest &r) {
+                return r.path == QLatin1String("/xmltv.php");
+            });
+        };
+        QTRY_VERIFY(guideAsked());
         FakeResponse quick = xmlTv({{1, hours("Uno", 1)}, {2, hours("Due", 1)}});
         serve(quick);
         shell->changeEpgCategory(QStringLiteral("2"));
@@ -562,8 +556,9 @@ private slots:
         serve(slow);
         auto shell = makeShell(channels(1));
         shell->requestRefreshEpgPage();
-        QCoro::waitFor(GuideTestAccess::selectProfile(*shell, profile(QStringLiteral("other"))));
+        QCoro::waitFor(A::selectProfile(*shell, profile(QStringLiteral("other"))));
         QTRY_VERIFY_WITH_TIMEOUT(!shell->loadingGuide(), 10000);
+        // A fixed pause: the old list's answer comes meanwhile, and nothing may take it.
         QTest::qWait(700);
         QVERIFY(shell->guideProgrammes().isEmpty());
         QVERIFY(!shell->loadingGuide());
@@ -578,12 +573,14 @@ private slots:
         shell->requestRefreshEpgPage();
         QSignalSpy changes(shell.get(), &VorniNativeShellState::changed);
         shell->dispose();
+        // A fixed pause: the late answer comes meanwhile, and the shell must not change.
         QTest::qWait(600);
         QCOMPARE(changes.count(), 0);
         QVERIFY(shell->guideProgrammes().isEmpty());
         // Entering the section of a disposed shell starts nothing.
         m_provider.clearRequests();
         emit shell->epgPageLoadRequested(true);
+        // A fixed pause: no request may go out meanwhile.
         QTest::qWait(50);
         QVERIFY(m_provider.requests().isEmpty());
     }

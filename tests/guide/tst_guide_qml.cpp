@@ -1,8 +1,6 @@
 // Qt Quick Tests of the guide page: a real shell (with a fake player) stands as the Shell
 // singleton; its active list points at a loopback provider that serves a guide around the
 // present.
-#include <QFontDatabase>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
@@ -15,6 +13,7 @@
 #include "fake_provider.h"
 #include "qml_test_shell.h"
 #include "shell_test_access.h"
+#include "test_records.h"
 #include "vorni_native_shell_state.h"
 
 Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
@@ -23,16 +22,6 @@ Q_IMPORT_QML_PLUGIN(Vorni_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_PlaybackPlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_GuidePlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_ScreensPlugin)
-
-// The guide fields, which no test access of the shell folder reaches.
-struct GuideTestAccess {
-    static void clearGuide(VorniNativeShellState &shell)
-    {
-        shell.m_guideProgrammes.clear();
-        shell.m_selectedChannel.reset();
-        shell.m_channelProgrammes = {};
-    }
-};
 
 namespace {
 
@@ -58,18 +47,11 @@ public:
     Q_INVOKABLE void setCatalogue(int channelCount)
     {
         using A = ShellTestAccess;
-        QList<LiveChannel> channels;
-        for (int i = 1; i <= channelCount; ++i) {
-            LiveChannel channel;
-            channel.id = i;
-            channel.name = QStringLiteral("Canale %1").arg(i);
-            channel.categoryId = QString::number(2 - i % 2);
-            channel.epgChannelId = QStringLiteral("c%1.it").arg(i);
-            if (i == 2) {
-                channel.catchup = QStringLiteral("xtream");
-                channel.archiveDays = 3;
-            }
-            channels.append(channel);
+        QList<LiveChannel> channels = testrecords::numberedChannels(channelCount);
+        for (LiveChannel &channel : channels) {
+            channel = testrecords::withGuideId(channel, QStringLiteral("c%1.it").arg(channel.id));
+            if (channel.id == 2)
+                channel = testrecords::withArchive(channel, 3);
         }
         m_shell->update([&] {
             A::liveCategories(*m_shell) = {{QStringLiteral("1"), QStringLiteral("Dispari")},
@@ -90,7 +72,9 @@ public:
             ShellTestAccess::section(*m_shell) = AppSection::home;
             ShellTestAccess::menuMode(*m_shell) = true;
             ShellTestAccess::liveCategoryId(*m_shell).clear();
-            GuideTestAccess::clearGuide(*m_shell);
+            ShellTestAccess::guideProgrammes(*m_shell).clear();
+            ShellTestAccess::selectedChannel(*m_shell).reset();
+            ShellTestAccess::channelProgrammes(*m_shell) = {};
         });
         m_xmlTvStatus = 200;
         m_xmlTvDelayMs = 0;
@@ -170,34 +154,19 @@ class GuidePageTestSetup : public QObject {
 public slots:
     void applicationAvailable()
     {
-        Q_INIT_RESOURCE(theme_fonts);
-        QFontDatabase::addApplicationFont(QStringLiteral(
-            ":/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
-
-        m_provider = std::make_unique<FakeProvider>();
-        m_provider->listen();
-
+        FakeProvider &provider = m_qml.startProvider();
         ShellEnvironment environment;
         environment.playerFactory = [] { return std::make_unique<FakePlayer>(); };
-        m_shell = std::make_unique<VorniNativeShellState>(std::move(environment));
-        m_shell->update([&] {
-            ShellTestAccess::activeProfile(*m_shell) = qmltestshell::profile(m_provider->baseUrl());
-        });
-        m_support = std::make_unique<GuidePageTestSupport>(m_shell.get(), m_provider.get());
-
-        qmltestshell::registerShell(m_shell.get());
+        VorniNativeShellState &shell = m_qml.start(std::move(environment));
+        m_support = std::make_unique<GuidePageTestSupport>(&shell, &provider);
     }
 
-    void qmlEngineAvailable(QQmlEngine *engine)
-    {
-        qmltestshell::prepareEngine(engine, m_support.get());
-    }
+    void qmlEngineAvailable(QQmlEngine *engine) { m_qml.prepare(engine, m_support.get()); }
 
-    void cleanupTestCase() { m_shell->dispose(); }
+    void cleanupTestCase() { m_qml.dispose(); }
 
 private:
-    std::unique_ptr<FakeProvider> m_provider;
-    std::unique_ptr<VorniNativeShellState> m_shell;
+    qmltestshell::QmlTestShell m_qml;
     std::unique_ptr<GuidePageTestSupport> m_support;
 };
 

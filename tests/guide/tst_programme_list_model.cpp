@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "programme_list_model.h"
+#include "test_records.h"
 
 namespace {
 
@@ -14,11 +15,7 @@ QDateTime at(int month, int day, int hour, int minute = 0)
     return QDateTime(QDate(2024, month, day), QTime(hour, minute));
 }
 
-EpgProgramme programme(const QString &title, std::optional<QDateTime> start,
-                       std::optional<QDateTime> end, const QString &description = QString())
-{
-    return {title, description, start, end};
-}
+using testrecords::programme;
 
 // Past, live, coming and incomplete programmes around kNow, deliberately out of order.
 QList<EpgProgramme> evening()

@@ -1,7 +1,6 @@
 // Qt Quick Tests of the start page and the search results. A real shell with a fake player
 // stands as the Shell singleton; its active list points at a loopback provider that answers the
 // detail requests.
-#include <QFontDatabase>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
@@ -14,6 +13,7 @@
 #include "fake_provider.h"
 #include "qml_test_shell.h"
 #include "shell_test_access.h"
+#include "test_records.h"
 #include "vorni_native_shell_state.h"
 
 Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
@@ -24,17 +24,6 @@ Q_IMPORT_QML_PLUGIN(Vorni_GuidePlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_ScreensPlugin)
 
 using A = ShellTestAccess;
-
-// The loading flag and the status line, which only a catalogue load sets otherwise.
-struct NavigationTestAccess {
-    static void setLoading(VorniNativeShellState &shell, bool loading, const QString &status)
-    {
-        shell.update([&] {
-            shell.m_loadingCatalog = loading;
-            shell.m_status = status;
-        });
-    }
-};
 
 // What the QML tests set up in the shell.
 class HomeTestSupport : public QObject {
@@ -51,29 +40,16 @@ public:
                                   const QStringList &series, const QList<int> &yearless = {})
     {
         QList<LiveChannel> channelList;
-        for (int i = 0; i < channels.size(); ++i) {
-            LiveChannel channel;
-            channel.id = i + 1;
-            channel.name = channels.at(i);
-            channel.categoryId = QStringLiteral("1");
-            channelList.append(channel);
-        }
+        for (int i = 0; i < channels.size(); ++i)
+            channelList << testrecords::channel(i + 1, channels.at(i), QStringLiteral("1"));
         QList<VodMovie> movieList;
-        for (int i = 0; i < movies.size(); ++i) {
-            VodMovie movie;
-            movie.id = i + 1;
-            movie.name = movies.at(i);
-            movie.containerExtension = QStringLiteral("mkv");
-            movieList.append(movie);
-        }
+        for (int i = 0; i < movies.size(); ++i)
+            movieList << testrecords::movie(i + 1, movies.at(i), QStringLiteral("mkv"));
         QList<SeriesShow> seriesList;
-        for (int i = 0; i < series.size(); ++i) {
-            SeriesShow show;
-            show.id = i + 1;
-            show.name = series.at(i);
-            show.year = yearless.contains(i + 1) ? QString() : QString::number(2001 + i);
-            seriesList.append(show);
-        }
+        for (int i = 0; i < series.size(); ++i)
+            seriesList << testrecords::show(i + 1, series.at(i),
+                                            yearless.contains(i + 1) ? QString()
+                                                                     : QString::number(2001 + i));
         m_shell->update([&] {
             A::liveCategories(*m_shell) = {{QStringLiteral("1"), QStringLiteral("Generale")}};
             A::liveChannels(*m_shell) = channelList;
@@ -105,7 +81,10 @@ public:
 
     Q_INVOKABLE void setLoading(bool loading, const QString &status)
     {
-        NavigationTestAccess::setLoading(*m_shell, loading, status);
+        m_shell->update([&] {
+            A::loadingCatalog(*m_shell) = loading;
+            A::status(*m_shell) = status;
+        });
     }
 
     Q_INVOKABLE void setLiveCategory(const QString &id) { m_shell->changeLiveCategory(id); }
@@ -151,14 +130,9 @@ class HomeTestSetup : public QObject {
 public slots:
     void applicationAvailable()
     {
-        Q_INIT_RESOURCE(theme_fonts);
-        QFontDatabase::addApplicationFont(QStringLiteral(
-            ":/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
-
-        m_provider = std::make_unique<FakeProvider>();
-        m_provider->listen();
+        FakeProvider &provider = m_qml.startProvider();
         // The detail requests find nothing; the screens open all the same.
-        m_provider->setHandler([](const RecordedRequest &) -> std::optional<FakeResponse> {
+        provider.setHandler([](const RecordedRequest &) -> std::optional<FakeResponse> {
             return FakeProvider::json("{}", 404);
         });
 
@@ -169,26 +143,18 @@ public slots:
             return player;
         };
         environment.windowSize = [this] { return std::optional<QSizeF>(m_windowSize); };
-        m_shell = std::make_unique<VorniNativeShellState>(std::move(environment));
-        const XtreamProfile profile = qmltestshell::profile(m_provider->baseUrl());
-        m_shell->update([&] { A::activeProfile(*m_shell) = profile; });
-        m_support = std::make_unique<HomeTestSupport>(m_shell.get(), m_player, &m_windowSize);
-
-        qmltestshell::registerShell(m_shell.get());
+        VorniNativeShellState &shell = m_qml.start(std::move(environment));
+        m_support = std::make_unique<HomeTestSupport>(&shell, m_player, &m_windowSize);
     }
 
-    void qmlEngineAvailable(QQmlEngine *engine)
-    {
-        qmltestshell::prepareEngine(engine, m_support.get());
-    }
+    void qmlEngineAvailable(QQmlEngine *engine) { m_qml.prepare(engine, m_support.get()); }
 
-    void cleanupTestCase() { m_shell->dispose(); }
+    void cleanupTestCase() { m_qml.dispose(); }
 
 private:
-    std::unique_ptr<FakeProvider> m_provider;
     FakePlayer *m_player = nullptr;
     QSizeF m_windowSize{1280, 800};
-    std::unique_ptr<VorniNativeShellState> m_shell;
+    qmltestshell::QmlTestShell m_qml;
     std::unique_ptr<HomeTestSupport> m_support;
 };
 

@@ -1,7 +1,5 @@
 // Qt Quick Tests of the live screen and its programme views. A real shell with a fake player
 // stands as the Shell singleton; its active list points at a loopback provider.
-#include <QFontDatabase>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
@@ -14,6 +12,7 @@
 #include "fake_provider.h"
 #include "qml_test_shell.h"
 #include "shell_test_access.h"
+#include "test_records.h"
 #include "vorni_native_shell_state.h"
 
 Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
@@ -22,18 +21,6 @@ Q_IMPORT_QML_PLUGIN(Vorni_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_PlaybackPlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_GuidePlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_ScreensPlugin)
-
-// The guide fields the live screen shows, which no test access of the shell folder reaches.
-struct GuideTestAccess {
-    static void setGuide(VorniNativeShellState &shell, std::optional<LiveChannel> channel,
-                         QList<EpgProgramme> programmes)
-    {
-        shell.update([&] {
-            shell.m_selectedChannel = std::move(channel);
-            shell.m_channelProgrammes = std::move(programmes);
-        });
-    }
-};
 
 // What the QML tests set up in the shell: a catalogue, a selected channel with its guide, and
 // a clean player between tests.
@@ -51,17 +38,12 @@ public:
     Q_INVOKABLE void setCatalogue(int channelCount)
     {
         using A = ShellTestAccess;
-        QList<LiveChannel> channels;
-        for (int i = 1; i <= channelCount; ++i) {
-            LiveChannel channel;
-            channel.id = i;
-            channel.name = QStringLiteral("Canale %1").arg(i);
-            channel.categoryId = i == 4 ? QStringLiteral("99") : QString::number(2 - i % 2);
-            if (i == 2) {
-                channel.catchup = QStringLiteral("xtream");
-                channel.archiveDays = 3;
-            }
-            channels.append(channel);
+        QList<LiveChannel> channels = testrecords::numberedChannels(channelCount);
+        for (LiveChannel &channel : channels) {
+            if (channel.id == 4)
+                channel.categoryId = QStringLiteral("99");
+            if (channel.id == 2)
+                channel = testrecords::withArchive(channel, 3);
         }
         m_shell->update([&] {
             A::liveCategories(*m_shell) = {{QStringLiteral("1"), QStringLiteral("Sport")},
@@ -78,9 +60,9 @@ public:
         const QDateTime liveStart = QDateTime::currentDateTime().addSecs(-1800);
         QList<EpgProgramme> programmes;
         for (int hour = -pastCount; hour <= 3; ++hour)
-            programmes.append({QStringLiteral("Programma %1").arg(hour), QString(),
-                               liveStart.addSecs(hour * 3600),
-                               liveStart.addSecs((hour + 1) * 3600)});
+            programmes.append(testrecords::programme(QStringLiteral("Programma %1").arg(hour),
+                                                     liveStart.addSecs(hour * 3600),
+                                                     liveStart.addSecs((hour + 1) * 3600)));
         return programmes;
     }
 
@@ -91,7 +73,7 @@ public:
         for (const LiveChannel &candidate : ShellTestAccess::liveChannels(*m_shell))
             if (candidate.id == channelId)
                 channel = candidate;
-        GuideTestAccess::setGuide(*m_shell, channel, programmesAroundNow(pastCount));
+        ShellTestAccess::setGuide(*m_shell, channel, programmesAroundNow(pastCount));
     }
 
     // The list now talks to a provider of its own whose short guide gives `channelId` the
@@ -141,8 +123,8 @@ public:
         QList<EpgProgramme> copy = m_shell->channelProgrammes();
         copy.detach();
         const std::optional<LiveChannel> channel = m_shell->selectedChannel();
-        GuideTestAccess::setGuide(*m_shell, channel, {});
-        GuideTestAccess::setGuide(*m_shell, channel, copy);
+        ShellTestAccess::setGuide(*m_shell, channel, {});
+        ShellTestAccess::setGuide(*m_shell, channel, copy);
     }
 
     // A state change that touches nothing the live screen shows.
@@ -157,7 +139,7 @@ public:
         if (m_shell->playerFocusMode())
             m_shell->togglePlayerFocusMode();
         QCoro::waitFor(m_shell->player()->stop());
-        GuideTestAccess::setGuide(*m_shell, std::nullopt, {});
+        ShellTestAccess::setGuide(*m_shell, std::nullopt, {});
         m_shell->update([&] { ShellTestAccess::liveCategoryId(*m_shell).clear(); });
         m_provider->clearRequests();
     }
@@ -187,38 +169,25 @@ class LiveTestSetup : public QObject {
 public slots:
     void applicationAvailable()
     {
-        Q_INIT_RESOURCE(theme_fonts);
-        QFontDatabase::addApplicationFont(QStringLiteral(
-            ":/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
-
-        m_provider = std::make_unique<FakeProvider>();
-        m_provider->listen();
+        FakeProvider &provider = m_qml.startProvider();
         // The guide loads that selecting and playing start find an empty guide.
-        m_provider->setAction(QStringLiteral("get_short_epg"),
-                              FakeProvider::json("{\"epg_listings\": []}"));
-        m_provider->setResponse(QStringLiteral("/xmltv.php"),
-                                {200, {}, {{"Content-Type", "application/xml"}}, "<tv></tv>"});
+        provider.setAction(QStringLiteral("get_short_epg"),
+                           FakeProvider::json("{\"epg_listings\": []}"));
+        provider.setResponse(QStringLiteral("/xmltv.php"),
+                             {200, {}, {{"Content-Type", "application/xml"}}, "<tv></tv>"});
 
         ShellEnvironment environment;
         environment.playerFactory = [] { return std::make_unique<FakePlayer>(); };
-        m_shell = std::make_unique<VorniNativeShellState>(std::move(environment));
-        const XtreamProfile profile = qmltestshell::profile(m_provider->baseUrl());
-        m_shell->update([&] { ShellTestAccess::activeProfile(*m_shell) = profile; });
-        m_support = std::make_unique<LiveTestSupport>(m_shell.get(), m_provider.get());
-
-        qmltestshell::registerShell(m_shell.get());
+        VorniNativeShellState &shell = m_qml.start(std::move(environment));
+        m_support = std::make_unique<LiveTestSupport>(&shell, &provider);
     }
 
-    void qmlEngineAvailable(QQmlEngine *engine)
-    {
-        qmltestshell::prepareEngine(engine, m_support.get());
-    }
+    void qmlEngineAvailable(QQmlEngine *engine) { m_qml.prepare(engine, m_support.get()); }
 
-    void cleanupTestCase() { m_shell->dispose(); }
+    void cleanupTestCase() { m_qml.dispose(); }
 
 private:
-    std::unique_ptr<FakeProvider> m_provider;
-    std::unique_ptr<VorniNativeShellState> m_shell;
+    qmltestshell::QmlTestShell m_qml;
     std::unique_ptr<LiveTestSupport> m_support;
 };
 

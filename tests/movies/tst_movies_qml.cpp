@@ -2,9 +2,7 @@
 // Shell singleton; its active list points at a loopback provider that answers the detail
 // requests and serves a poster.
 #include <QBuffer>
-#include <QFontDatabase>
 #include <QImage>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
@@ -13,10 +11,11 @@
 
 #include <memory>
 
-#include "qml_test_shell.h"
 #include "fake_player.h"
 #include "fake_provider.h"
+#include "qml_test_shell.h"
 #include "shell_test_access.h"
+#include "test_records.h"
 #include "vorni_native_shell_state.h"
 
 Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
@@ -44,12 +43,10 @@ public:
     {
         QList<VodMovie> movies;
         for (int i = 1; i <= count; ++i) {
-            VodMovie movie;
-            movie.id = i;
-            movie.name = QStringLiteral("Film %1").arg(i);
-            movie.categoryId = i == 3 ? QString() : QString::number(2 - i % 2);
+            VodMovie movie =
+                testrecords::movie(i, QStringLiteral("Film %1").arg(i), QStringLiteral("mkv"),
+                                   i == 3 ? QString() : QString::number(2 - i % 2));
             movie.rating = i % 2 ? QStringLiteral("7.5") : QString();
-            movie.containerExtension = QStringLiteral("mkv");
             if (i == 1)
                 movie.streamIcon = m_provider->baseUrl() + QStringLiteral("/art/poster.png");
             movies.append(movie);
@@ -70,11 +67,9 @@ public:
     {
         QList<SeriesShow> series;
         for (int i = 1; i <= count; ++i) {
-            SeriesShow show;
-            show.id = i;
-            show.name = QStringLiteral("Serie %1").arg(i);
+            SeriesShow show = testrecords::show(i, QStringLiteral("Serie %1").arg(i),
+                                                i == 2 ? QString() : QString::number(2000 + i));
             show.categoryId = i == 2 ? QString() : QString::number(2 - i % 2);
-            show.year = i == 2 ? QString() : QString::number(2000 + i);
             show.rating = i == 1 ? QStringLiteral("8.1") : QString();
             series.append(show);
         }
@@ -208,41 +203,28 @@ class MoviesTestSetup : public QObject {
 public slots:
     void applicationAvailable()
     {
-        Q_INIT_RESOURCE(theme_fonts);
-        QFontDatabase::addApplicationFont(QStringLiteral(
-            ":/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
-
-        m_provider = std::make_unique<FakeProvider>();
-        m_provider->listen();
+        FakeProvider &provider = m_qml.startProvider();
         QImage picture(40, 60, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         picture.save(&buffer, "PNG");
-        m_provider->setResponse(QStringLiteral("/art/poster.png"),
-                                {200, {}, {{"Content-Type", "image/png"}}, png});
+        provider.setResponse(QStringLiteral("/art/poster.png"),
+                             {200, {}, {{"Content-Type", "image/png"}}, png});
 
         ShellEnvironment environment;
         environment.playerFactory = [] { return std::make_unique<FakePlayer>(); };
-        m_shell = std::make_unique<VorniNativeShellState>(std::move(environment));
-        const XtreamProfile profile = qmltestshell::profile(m_provider->baseUrl());
-        m_shell->update([&] { A::activeProfile(*m_shell) = profile; });
-        m_support = std::make_unique<MoviesTestSupport>(m_shell.get(), m_provider.get());
-
-        qmltestshell::registerShell(m_shell.get());
+        VorniNativeShellState &shell = m_qml.start(std::move(environment));
+        m_support = std::make_unique<MoviesTestSupport>(&shell, &provider);
     }
 
-    void qmlEngineAvailable(QQmlEngine *engine)
-    {
-        qmltestshell::prepareEngine(engine, m_support.get());
-    }
+    void qmlEngineAvailable(QQmlEngine *engine) { m_qml.prepare(engine, m_support.get()); }
 
-    void cleanupTestCase() { m_shell->dispose(); }
+    void cleanupTestCase() { m_qml.dispose(); }
 
 private:
-    std::unique_ptr<FakeProvider> m_provider;
-    std::unique_ptr<VorniNativeShellState> m_shell;
+    qmltestshell::QmlTestShell m_qml;
     std::unique_ptr<MoviesTestSupport> m_support;
 };
 

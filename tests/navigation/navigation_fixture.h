@@ -6,63 +6,12 @@
 #include <stdexcept>
 
 #include "fake_player.h"
+#include "shell_test_access.h"
+#include "test_records.h"
 #include "vorni_native_shell_state.h"
 
-// Reaches the shell's private navigation methods and fields.
-struct NavigationTestAccess {
-    static QCoro::Task<> changeSection(VorniNativeShellState &s, AppSection section)
-    {
-        return s.changeSection(section);
-    }
-    static void enterContentMode(VorniNativeShellState &s) { s.enterContentMode(); }
-    static void focusFirstContentControl(VorniNativeShellState &s) { s.focusFirstContentControl(); }
-    static void requestShellFocus(VorniNativeShellState &s) { s.requestShellFocus(); }
-    static void closeCompactDrawerIfNeeded(VorniNativeShellState &s)
-    {
-        s.closeCompactDrawerIfNeeded();
-    }
-    static void clearSearchAndReturnHome(VorniNativeShellState &s) { s.clearSearchAndReturnHome(); }
-    static void setPlayerFocusMode(VorniNativeShellState &s, bool on) { s.setPlayerFocusMode(on); }
-    static void togglePlayerFocusMode(VorniNativeShellState &s) { s.togglePlayerFocusMode(); }
-
-    // Remote keys and content selection.
-    static QString tvContentSelectionLabel(VorniNativeShellState &s, int index)
-    {
-        return s.tvContentSelectionLabel(index);
-    }
-    static QCoro::Task<> activateTvContentSelection(VorniNativeShellState &s)
-    {
-        return s.activateTvContentSelection();
-    }
-
-    // The catalogue, marks and saved lists the remote's items come from.
-    static QList<LiveChannel> &liveChannels(VorniNativeShellState &s) { return s.m_liveChannels; }
-    static QList<VodMovie> &movies(VorniNativeShellState &s) { return s.m_movies; }
-    static QList<SeriesShow> &series(VorniNativeShellState &s) { return s.m_series; }
-    static QList<SeriesEpisode> &episodes(VorniNativeShellState &s) { return s.m_episodes; }
-    static QList<XtreamProfile> &profiles(VorniNativeShellState &s) { return s.m_profiles; }
-    static OrderedIdSet &favoriteMovieIds(VorniNativeShellState &s) { return s.m_favoriteMovieIds; }
-    static OrderedIdSet &watchLaterMovieIds(VorniNativeShellState &s)
-    {
-        return s.m_watchLaterMovieIds;
-    }
-    static std::optional<VodMovie> &selectedMovie(VorniNativeShellState &s)
-    {
-        return s.m_selectedMovie;
-    }
-    static std::optional<SeriesShow> &selectedSeries(VorniNativeShellState &s)
-    {
-        return s.m_selectedSeries;
-    }
-    static std::optional<LiveChannel> &selectedChannel(VorniNativeShellState &s)
-    {
-        return s.m_selectedChannel;
-    }
-    static std::optional<XtreamProfile> &activeProfile(VorniNativeShellState &s)
-    {
-        return s.m_activeProfile;
-    }
-
+// The shell's private members, and the start states of the navigation tests built from them.
+struct Access : ShellTestAccess {
     // Puts the shell in a state from which a transition starts.
     struct Setup {
         AppSection section = AppSection::home;
@@ -79,37 +28,30 @@ struct NavigationTestAccess {
     static void setActiveProfile(VorniNativeShellState &s, std::optional<XtreamProfile> profile,
                                  std::optional<XtreamAccountInfo> account)
     {
-        s.m_activeProfile = std::move(profile);
-        s.m_accountInfo = std::move(account);
+        activeProfile(s) = std::move(profile);
+        accountInfo(s) = std::move(account);
     }
     static void arrange(VorniNativeShellState &s, const Setup &setup)
     {
-        s.m_section = setup.section;
-        s.m_menuSection = setup.menuSection;
-        s.m_menuMode = setup.menuMode;
-        s.m_tvContentIndex = setup.tvContentIndex;
+        section(s) = setup.section;
+        menuSection(s) = setup.menuSection;
+        menuMode(s) = setup.menuMode;
+        tvContentIndex(s) = setup.tvContentIndex;
         if (setup.movieOpen) {
-            VodMovie movie;
-            movie.id = 7;
-            movie.name = QStringLiteral("Il film");
-            s.m_selectedMovie = movie;
-            s.m_movieDescription = QStringLiteral("Trama del film");
+            selectedMovie(s) = testrecords::movie(7, QStringLiteral("Il film"));
+            movieDescription(s) = QStringLiteral("Trama del film");
         }
         if (setup.seriesOpen) {
-            SeriesShow show;
-            show.id = 9;
-            s.m_selectedSeries = show;
-            s.m_seriesPlot = QStringLiteral("Trama della serie");
-            s.m_episodes = {SeriesEpisode{}, SeriesEpisode{}};
+            selectedSeries(s) = testrecords::show(9);
+            seriesPlot(s) = QStringLiteral("Trama della serie");
+            episodes(s) = {SeriesEpisode{}, SeriesEpisode{}};
         }
-        s.m_playerFocusMode = setup.playerFocusMode;
-        s.m_searchQuery = setup.searchQuery;
-        s.m_nowPlayingTitle = setup.nowPlayingTitle;
-        s.m_status = setup.status;
+        playerFocusMode(s) = setup.playerFocusMode;
+        searchQuery(s) = setup.searchQuery;
+        nowPlayingTitle(s) = setup.nowPlayingTitle;
+        status(s) = setup.status;
     }
 };
-
-using Access = NavigationTestAccess;
 
 namespace {
 

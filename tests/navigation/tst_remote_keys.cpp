@@ -7,39 +7,12 @@
 #include "fake_provider.h"
 #include "navigation_fixture.h"
 #include "remote_keys.h"
+#include "test_recorders.h"
+#include "test_records.h"
 
 Q_DECLARE_METATYPE(std::optional<QSizeF>)
 
 namespace {
-
-// The "[vorni-tv] " lines written while it lives, without the tag.
-class TraceLog {
-public:
-    TraceLog()
-    {
-        QLoggingCategory::setFilterRules(QStringLiteral("vorni.shell.debug=true"));
-        s_lines = &m_lines;
-        m_previous = qInstallMessageHandler(collect);
-    }
-    ~TraceLog()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    const QStringList &lines() const { return m_lines; }
-    void clear() { m_lines.clear(); }
-
-private:
-    static void collect(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        const QString tag = QStringLiteral("[vorni-tv] ");
-        if (s_lines && message.startsWith(tag))
-            s_lines->append(message.mid(tag.size()));
-    }
-    static inline QStringList *s_lines = nullptr;
-    QStringList m_lines;
-    QtMessageHandler m_previous = nullptr;
-};
 
 bool press(VorniNativeShellState &shell, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -54,20 +27,11 @@ void fillLists(VorniNativeShellState &shell, int items)
     QList<VodMovie> movies;
     QList<SeriesShow> shows;
     for (int i = 0; i < items; ++i) {
-        LiveChannel channel;
-        channel.id = 100 + i;
-        channel.name = QStringLiteral("Canale %1").arg(i);
-        channels << channel;
-        VodMovie movie;
-        movie.id = 200 + i;
-        movie.name = QStringLiteral("Film %1").arg(i);
-        movies << movie;
-        Access::favoriteMovieIds(shell).insert(movie.id);
-        Access::watchLaterMovieIds(shell).insert(movie.id);
-        SeriesShow show;
-        show.id = 300 + i;
-        show.name = QStringLiteral("Serie %1").arg(i);
-        shows << show;
+        channels << testrecords::channel(100 + i, QStringLiteral("Canale %1").arg(i));
+        movies << testrecords::movie(200 + i, QStringLiteral("Film %1").arg(i));
+        Access::favoriteMovieIds(shell).insert(200 + i);
+        Access::watchLaterMovieIds(shell).insert(200 + i);
+        shows << testrecords::show(300 + i, QStringLiteral("Serie %1").arg(i));
     }
     Access::liveChannels(shell) = channels;
     Access::movies(shell) = movies;
@@ -104,6 +68,12 @@ class TestRemoteKeys : public QObject {
     Q_OBJECT
 
 private slots:
+    // The shell's debug trace lines are among those the tests read.
+    void initTestCase()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("vorni.shell.debug=true"));
+    }
+
     // Which key codes are remote keys: the table, the keypad flag and shortcut chords.
     void keyTable_data()
     {
@@ -229,14 +199,14 @@ private slots:
         setup.section = AppSection(section);
         setup.playerFocusMode = playerFocus;
         Access::arrange(*f.shell, setup);
-        TraceLog log;
+        TraceRecorder log;
 
         QCOMPARE(press(*f.shell, key, Qt::KeyboardModifiers(modifiers)), handled);
         QCOMPARE(f.shell->menuSectionIndex(), wantMenuSection);
         QCOMPARE(f.shell->sectionIndex(), wantSection);
         QCOMPARE(f.shell->menuMode(), wantMenuMode);
         QCOMPARE(f.shell->playerFocusMode(), wantPlayerFocus);
-        QCOMPARE(log.lines(), trace.isEmpty() ? QStringList() : QStringList{trace});
+        QCOMPARE(log.untagged(), trace.isEmpty() ? QStringList() : QStringList{trace});
         // The side bar cursor never writes the status line.
         QCOMPARE(f.shell->status(), QStringLiteral("Pronto"));
     }
@@ -407,10 +377,10 @@ private slots:
         setup.section = setup.menuSection = AppSection::movies;
         setup.menuMode = false;
         Access::arrange(*f.shell, setup);
-        TraceLog log;
+        TraceRecorder log;
 
         QVERIFY(press(*f.shell, Qt::Key_Down));
-        QCOMPARE(log.lines(),
+        QCOMPARE(log.untagged(),
                  (QStringList{
                      QStringLiteral("content key=Down section=AppSection.movies index=0 count=10 "
                                     "menuMode=false playerFocus=false"),
@@ -426,18 +396,18 @@ private slots:
         QVERIFY(!press(*f.shell, Qt::Key_Tab));
         QVERIFY(press(*f.shell, Qt::Key_Down));
         QVERIFY(press(*f.shell, Qt::Key_Down));
-        QCOMPARE(log.lines().size(), 4);
-        QVERIFY(log.lines().at(0).startsWith(QStringLiteral("content key=Tab ")));
-        QCOMPARE(log.lines().at(2),
+        QCOMPARE(log.untagged().size(), 4);
+        QVERIFY(log.untagged().at(0).startsWith(QStringLiteral("content key=Tab ")));
+        QCOMPARE(log.untagged().at(2),
                  QStringLiteral("move selection section=AppSection.movies from=5 to=9 delta=5 "
                                 "label=\"Film 9\""));
-        QVERIFY(log.lines().at(3).startsWith(QStringLiteral("content key=Down ")));
+        QVERIFY(log.untagged().at(3).startsWith(QStringLiteral("content key=Down ")));
         QCOMPARE(f.shell->status(), QStringLiteral("Selezionato: Film 9"));
 
         // OK opens the movie, with the cursor on "Play".
         log.clear();
         QVERIFY(press(*f.shell, Qt::Key_Return));
-        QCOMPARE(log.lines().at(1),
+        QCOMPARE(log.untagged().at(1),
                  QStringLiteral("activate section=AppSection.movies index=9 label=\"Film 9\""));
         QVERIFY(f.shell->movieDetailOpen());
         QCOMPARE(Access::selectedMovie(*f.shell)->name, QStringLiteral("Film 9"));
@@ -764,11 +734,12 @@ private slots:
         setup.section = setup.menuSection = AppSection::favorites;
         setup.menuMode = false;
         Access::arrange(*f.shell, setup);
-        TraceLog log;
+        TraceRecorder log;
         QSignalSpy changed(f.shell.get(), &VorniNativeShellState::changed);
         QVERIFY(press(*f.shell, Qt::Key_Space));
-        QCOMPARE(log.lines().last(), QStringLiteral("activate section=AppSection.favorites index=0 "
-                                                    "label=\"Nessun preferito\""));
+        QCOMPARE(log.untagged().last(),
+                 QStringLiteral("activate section=AppSection.favorites index=0 "
+                                "label=\"Nessun preferito\""));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(f.shell->section(), AppSection::favorites);
     }

@@ -118,6 +118,7 @@ private slots:
         QCoro::waitFor(std::move(first));
         QTRY_VERIFY_WITH_TIMEOUT(player.playing(), 10000);
         QCOMPARE(player.loadedMedia(), QStringList{m_provider.baseUrl() + movie});
+        // A fixed pause: a request for the first media would come meanwhile.
         QTest::qWait(300);
         for (const RecordedRequest &request : m_provider.requests())
             QCOMPARE(request.path, movie);
@@ -197,6 +198,7 @@ private slots:
         QCoro::waitFor(player.play());
         QTRY_COMPARE(playing.count(), 2);
         QCOMPARE(playing.at(1).at(0).toBool(), true);
+        // A fixed pause: a repeated announcement would come meanwhile.
         QTest::qWait(300);
         QCOMPARE(playing.count(), 2);
     }
@@ -229,6 +231,7 @@ private slots:
                      qPrintable(QString::number(player.duration())));
             QVERIFY2(player.position() > 1800, qPrintable(QString::number(player.position())));
         }
+        // A fixed pause: the player must stay at the end meanwhile.
         QTest::qWait(300);
         QVERIFY(!player.playing());
         if (newRenderer) {
@@ -236,6 +239,7 @@ private slots:
             player.setRendererReady(false);
             player.setRendererReady(true);
             QTRY_VERIFY_WITH_TIMEOUT(requestsFor(path) > requestsBefore, 10000);
+            // A fixed pause: the reopened media must not start playing meanwhile.
             QTest::qWait(500);
             QVERIFY(!player.playing());
         }
@@ -296,6 +300,7 @@ private slots:
         QVERIFY(!player.playing());
         QCOMPARE(player.duration(), 0);
         QCOMPARE(playing.count(), 1);
+        // A fixed pause: a late announcement would come meanwhile.
         QTest::qWait(300);
         QCOMPARE(playing.count(), 1);
         // Stopping with nothing loaded is harmless.
@@ -328,6 +333,7 @@ private slots:
                              QStringLiteral("/404.ts");
         QCoro::waitFor(player.open(media(path, secret)));
         QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
+        // A fixed pause: the later errors of the same failure come meanwhile.
         QTest::qWait(200);
         bool namesAddress = false;
         for (const QList<QVariant> &error : std::as_const(errors)) {
@@ -432,6 +438,7 @@ private slots:
         QCoro::waitFor(player.open(media(QStringLiteral("/movie/user/pw/movie.mp4"))));
         QVERIFY(player.hasPendingOpen());
         QCOMPARE(player.loadedMedia().size(), 1);
+        // A fixed pause: no request may go out meanwhile, as the picture is not ready.
         QTest::qWait(300);
         QVERIFY(m_provider.requests().isEmpty());
         // Waiting for the picture is no failure: nothing reaches the status line.
@@ -495,6 +502,7 @@ private slots:
         QCOMPARE(errors.count(), 1);
         QCOMPARE(errors.at(0).at(0).toString(), *refusal);
         QVERIFY(player.loadedMedia().isEmpty());
+        // A fixed pause: nothing may play or ask the provider meanwhile.
         QTest::qWait(200);
         QVERIFY(playing.isEmpty());
         QVERIFY(m_provider.requests().isEmpty());
@@ -511,6 +519,7 @@ private slots:
         player.setRendererReady(true);
         QTRY_COMPARE_WITH_TIMEOUT(m_provider.requests().size(), 2, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 500, 10000);
+        // A fixed pause: an error of the reopening would come meanwhile.
         QTest::qWait(500);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
         QVERIFY(player.playing());
@@ -525,12 +534,14 @@ private slots:
         // libmpv complains about a jump on a stream that cannot jump; the stream plays on.
         QCoro::waitFor(player.seek(4500));
         QCoro::waitFor(player.seek(0));
+        // A fixed pause: an error of the jumps would come meanwhile.
         QTest::qWait(500);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
         QVERIFY(player.playing());
         // A file that does not load is one, once.
         QCoro::waitFor(player.open(media(QStringLiteral("/live/user/pw/missing.ts"))));
         QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
+        // A fixed pause: a second report would come meanwhile.
         QTest::qWait(300);
         QCOMPARE(errors.count(), 1);
     }

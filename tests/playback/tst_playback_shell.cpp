@@ -8,54 +8,18 @@
 #include "live_feed.h"
 #include "mpv_media_player.h"
 #include "refusal.h"
+#include "shell_test_access.h"
 #include "stream_recovery.h"
 #include "test_media.h"
+#include "test_recorders.h"
+#include "test_records.h"
 #include "trace.h"
 #include "vorni_native_shell_state.h"
 #include "xtream_client.h"
 
-// Reaches the shell's fields that other folders own, to set up a case.
-class PlaybackTestAccess {
-public:
-    static void setActiveProfile(VorniNativeShellState &shell, std::optional<XtreamProfile> p)
-    {
-        shell.m_activeProfile = std::move(p);
-    }
-    static void setSelectedSeries(VorniNativeShellState &shell, std::optional<SeriesShow> s)
-    {
-        shell.m_selectedSeries = std::move(s);
-    }
-    static void setPlayerFocusMode(VorniNativeShellState &shell, bool on)
-    {
-        shell.update([&] { shell.m_playerFocusMode = on; });
-    }
-    static void setGuideProgrammes(VorniNativeShellState &shell, qint64 id,
-                                   QList<EpgProgramme> programmes)
-    {
-        shell.m_guideProgrammes.insert(id, std::move(programmes));
-    }
-};
+using A = ShellTestAccess;
 
 namespace {
-
-QStringList g_trace;
-void collectTrace(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    if (message.startsWith(QLatin1String("[vorni-tv] ")))
-        g_trace << message.mid(11);
-}
-
-// Every status text the shell shows, in order.
-struct StatusLog {
-    explicit StatusLog(VorniNativeShellState &shell)
-    {
-        QObject::connect(&shell, &VorniNativeShellState::changed, &shell, [this, &shell] {
-            if (texts.isEmpty() || texts.constLast() != shell.status())
-                texts << shell.status();
-        });
-    }
-    QStringList texts;
-};
 
 MpvMediaPlayer::Options headless()
 {
@@ -71,6 +35,9 @@ class TestPlaybackShell : public QObject {
     Q_OBJECT
 
 private:
+    // The trace lines, kept from the log, for the whole run; made once the test log has taken
+    // the messages over.
+    std::optional<TraceRecorder> m_trace;
     TestMedia m_media;
     FakeProvider m_provider;
     const QString m_password = QStringLiteral("p@ss/w0rd");
@@ -103,16 +70,13 @@ private:
 
     static LiveChannel channelSeven()
     {
-        LiveChannel channel;
-        channel.id = 7;
-        channel.name = QStringLiteral("Canale Sette");
-        return channel;
+        return testrecords::channel(7, QStringLiteral("Canale Sette"));
     }
 
 private slots:
     void initTestCase()
     {
-        qInstallMessageHandler(collectTrace);
+        m_trace.emplace();
         QLoggingCategory::setFilterRules(QStringLiteral("vorni.shell.debug=true"));
         QVERIFY2(!m_media.liveHls().isEmpty(), qPrintable(m_media.error()));
         QVERIFY2(!m_media.transportStream().isEmpty(), qPrintable(m_media.error()));
@@ -132,7 +96,7 @@ private slots:
 
     void init()
     {
-        g_trace.clear();
+        TraceRecorder::clear();
         m_feed.putOnAir();
     }
 
@@ -148,11 +112,9 @@ private slots:
         QFETCH(QString, container);
         QFETCH(QString, suffix);
         auto shell = makeShell();
-        PlaybackTestAccess::setActiveProfile(*shell, profile(container));
-        StatusLog log(*shell);
-        LiveChannel channel;
-        channel.id = 7;
-        channel.name = QStringLiteral("Canale Sette");
+        A::activeProfile(*shell) = profile(container);
+        StatusRecorder log(*shell);
+        const LiveChannel channel = channelSeven();
         QCoro::waitFor(shell->playLive(channel));
         QCOMPARE(shell->selectedChannel(), channel);
         QCOMPARE(shell->nowPlayingTitle(), channel.name);
@@ -160,9 +122,10 @@ private slots:
         QVERIFY(log.texts.contains(QStringLiteral("In riproduzione: Canale Sette") + suffix));
         QVERIFY(log.texts.indexOf(QStringLiteral("Apertura: Canale Sette")) <
                 log.texts.indexOf(QStringLiteral("In riproduzione: Canale Sette") + suffix));
-        QCOMPARE(g_trace, (QStringList{QStringLiteral("play live channel=Canale Sette id=7"),
-                                       QStringLiteral("try live container=") + container +
-                                           QStringLiteral(" channel=Canale Sette")}));
+        QCOMPARE(TraceRecorder::untagged(),
+                 (QStringList{QStringLiteral("play live channel=Canale Sette id=7"),
+                              QStringLiteral("try live container=") + container +
+                                  QStringLiteral(" channel=Canale Sette")}));
         QTRY_VERIFY_WITH_TIMEOUT(shell->player()->playing() && shell->player()->position() > 300,
                                  10000);
         QVERIFY(!shell->status().startsWith(QLatin1String("Player error")));
@@ -173,6 +136,7 @@ private slots:
         QTRY_COMPARE(shell->status(), QStringLiteral("In pausa"));
         QCoro::waitFor(shell->player()->play());
         QTRY_COMPARE(shell->status(), QStringLiteral("In riproduzione"));
+        // A fixed pause: a second text for either would come meanwhile.
         QTest::qWait(300);
         QCOMPARE(log.texts,
                  (QStringList{QStringLiteral("In pausa"), QStringLiteral("In riproduzione")}));
@@ -185,9 +149,9 @@ private slots:
         MpvMediaPlayer::Options options;
         options.audioOutput = QStringLiteral("null");
         auto shell = makeShell(true, options);
-        PlaybackTestAccess::setActiveProfile(*shell, profile(QStringLiteral("ts")));
+        A::activeProfile(*shell) = profile(QStringLiteral("ts"));
         m_provider.clearRequests();
-        StatusLog log(*shell);
+        StatusRecorder log(*shell);
         QCoro::waitFor(shell->playLive(channelSeven()));
         // The player's own "In riproduzione" may follow at once, while the wait ends.
         QVERIFY2(log.texts.contains(QStringLiteral("In riproduzione: Canale Sette (TS)")),
@@ -206,10 +170,11 @@ private slots:
         MpvMediaPlayer::Options options = headless();
         options.extraOptions = {{"o", QStringLiteral("out.no-such-format")}};
         auto shell = makeShell(true, options);
-        PlaybackTestAccess::setActiveProfile(*shell, profile(QStringLiteral("ts")));
-        StatusLog log(*shell);
+        A::activeProfile(*shell) = profile(QStringLiteral("ts"));
+        StatusRecorder log(*shell);
         // The refusal ends the play method, as any refused open does.
         QVERIFY(refusalOf(shell->playLive(channelSeven())));
+        // A fixed pause: a late "playing" text would come meanwhile.
         QTest::qWait(200);
         QVERIFY2(shell->status().startsWith(QLatin1String("Player error: ")),
                  qPrintable(shell->status()));
@@ -220,11 +185,9 @@ private slots:
     void missingStreamShowsAMaskedError()
     {
         auto shell = makeShell();
-        PlaybackTestAccess::setActiveProfile(*shell, profile(QStringLiteral("ts")));
-        LiveChannel channel;
-        channel.id = 404;
-        channel.name = QStringLiteral("Perso");
-        StatusLog log(*shell);
+        A::activeProfile(*shell) = profile(QStringLiteral("ts"));
+        const LiveChannel channel = testrecords::channel(404, QStringLiteral("Perso"));
+        StatusRecorder log(*shell);
         QCoro::waitFor(shell->playLive(channel));
         // Other texts (the playing state) may follow the error at once: read the whole log.
         auto errorShown = [&] {
@@ -233,6 +196,8 @@ private slots:
             });
         };
         QTRY_VERIFY_WITH_TIMEOUT(errorShown(), 10000);
+        // A fixed pause: later texts of the failure come meanwhile, and none may show the
+        // password.
         QTest::qWait(300);
         const QString all = log.texts.join(u'|');
         QVERIFY2(!all.contains(QLatin1String("w0rd")), qPrintable(all));
@@ -253,22 +218,20 @@ private slots:
         QFETCH(QString, container);
         QFETCH(QStringList, tried);
         auto shell = makeShell(false);
-        PlaybackTestAccess::setActiveProfile(*shell, profile(container));
-        LiveChannel channel;
-        channel.id = 3;
-        channel.name = QStringLiteral("Tre");
+        A::activeProfile(*shell) = profile(container);
+        const LiveChannel channel = testrecords::channel(3, QStringLiteral("Tre"));
         QCoro::waitFor(shell->playLive(channel));
         QStringList expected{QStringLiteral("play live channel=Tre id=3")};
         for (const QString &c : tried)
             expected << QStringLiteral("try live container=") + c + QStringLiteral(" channel=Tre");
-        QCOMPARE(g_trace, expected);
+        QCOMPARE(TraceRecorder::untagged(), expected);
         QCOMPARE(shell->status(), QStringLiteral("Riproduzione live non riuscita: Tre"));
     }
 
     void withoutAPlayerMoviesAndEpisodesFail()
     {
         auto shell = makeShell(false);
-        PlaybackTestAccess::setActiveProfile(*shell, profile(QStringLiteral("ts")));
+        A::activeProfile(*shell) = profile(QStringLiteral("ts"));
         VodMovie movie;
         movie.name = QStringLiteral("Il film");
         QCoro::waitFor(shell->playMovie(movie));
@@ -282,7 +245,7 @@ private slots:
         QCOMPARE(shell->status(), QStringLiteral("Riproduzione episodio non riuscita: Pilota"));
         SeriesShow series;
         series.name = QStringLiteral("La serie");
-        PlaybackTestAccess::setSelectedSeries(*shell, series);
+        A::selectedSeries(*shell) = series;
         QCoro::waitFor(shell->playEpisode(episode));
         QCOMPARE(shell->nowPlayingTitle(), QStringLiteral("La serie - Pilota"));
         QCOMPARE(shell->status(), QStringLiteral("Riproduzione episodio non riuscita: Pilota"));
@@ -298,18 +261,16 @@ private slots:
         QCoro::waitFor(shell->playEpisode(SeriesEpisode{}));
         QCoro::waitFor(shell->playProgramme(channel, EpgProgramme{}));
         QCOMPARE(changed.count(), 0);
-        QVERIFY(g_trace.isEmpty());
+        QVERIFY(TraceRecorder::untagged().isEmpty());
         QVERIFY(shell->player()->loadedMedia().isEmpty());
     }
 
     void programmes()
     {
         auto shell = makeShell();
-        PlaybackTestAccess::setActiveProfile(*shell, profile(QStringLiteral("ts")));
-        StatusLog log(*shell);
-        LiveChannel channel;
-        channel.id = 7;
-        channel.name = QStringLiteral("Canale Sette");
+        A::activeProfile(*shell) = profile(QStringLiteral("ts"));
+        StatusRecorder log(*shell);
+        LiveChannel channel = channelSeven();
         channel.catchup = QStringLiteral("xtream");
         const QDateTime now = QDateTime::currentDateTime();
 
@@ -340,14 +301,12 @@ private slots:
     void fromTheGuidePageTheSectionBecomesLive()
     {
         auto shell = makeShell(false);
-        PlaybackTestAccess::setActiveProfile(*shell, profile(QStringLiteral("ts")));
-        LiveChannel channel;
-        channel.id = 9;
-        channel.name = QStringLiteral("Nove");
+        A::activeProfile(*shell) = profile(QStringLiteral("ts"));
+        const LiveChannel channel = testrecords::channel(9, QStringLiteral("Nove"));
         const QDateTime now = QDateTime::currentDateTime();
         const QList<EpgProgramme> guide{
             EpgProgramme{QStringLiteral("Film"), {}, now.addSecs(-600), now.addSecs(600)}};
-        PlaybackTestAccess::setGuideProgrammes(*shell, 9, guide);
+        A::guideProgrammes(*shell).insert(9, guide);
         // The first state change shows the guide page's programmes; playing live then loads
         // the channel's own guide again.
         std::optional<QList<EpgProgramme>> firstShown;
@@ -452,21 +411,20 @@ private slots:
     {
         QFETCH(QString, outage);
         auto shell = makeShell();
-        PlaybackTestAccess::setActiveProfile(*shell, profile(QStringLiteral("m3u8")));
-        LiveChannel channel;
-        channel.id = 8;
-        channel.name = QStringLiteral("Canale Otto");
+        A::activeProfile(*shell) = profile(QStringLiteral("m3u8"));
+        const LiveChannel channel = testrecords::channel(8, QStringLiteral("Canale Otto"));
         QCoro::waitFor(shell->playLive(channel));
         QTRY_VERIFY_WITH_TIMEOUT(shell->player()->playing() && shell->player()->position() > 1500,
                                  10000);
-        StatusLog log(*shell);
-        g_trace.clear();
+        StatusRecorder log(*shell);
+        TraceRecorder::clear();
         const QString first = QStringLiteral("Riconnessione: Canale Otto (1/3)");
 
         if (outage == QLatin1String("5 s")) {
             m_feed.takeOffAir(5000);
             QTRY_VERIFY_WITH_TIMEOUT(log.texts.contains(first), 15000);
             QTRY_COMPARE_WITH_TIMEOUT(shell->status(), QStringLiteral("In riproduzione"), 20000);
+            // A fixed pause: a pause or error text after the recovery would come meanwhile.
             QTest::qWait(500);
             // Told while it tried, then playing: neither a pause nor an error on the way.
             QCOMPARE(log.texts.constLast(), QStringLiteral("In riproduzione"));
@@ -482,7 +440,7 @@ private slots:
             QCOMPARE(log.texts.mid(0, 3),
                      (QStringList{first, QStringLiteral("Riconnessione: Canale Otto (2/3)"),
                                   QStringLiteral("Riconnessione: Canale Otto (3/3)")}));
-            // The failure stays until the user does something.
+            // The failure stays until the user does something: a fixed pause as long as a try's.
             const QString failure = shell->status();
             QTest::qWait(StreamRecovery::pauseBefore(StreamRecovery::kAttempts));
             QCOMPARE(shell->status(), failure);
@@ -490,18 +448,20 @@ private slots:
             m_feed.takeOffAirForGood();
             QTRY_VERIFY_WITH_TIMEOUT(log.texts.contains(first), 15000);
             QCoro::waitFor(shell->closePlayer());
+            // A fixed pause longer than the tries left: none may follow the close.
             QTest::qWait(StreamRecovery::pauseBefore(1) + StreamRecovery::pauseBefore(2) + 1000);
             QCOMPARE(shell->status(), QStringLiteral("Riproduzione chiusa"));
             QCOMPARE(log.texts.mid(log.texts.indexOf(first)),
                      (QStringList{first, QStringLiteral("Riproduzione chiusa")}));
         }
         // One trace line a try, the address without the password.
-        const QStringList tries = g_trace.filter(QStringLiteral("reconnect attempt="));
+        const QStringList tries =
+            TraceRecorder::untagged().filter(QStringLiteral("reconnect attempt="));
         QVERIFY(!tries.isEmpty());
         QCOMPARE(tries.constFirst(), QStringLiteral("reconnect attempt=1/3 url=") +
                                          m_provider.baseUrl() +
                                          QStringLiteral("/live/utente/***/8.m3u8"));
-        const QString everything = g_trace.join(u'\n') + log.texts.join(u'\n');
+        const QString everything = TraceRecorder::untagged().join(u'\n') + log.texts.join(u'\n');
         QVERIFY(!everything.contains(QLatin1String("w0rd")));
         QVERIFY(!everything.contains(QString::fromLatin1(QUrl::toPercentEncoding(m_password))));
     }
@@ -514,18 +474,19 @@ private slots:
                                               {{"User-Agent", "VLC/3.0.20 LibVLC/3.0.20"},
                                                {"Referer", (m_provider.baseUrl() + "/").toUtf8()}},
                                               {}}));
-        PlaybackTestAccess::setPlayerFocusMode(*shell, true);
+        shell->update([&] { A::playerFocusMode(*shell) = true; });
         QCoro::waitFor(shell->closePlayer());
         QVERIFY(shell->player()->loadedMedia().isEmpty());
         QVERIFY(!shell->playerFocusMode());
         QCOMPARE(shell->nowPlayingTitle(), QStringLiteral("Scegli qualcosa da guardare."));
         QCOMPARE(shell->status(), QStringLiteral("Riproduzione chiusa"));
+        // The player's late report of the stop, which comes in a fixed pause, does not
+        // overwrite the closing text.
         QTest::qWait(300);
-        // The player's late report of the stop does not overwrite the closing text.
         QCOMPARE(shell->status(), QStringLiteral("Riproduzione chiusa"));
 
         // With nothing loaded it still leaves focus mode and says so.
-        PlaybackTestAccess::setPlayerFocusMode(*shell, true);
+        shell->update([&] { A::playerFocusMode(*shell) = true; });
         QCoro::waitFor(shell->closePlayer());
         QVERIFY(!shell->playerFocusMode());
         QCOMPARE(shell->status(), QStringLiteral("Riproduzione chiusa"));

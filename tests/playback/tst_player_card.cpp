@@ -7,23 +7,16 @@
 
 #include <QCoro/QCoroTask>
 
-#include "shell_qml_types.h"
 #include "gl_driver_pin.h"
 #include "mpv_media_player.h"
+#include "qml_test_shell.h"
+#include "shell_test_access.h"
 #include "test_media.h"
 #include "vorni_native_shell_state.h"
 
 Q_IMPORT_QML_PLUGIN(Vorni_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_PlaybackPlugin)
 Q_IMPORT_QML_PLUGIN(Vorni_ThemePlugin)
-
-class PlaybackTestAccess {
-public:
-    static void setPlayerFocusMode(VorniNativeShellState &shell, bool on)
-    {
-        shell.update([&] { shell.m_playerFocusMode = on; });
-    }
-};
 
 // What the QML tests need beyond the shell: tracks made in C++, a movie to play, focus mode.
 class CardTestHelper : public QObject {
@@ -47,7 +40,7 @@ public:
     }
     Q_INVOKABLE void setPlayerFocusMode(bool on)
     {
-        PlaybackTestAccess::setPlayerFocusMode(*m_shell, on);
+        m_shell->update([&] { ShellTestAccess::playerFocusMode(*m_shell) = on; });
     }
 
 private:
@@ -70,7 +63,7 @@ public slots:
         };
         m_shell = std::make_unique<VorniNativeShellState>(std::move(environment));
         m_helper = std::make_unique<CardTestHelper>(m_shell.get());
-        ShellForeign::setInstance(m_shell.get());
+        qmltestshell::registerShell(m_shell.get());
         engine->rootContext()->setContextProperty(QStringLiteral("testHelper"), m_helper.get());
     }
     void cleanupTestCase()

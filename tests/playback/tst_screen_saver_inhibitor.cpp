@@ -57,6 +57,7 @@ private slots:
         ScreenSaverInhibitor inhibitor;
         QSignalSpy held(&inhibitor, &ScreenSaverInhibitor::heldChanged);
         inhibitor.setInhibited(true);
+        // A fixed pause: no service answers, so nothing tells that nothing was held.
         QTest::qWait(300);
         QVERIFY(!inhibitor.isHeld());
         inhibitor.setInhibited(false);

@@ -490,6 +490,7 @@ private slots:
         Watching w;
         QVERIFY(w.plays(liveChannel(), 1000));
         QCoro::waitFor(w.player.pause());
+        // A fixed pause past the stall limit: no reconnection may start meanwhile.
         QTest::qWait(StreamRecovery::kStallLimitMs + 1500);
         QVERIFY(w.reconnecting.isEmpty());
         const qint64 pausedAt = w.player.position();

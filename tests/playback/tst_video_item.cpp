@@ -5,6 +5,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -91,21 +92,24 @@ private:
         return view.contentItem()->findChild<QQuickItem *>(QStringLiteral("video"));
     }
 
-    // Two grabs some time apart differ, and each has the test picture's many colours.
+    // A later grab differs from the first one and has the test picture's many colours.
     static bool picturesMove(QQuickView &view, QString *why)
     {
         const QImage first = view.grabWindow();
-        QTest::qWait(400);
-        const QImage second = view.grabWindow();
-        if (first == second) {
-            *why = QStringLiteral("the picture did not change");
-            return false;
-        }
-        if (colourCount(second) < 40) {
-            *why = QStringLiteral("only %1 colours").arg(colourCount(second));
-            return false;
-        }
-        return true;
+        bool changed = false;
+        int colours = 0;
+        if (QTest::qWaitFor(
+                [&] {
+                    const QImage later = view.grabWindow();
+                    changed = later != first;
+                    colours = colourCount(later);
+                    return changed && colours >= 40;
+                },
+                5000))
+            return true;
+        *why = changed ? QStringLiteral("only %1 colours").arg(colours)
+                       : QStringLiteral("the picture did not change");
+        return false;
     }
 
 private slots:
@@ -210,6 +214,7 @@ private slots:
         QCoro::waitFor(player.open(media(QStringLiteral("/movie/u/p/movie.mp4"))));
         QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 500, 15000);
         QCoro::waitFor(player.stop());
+        // A fixed pause: the item draws its stopped state meanwhile, before the next stream.
         QTest::qWait(300);
         QCoro::waitFor(player.open(media(QStringLiteral("/live/u/p/3.m3u8"))));
         QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 500, 15000);
@@ -233,7 +238,7 @@ private slots:
         QTRY_VERIFY(!player.rendererReady());
         QVERIFY(addVideo(*view, &controller));
         QTRY_VERIFY_WITH_TIMEOUT(player.rendererReady(), 10000);
-        QTest::qWait(500);
+        QTRY_VERIFY_WITH_TIMEOUT(colourCount(view->grabWindow()) >= 40, 10000);
         QString why;
         QVERIFY2(picturesMove(*view, &why), qPrintable(why));
     }
@@ -248,12 +253,15 @@ private slots:
         QVERIFY(view);
         QCoro::waitFor(player->open(media(QStringLiteral("/movie/u/p/movie.mp4"))));
         QTRY_VERIFY_WITH_TIMEOUT(player->playing(), 10000);
+        // A frame is drawn over the disposed player, and another once it is gone.
+        QSignalSpy swapped(view.get(), &QQuickWindow::frameSwapped);
         player->dispose();
         video(*view)->update();
-        QTest::qWait(200);
+        QVERIFY(swapped.wait(5000));
+        swapped.clear();
         player.reset();
         video(*view)->update();
-        QTest::qWait(200);
+        QVERIFY(swapped.wait(5000));
         view.reset();
     }
 };

@@ -1,6 +1,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "test_records.h"
 #include "xtream_client.h"
 
 namespace {
@@ -22,16 +23,12 @@ XtreamProfile profile(const QString &container)
 
 LiveChannel channel(const QString &catchup, qint64 archiveDays)
 {
-    LiveChannel c;
-    c.id = 42;
-    c.catchup = catchup;
-    c.archiveDays = archiveDays;
-    return c;
+    return testrecords::withArchive(testrecords::channel(42), archiveDays, catchup);
 }
 
 EpgProgramme programme(const QDateTime &start, const QDateTime &end)
 {
-    return EpgProgramme{QStringLiteral("Telegiornale"), QString(), start, end};
+    return testrecords::programme(QStringLiteral("Telegiornale"), start, end);
 }
 
 // A client whose present is `now`.

@@ -6,6 +6,7 @@
 #include "fake_provider.h"
 #include "fixture_files.h"
 #include "provider_test_support.h"
+#include "test_records.h"
 #include "xmltv_reader.h"
 #include "xtream_client.h"
 
@@ -50,13 +51,8 @@ QByteArray guide(const QList<QPair<QString, QString>> &channels, const QList<Pro
 LiveChannel channel(qint64 id, const QString &epgId, const QString &name = QStringLiteral("Canale"),
                     const QString &catchup = QString(), qint64 archiveDays = 0)
 {
-    LiveChannel c;
-    c.id = id;
-    c.epgChannelId = epgId;
-    c.name = name;
-    c.catchup = catchup;
-    c.archiveDays = archiveDays;
-    return c;
+    return testrecords::withArchive(testrecords::withGuideId(testrecords::channel(id, name), epgId),
+                                    archiveDays, catchup);
 }
 
 XmlTvLoadResult load(const QByteArray &document, const QList<LiveChannel> &channels,

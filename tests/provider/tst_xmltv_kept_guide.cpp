@@ -517,7 +517,9 @@ private slots:
         QCoro::Task<> running = body();
         QTRY_COMPARE(stalling.connectionCount(), 1);
         QTRY_VERIFY(!stalling.requests().isEmpty());
-        QTest::qWait(50); // the first bytes are on their way to the reader
+        // A fixed pause: the first bytes are on their way to the reader, which tells nothing
+        // of them.
+        QTest::qWait(50);
         options.stop->stop();
         QTRY_VERIFY(finished);
         QVERIFY(abandoned);

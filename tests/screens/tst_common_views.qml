@@ -98,6 +98,7 @@ Item {
             verify(fallback.visible)
             verify(Qt.colorEqual(fallback.color, Theme.raised))
             compare(logo.width, 48)
+            // A fixed pause: no request may go out meanwhile.
             wait(50)
             compare(testSupport.providerRequestCount(), before)
         }
@@ -173,6 +174,7 @@ Item {
             verify(again.showsPlaceholder)
             const logo = createTemporaryObject(logoComponent, root, {address: providerUrl + target})
             verify(logo.showsFallback)
+            // A fixed pause: no second request may go out meanwhile.
             wait(100)
             verify(again.showsPlaceholder)
             compare(testSupport.requestCount(target), 1)
@@ -289,7 +291,7 @@ Item {
             list.rows.itemAt(4).selected = false
             // Row 3 (300 to 400) is in sight already: nothing moves.
             list.rows.itemAt(3).selected = true
-            wait(250)
+            wait(250) // a fixed pause, as nothing is to move
             compare(list.contentY, 300)
             list.rows.itemAt(3).selected = false
             // Row 1 (100 to 200) is above the view: back just far enough to show its top.

@@ -163,7 +163,7 @@ Item {
             tryVerify(() => arc.rotation !== start, 1000)
             sidebar.busy = false
             const stopped = arc.rotation
-            wait(300)
+            wait(300) // a fixed pause, as the ring is to hold still
             compare(arc.rotation, stopped)
         }
 

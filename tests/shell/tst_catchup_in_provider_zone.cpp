@@ -7,6 +7,7 @@
 #include "fake_player.h"
 #include "shell_fixture.h"
 #include "shell_test_access.h"
+#include "test_records.h"
 
 using A = ShellTestAccess;
 
@@ -18,18 +19,14 @@ const qint64 kStartUtc = QDateTime(QDate(2024, 5, 1), QTime(18, 0), Qt::UTC).toS
 
 EpgProgramme pastProgramme()
 {
-    EpgProgramme programme;
-    programme.title = QStringLiteral("Telegiornale");
-    programme.start = QDateTime::fromSecsSinceEpoch(kStartUtc, Qt::LocalTime);
-    programme.end = QDateTime::fromSecsSinceEpoch(kStartUtc + 3600, Qt::LocalTime);
-    return programme;
+    return testrecords::programme(QStringLiteral("Telegiornale"),
+                                  QDateTime::fromSecsSinceEpoch(kStartUtc, Qt::LocalTime),
+                                  QDateTime::fromSecsSinceEpoch(kStartUtc + 3600, Qt::LocalTime));
 }
 
 LiveChannel archivedChannel()
 {
-    LiveChannel channel;
-    channel.id = 1;
-    channel.name = QStringLiteral("Canale 1");
+    LiveChannel channel = testrecords::channel(1, QStringLiteral("Canale 1"));
     channel.catchup = QStringLiteral("xtream");
     return channel;
 }

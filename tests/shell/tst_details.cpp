@@ -7,6 +7,7 @@
 #include "record_list_models.h"
 #include "shell_fixture.h"
 #include "shell_test_access.h"
+#include "test_records.h"
 
 using A = ShellTestAccess;
 
@@ -14,21 +15,8 @@ namespace {
 
 const QString kPassword = QStringLiteral("segreto-42");
 
-VodMovie movie(qint64 id, const QString &name)
-{
-    VodMovie m;
-    m.id = id;
-    m.name = name;
-    return m;
-}
-
-SeriesShow show(qint64 id, const QString &name)
-{
-    SeriesShow s;
-    s.id = id;
-    s.name = name;
-    return s;
-}
+using testrecords::movie;
+using testrecords::show;
 
 FakeResponse later(FakeResponse response, int ms)
 {

@@ -8,28 +8,19 @@
 #include "record_list_models.h"
 #include "shell_fixture.h"
 #include "shell_test_access.h"
+#include "test_records.h"
 
 using A = ShellTestAccess;
 
 namespace {
 
+// The movies of these tests are in category "10" unless they say otherwise.
 VodMovie movie(qint64 id, const QString &name, const QString &category = QStringLiteral("10"))
 {
-    VodMovie m;
-    m.id = id;
-    m.name = name;
-    m.categoryId = category;
-    return m;
+    return testrecords::movie(id, name, std::nullopt, category);
 }
 
-LiveChannel channel(qint64 id, const QString &name, const QString &category)
-{
-    LiveChannel c;
-    c.id = id;
-    c.name = name;
-    c.categoryId = category;
-    return c;
-}
+using testrecords::channel;
 
 QStringList names(const auto &records)
 {

@@ -327,6 +327,7 @@ private slots:
             writer.setProcessEnvironment(environment);
             writer.start(QCoreApplication::applicationFilePath(), {});
             QVERIFY(writer.waitForReadyRead(20000));
+            // A random moment of the writer's work: the kill must be safe at any of them.
             QTest::qWait(int(QRandomGenerator::global()->bounded(100, 700)));
             writer.kill(); // SIGKILL: no chance to finish anything
             QVERIFY(writer.waitForFinished(20000));

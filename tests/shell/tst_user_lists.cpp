@@ -3,17 +3,13 @@
 
 #include "shell_fixture.h"
 #include "shell_test_access.h"
+#include "test_records.h"
 
 using A = ShellTestAccess;
 
 namespace {
 
-VodMovie movie(qint64 id)
-{
-    VodMovie m;
-    m.id = id;
-    return m;
-}
+using testrecords::movie;
 
 } // namespace
 

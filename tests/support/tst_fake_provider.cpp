@@ -548,6 +548,7 @@ void TestFakeProvider::delayHoldsTheAnswerBack()
     std::unique_ptr<QNetworkReply> reply(get("/late"));
     waitUntil([&] { return m_provider->requests().size() == 1; });
     QCOMPARE(m_provider->requests().size(), 1);
+    // A fixed pause, shorter than the delay: the answer must not come meanwhile.
     QTest::qWait(100);
     QVERIFY(!reply->isFinished());
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute), QVariant());
@@ -921,6 +922,7 @@ void TestFakeProvider::clientHangsUpMidAnswer()
         client.socket.write("GET /target HTTP/1.1\r\nHost: x\r\n\r\n");
         waitUntil([&] { return m_provider->requests().size() == 1; });
         QCOMPARE(m_provider->requests().size(), 1);
+        // The client hangs up at the moment the case is about.
         QTest::qWait(waitBeforeHangUp);
         client.socket.abort();
     }

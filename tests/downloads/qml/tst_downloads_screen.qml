@@ -95,6 +95,7 @@ Item {
             testSupport.setTask(2, "completed", 1)
             const screen = makeScreen()
             mouseClick(findChild(task(screen, 0), "openButton"))
+            // A fixed pause: no opener may run meanwhile.
             wait(200)
             compare(testSupport.opened(), "")
             mouseClick(findChild(task(screen, 1), "openButton"))

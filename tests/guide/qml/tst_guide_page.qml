@@ -144,6 +144,7 @@ Item {
             verify(past)
             compare(findChild(past, "cellHeading").text.indexOf("REC"), -1)
             mouseClick(past)
+            // A fixed pause: no playback or section change may follow meanwhile.
             wait(100)
             compare(Shell.section, 7)
             compare(Shell.player.loadedMedia.length, 0)
@@ -278,6 +279,7 @@ Item {
             tryVerify(() => inView(2), 2000)
             // The cursor can pass the last row drawn.
             screen.selectedIndex = 41
+            // A fixed pause: the grid must not move meanwhile.
             wait(50)
             verify(inView(2))
         }

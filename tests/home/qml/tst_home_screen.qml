@@ -310,6 +310,7 @@ Item {
             const card = findChild(strip, "stripCard0")
             card.focusItem.forceActiveFocus()
             screen.selectedIndex = 0
+            // A fixed pause: the focus must not move meanwhile.
             wait(50)
             verify(card.focusItem.activeFocus)
         }

@@ -300,10 +300,12 @@ Item {
             const screen = makeScreen(wide)
             const list = findChild(screen, "programmeListView").view
             tryVerify(() => Math.abs(list.contentY - 395.2) < 0.01, 2000)
+            // Let the 280 ms animation end before moving the list by hand.
             wait(300)
             list.contentY = 0
             testSupport.touchState()
             Shell.changeLiveCategory("1")
+            // A fixed pause: the list must not scroll meanwhile.
             wait(400)
             compare(list.contentY, 0)
             testSupport.reloadGuide()

@@ -203,7 +203,7 @@ Item {
             if (data.contentY > 0)
                 tryVerify(() => Math.abs(list.contentY - data.contentY) < 0.01, 2000)
             else
-                wait(400)
+                wait(400) // a fixed pause: the list must not scroll meanwhile
             fuzzyCompare(list.contentY, data.contentY, 0.01)
         }
 
@@ -230,7 +230,7 @@ Item {
             tryVerify(() => view.loading, 1000)
             // Frames are drawn meanwhile; the hidden list makes no scroll of them.
             waitForRendering(view)
-            wait(100)
+            wait(100) // a fixed pause: a few more frames
             if (data.hideAt === "request")
                 view.model.currentScrollRequested.disconnect(hide)
             view.loading = false
@@ -250,6 +250,7 @@ Item {
             list.contentY = 0
             view.programmes = hourly(15, 10)
             view.channel = {id: 2, name: "Due", catchup: "xtream", archiveDays: 3}
+            // A fixed pause: the list must not scroll meanwhile.
             wait(400)
             compare(list.contentY, 0)
             view.programmes = hourly(16, 10)

@@ -246,6 +246,8 @@ Item {
                 tryCompare(description, "text", data.plot)
             else {
                 tryVerify(() => testSupport.requestCount("get_vod_info") > 0)
+                // A fixed pause: the provider's 404 arrives meanwhile and must leave the text
+                // as it is; nothing tells of it.
                 wait(50)
                 compare(description.text, "Nessuna descrizione disponibile dal provider.")
             }
@@ -382,6 +384,7 @@ Item {
             verify(!grid.atYBeginning)
             Shell.toggleFavoriteMovieById(60)
             tryCompare(screen, "movieCount", 59)
+            // A fixed pause: the grid must not jump back to its top meanwhile.
             wait(50)
             verify(!grid.atYBeginning, "contentY " + grid.contentY + ", was " + position)
         }

@@ -100,6 +100,8 @@ Item {
             verify(!card.cardState.overlayShown)
             mouseMove(card, 100, 100)
             verify(card.cardState.overlayShown)
+            // Fixed pauses, as the hiding is a time: 1.4 s in all, past the 1.1 s only if the
+            // second movement did not restart it.
             wait(700)
             mouseMove(card, 120, 120) // restarts the 1.1 s
             wait(700)
@@ -117,6 +119,7 @@ Item {
             mouseMove(root, 990, 690) // outside the card
             verify(!card.cardState.overlayShown)
             verify(!card.cardState.hideTimerActive)
+            // A fixed pause past the 1.1 s: nothing may show the controls again meanwhile.
             wait(1300)
             verify(!card.cardState.overlayShown)
         }
@@ -128,6 +131,7 @@ Item {
             mouseMove(card, 100, 100)
             mouseMove(root, 990, 690)
             verify(card.cardState.overlayShown)
+            // A fixed pause past the 1.1 s: the pinned controls must not hide meanwhile.
             wait(1300)
             verify(card.cardState.overlayShown)
         }
@@ -282,7 +286,7 @@ Item {
             verify(card.cardState.overlayShown)
             // The first movement only reveals the controls; the next one, once they have faded
             // in, reaches the control.
-            wait(250)
+            tryCompare(find(card, "timeline"), "opacity", 1)
             mouseMove(card, at.x + 1, at.y + 1)
             tryVerify(() => control.toolTip.visible && control.toolTip.opened, 3000)
             compare(control.toolTip.text, data.text)
@@ -292,7 +296,7 @@ Item {
             // Moving again brings both back.
             mouseMove(card, at.x + 1, at.y)
             verify(card.cardState.overlayShown)
-            wait(250)
+            tryCompare(find(card, "timeline"), "opacity", 1)
             mouseMove(card, at.x, at.y)
             tryVerify(() => control.toolTip.visible, 3000)
             card.cardState.hideControls()

@@ -4,8 +4,9 @@
 
 #include "vorni_native_shell_state.h"
 
-// Reaches the shell's private members from the tests of the profile, catalogue, mark and
-// derived-list methods.
+// The tests' one way into the shell's private members: its fields, to put the shell in a state
+// that only a load or a provider answer would reach otherwise, and the private steps a test runs
+// on their own. What a test builds from these belongs to the test or its fixture.
 struct ShellTestAccess {
     using S = VorniNativeShellState;
 
@@ -33,6 +34,60 @@ struct ShellTestAccess {
     static bool &playerFocusMode(S &s) { return s.m_playerFocusMode; }
     static OrderedIdSet &favoriteMovieIds(S &s) { return s.m_favoriteMovieIds; }
     static OrderedIdSet &watchLaterMovieIds(S &s) { return s.m_watchLaterMovieIds; }
+    static QList<SeriesEpisode> &episodes(S &s) { return s.m_episodes; }
+    static AppSection &menuSection(S &s) { return s.m_menuSection; }
+    static QString &movieDescription(S &s) { return s.m_movieDescription; }
+    static QString &seriesPlot(S &s) { return s.m_seriesPlot; }
+    static QString &status(S &s) { return s.m_status; }
+    static QString &nowPlayingTitle(S &s) { return s.m_nowPlayingTitle; }
+    static bool &loadingCatalog(S &s) { return s.m_loadingCatalog; }
+    static QString &keychainNotice(S &s) { return s.m_keychainNotice; }
+    static QStringList &storeNotices(S &s) { return s.m_storeNotices; }
+
+    // Guide.
+    static std::optional<LiveChannel> &selectedChannel(S &s) { return s.m_selectedChannel; }
+    static QList<EpgProgramme> &channelProgrammes(S &s) { return s.m_channelProgrammes; }
+    static QMap<qint64, QList<EpgProgramme>> &guideProgrammes(S &s) { return s.m_guideProgrammes; }
+    // The selected channel and its programmes, in one state update.
+    static void setGuide(S &s, std::optional<LiveChannel> channel, QList<EpgProgramme> programmes)
+    {
+        s.update([&] {
+            s.m_selectedChannel = std::move(channel);
+            s.m_channelProgrammes = std::move(programmes);
+        });
+    }
+
+    // Navigation.
+    static QCoro::Task<> changeSection(S &s, AppSection section)
+    {
+        return s.changeSection(section);
+    }
+    static void enterContentMode(S &s) { s.enterContentMode(); }
+    static void focusFirstContentControl(S &s) { s.focusFirstContentControl(); }
+    static void requestShellFocus(S &s) { s.requestShellFocus(); }
+    static void closeCompactDrawerIfNeeded(S &s) { s.closeCompactDrawerIfNeeded(); }
+    static void clearSearchAndReturnHome(S &s) { s.clearSearchAndReturnHome(); }
+    static void setPlayerFocusMode(S &s, bool on) { s.setPlayerFocusMode(on); }
+    static void togglePlayerFocusMode(S &s) { s.togglePlayerFocusMode(); }
+    static QString tvContentSelectionLabel(S &s, int index)
+    {
+        return s.tvContentSelectionLabel(index);
+    }
+    static QCoro::Task<> activateTvContentSelection(S &s) { return s.activateTvContentSelection(); }
+
+    // Downloads.
+    // Puts the task in the list as the shell stores one, in one state update.
+    static void setTask(S &s, const DownloadTask &task)
+    {
+        s.update([&] { s.storeDownloadTask(task); });
+    }
+    static void clearTasks(S &s)
+    {
+        s.update([&] {
+            s.m_downloads.clear();
+            s.m_downloadOrder.clear();
+        });
+    }
 
     // Saved lists and presets.
     static QCoro::Task<> saveAndLoadProfile(S &s) { return s.saveAndLoadProfile(); }

@@ -14,69 +14,9 @@
 #include "fake_provider.h"
 #include "preference_store.h"
 #include "shell_test_access.h"
+#include "test_recorders.h"
+#include "test_records.h"
 #include "vorni_native_shell_state.h"
-
-// Reaches the shell's download members that no view reaches.
-struct DownloadTestAccess {
-    static void setTask(VorniNativeShellState &shell, const DownloadTask &task)
-    {
-        shell.update([&] { shell.storeDownloadTask(task); });
-    }
-    static void clearTasks(VorniNativeShellState &shell)
-    {
-        shell.update([&] {
-            shell.m_downloads.clear();
-            shell.m_downloadOrder.clear();
-        });
-    }
-};
-
-// The "[vorni-tv] " lines written while a recorder lives. The lines are kept out of the test
-// log at all times (the first recorder takes them over for the rest of the run).
-class TraceRecorder {
-public:
-    TraceRecorder()
-    {
-        lines().clear();
-        recording() = true;
-        static const QtMessageHandler previous = qInstallMessageHandler(&TraceRecorder::handle);
-        s_previous = previous;
-    }
-    ~TraceRecorder() { recording() = false; }
-
-    static QStringList &lines()
-    {
-        static QStringList recorded;
-        return recorded;
-    }
-
-    // The recorded lines that begin with `start` (after the prefix).
-    static QStringList starting(const QString &start)
-    {
-        QStringList found;
-        for (const QString &line : lines())
-            if (line.startsWith(QStringLiteral("[vorni-tv] ") + start))
-                found << line;
-        return found;
-    }
-
-private:
-    static bool &recording()
-    {
-        static bool on = false;
-        return on;
-    }
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (message.startsWith(QLatin1String("[vorni-tv] "))) {
-            if (recording())
-                lines().append(message);
-        } else if (s_previous) {
-            s_previous(type, context, message);
-        }
-    }
-    static inline QtMessageHandler s_previous = nullptr;
-};
 
 // A shell whose active list points at a loopback server, with HOME in a temporary folder, and
 // a record of every status text and every progress value its tasks take.
@@ -126,9 +66,8 @@ public:
         profile.username = username;
         profile.password = password;
         shell->update([&] { ShellTestAccess::activeProfile(*shell) = profile; });
+        StatusRecorder::follow(*shell, statuses);
         QObject::connect(shell.get(), &VorniNativeShellState::changed, shell.get(), [this] {
-            if (statuses.isEmpty() || statuses.last() != shell->status())
-                statuses.append(shell->status());
             for (const DownloadTask &task : shell->downloads()) {
                 QList<double> &seen = progress[task.movie.id];
                 if (seen.isEmpty() || seen.last() != task.progress)
@@ -151,11 +90,7 @@ public:
 
     static VodMovie movie(qint64 id, const QString &name, const QString &extension)
     {
-        VodMovie movie;
-        movie.id = id;
-        movie.name = name;
-        movie.containerExtension = extension;
-        return movie;
+        return testrecords::movie(id, name, extension);
     }
 
     // The account of the list `start` makes active.

@@ -14,6 +14,7 @@
 #include "credential_store.h"
 #include "fake_provider.h"
 #include "preference_store.h"
+#include "test_recorders.h"
 #include "vorni_native_shell_state.h"
 
 // A shell on a store in a temporary folder, a fixed clock and the given credential store, with
@@ -48,10 +49,7 @@ public:
     VorniNativeShellState &start()
     {
         shell = std::make_unique<VorniNativeShellState>(environment());
-        QObject::connect(shell.get(), &VorniNativeShellState::changed, shell.get(), [this] {
-            if (statuses.isEmpty() || statuses.last() != shell->status())
-                statuses.append(shell->status());
-        });
+        StatusRecorder::follow(*shell, statuses);
         QSignalSpy restored(shell.get(), &VorniNativeShellState::restoreFinished);
         if (!restored.wait(20000))
             qWarning("the shell did not finish restoring");
