@@ -75,8 +75,8 @@ private slots:
         ProgrammeListModel model;
         model.setNow(kNow);
         model.setChannel(channelMap(1, "", 0));
-        model.setProgrammes(QVariant::fromValue(QList<EpgProgramme>{
-            programme("On the air", at(5, 1, 20), at(5, 1, 21), " Notizie ")}));
+        model.setProgrammes(QVariant::fromValue(
+            QList<EpgProgramme>{programme("On the air", at(5, 1, 20), at(5, 1, 21), " Notizie ")}));
         QCOMPARE(model.rowCount(), 1);
         const QModelIndex row = model.index(0);
         QVariantMap byName;

@@ -23,8 +23,8 @@ private slots:
             << int(AppSection::series) << int(AppSection::movies) << false << false;
         QTest::newRow("movies to settings")
             << int(AppSection::movies) << int(AppSection::settings) << false << false;
-        QTest::newRow("settings to home") << int(AppSection::settings) << int(AppSection::home)
-                                          << true << false;
+        QTest::newRow("settings to home")
+            << int(AppSection::settings) << int(AppSection::home) << true << false;
     }
     void changeToAnotherSection()
     {
@@ -57,7 +57,7 @@ private slots:
         QCOMPARE(shell.seriesPlot().isEmpty(), !seriesKept);
         QCOMPARE(shell.episodes().size(), seriesKept ? 2 : 0);
         QCOMPARE(shell.nowPlayingTitle(), QStringLiteral("Scegli qualcosa da guardare."));
-        QCOMPARE(changed.count(), 1); // one state update
+        QCOMPARE(changed.count(), 1);       // one state update
         QVERIFY(f.player->calls.isEmpty()); // nothing was loaded, so nothing to stop
 
         // Focus moves into the content only after the next frame.
@@ -186,8 +186,8 @@ private slots:
     {
         Fixture f;
         VorniNativeShellState &shell = *f.shell;
-        Access::arrange(shell, {.section = AppSection::live, .menuMode = true,
-                                .playerFocusMode = true});
+        Access::arrange(shell,
+                        {.section = AppSection::live, .menuMode = true, .playerFocusMode = true});
         f.player->loadMedia(QStringLiteral("http://127.0.0.1/live/u/p/1.m3u8"));
         FocusLog focus(shell);
 
@@ -213,8 +213,8 @@ private slots:
         QFETCH(int, updates);
         Fixture f;
         VorniNativeShellState &shell = *f.shell;
-        Access::arrange(shell, {.section = AppSection::live, .menuMode = menuMode,
-                                .tvContentIndex = 3});
+        Access::arrange(shell,
+                        {.section = AppSection::live, .menuMode = menuMode, .tvContentIndex = 3});
         FocusLog focus(shell);
         QSignalSpy changed(&shell, &VorniNativeShellState::changed);
         Access::enterContentMode(shell);
@@ -286,8 +286,7 @@ private slots:
         QCOMPARE(shell.section(), AppSection::movies);
         QCOMPARE(shell.tvContentIndex(), 6);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(focus.entries,
-                 (QStringList{"release-focused", "release-content", "shell"}));
+        QCOMPARE(focus.entries, (QStringList{"release-focused", "release-content", "shell"}));
         QVERIFY(f.frameCallbacks.empty());
     }
 
@@ -364,8 +363,10 @@ private slots:
     {
         Fixture f;
         VorniNativeShellState &shell = *f.shell;
-        Access::arrange(shell, {.section = AppSection::live, .menuSection = AppSection::live,
-                                .menuMode = false, .tvContentIndex = 2});
+        Access::arrange(shell, {.section = AppSection::live,
+                                .menuSection = AppSection::live,
+                                .menuMode = false,
+                                .tvContentIndex = 2});
         QSignalSpy changed(&shell, &VorniNativeShellState::changed);
 
         Access::setPlayerFocusMode(shell, false); // already off: nothing at all
@@ -417,8 +418,10 @@ private slots:
         // The window is wide: the screen's word is what counts.
         f.windowSize = QSizeF(1280, 800);
         VorniNativeShellState &shell = *f.shell;
-        Access::arrange(shell, {.section = AppSection::live, .menuSection = AppSection::live,
-                                .menuMode = false, .playerFocusMode = alreadyAlone});
+        Access::arrange(shell, {.section = AppSection::live,
+                                .menuSection = AppSection::live,
+                                .menuMode = false,
+                                .playerFocusMode = alreadyAlone});
         if (hasList)
             Access::setActiveProfile(shell, XtreamProfile{}, std::nullopt);
 
@@ -434,8 +437,10 @@ private slots:
     {
         QTest::addColumn<bool>("hasSwitch");
         QTest::addColumn<QString>("status");
-        QTest::newRow("the window refuses") << true << "Fullscreen non disponibile: schermo occupato";
-        QTest::newRow("no window switch") << false << "Fullscreen non disponibile: nessuna finestra";
+        QTest::newRow("the window refuses")
+            << true << "Fullscreen non disponibile: schermo occupato";
+        QTest::newRow("no window switch")
+            << false << "Fullscreen non disponibile: nessuna finestra";
     }
     void fullScreenFailure()
     {
@@ -483,7 +488,8 @@ private slots:
         shell.requestEnterContentMode();
         QVERIFY(!shell.menuMode());
 
-        QVERIFY(QMetaObject::invokeMethod(&shell, "togglePlayerFocusMode")); // the player card's call
+        QVERIFY(
+            QMetaObject::invokeMethod(&shell, "togglePlayerFocusMode")); // the player card's call
         QVERIFY(shell.playerFocusMode());
 
         shell.requestClearSearchAndReturnHome();

@@ -72,8 +72,7 @@ private slots:
         QTest::newRow("word null") << "null" << false << qint64(0);
         QTest::newRow("letters") << "abc" << false << qint64(0);
         QTest::newRow("bare 0x") << "0x" << false << qint64(0);
-        QTest::newRow("max") << "9223372036854775807" << true
-                             << std::numeric_limits<qint64>::max();
+        QTest::newRow("max") << "9223372036854775807" << true << std::numeric_limits<qint64>::max();
         QTest::newRow("min") << "-9223372036854775808" << true
                              << std::numeric_limits<qint64>::min();
         QTest::newRow("overflow") << "9223372036854775808" << false << qint64(0);
@@ -103,27 +102,34 @@ private slots:
         QTest::newRow("archive number")
             << QByteArray("{\"stream_id\":1,\"catchup\":\"\",\"tv_archive\":1}") << qint64(1) << ""
             << "xtream" << qint64(0);
-        QTest::newRow("archive text") << QByteArray("{\"stream_id\":1,\"tv_archive\":\"1\"}")
-                                      << qint64(1) << "" << "xtream" << qint64(0);
+        QTest::newRow("archive text")
+            << QByteArray("{\"stream_id\":1,\"tv_archive\":\"1\"}") << qint64(1) << ""
+            << "xtream" << qint64(0);
         QTest::newRow("own mode trimmed")
-            << QByteArray("{\"stream_id\":1,\"catchup\":\"  shift \",\"tv_archive\":0}") << qint64(1)
-            << "" << "shift" << qint64(0);
-        QTest::newRow("no archive") << QByteArray("{\"stream_id\":1,\"tv_archive\":0}")
-                                    << qint64(1) << "" << "" << qint64(0);
+            << QByteArray("{\"stream_id\":1,\"catchup\":\"  shift \",\"tv_archive\":0}")
+            << qint64(1) << ""
+            << "shift" << qint64(0);
+        QTest::newRow("no archive")
+            << QByteArray("{\"stream_id\":1,\"tv_archive\":0}") << qint64(1) << ""
+            << "" << qint64(0);
         QTest::newRow("catchup days as text")
-            << QByteArray("{\"stream_id\":1,\"catchupDays\":\"3\"}") << qint64(1) << "" << ""
-            << qint64(3);
+            << QByteArray("{\"stream_id\":1,\"catchupDays\":\"3\"}") << qint64(1) << ""
+            << "" << qint64(3);
         QTest::newRow("duration wins over days")
             << QByteArray("{\"stream_id\":1,\"tv_archive_duration\":\"7\",\"catchupDays\":3}")
-            << qint64(1) << "" << "" << qint64(7);
+            << qint64(1) << ""
+            << "" << qint64(7);
         QTest::newRow("null duration falls through")
             << QByteArray("{\"stream_id\":1,\"tv_archive_duration\":null,\"catchupDays\":2}")
-            << qint64(1) << "" << "" << qint64(2);
-        QTest::newRow("tvg id number") << QByteArray("{\"stream_id\":1,\"tvg_id\":42}")
-                                       << qint64(1) << "42" << "" << qint64(0);
+            << qint64(1) << ""
+            << "" << qint64(2);
+        QTest::newRow("tvg id number")
+            << QByteArray("{\"stream_id\":1,\"tvg_id\":42}") << qint64(1) << "42"
+            << "" << qint64(0);
         QTest::newRow("null epg id falls through")
             << QByteArray("{\"stream_id\":1,\"epg_channel_id\":null,\"tvgId\":\"rai1.it\"}")
-            << qint64(1) << "rai1.it" << "" << qint64(0);
+            << qint64(1) << "rai1.it"
+            << "" << qint64(0);
     }
     void liveChannelReading()
     {
@@ -146,15 +152,14 @@ private slots:
         QCOMPARE(movie.containerExtension, QStringLiteral("mp4"));
         QCOMPARE(read<VodMovie>("{\"stream_id\":null,\"id\":3,\"name\":null}").name,
                  QStringLiteral("Movie"));
-        QCOMPARE(read<VodMovie>("{\"stream_id\":1,\"rating\":6.4}").rating,
-                 QStringLiteral("6.4"));
-        QCOMPARE(read<VodMovie>("{\"stream_id\":1,\"rating\":7.0}").rating,
-                 QStringLiteral("7.0"));
+        QCOMPARE(read<VodMovie>("{\"stream_id\":1,\"rating\":6.4}").rating, QStringLiteral("6.4"));
+        QCOMPARE(read<VodMovie>("{\"stream_id\":1,\"rating\":7.0}").rating, QStringLiteral("7.0"));
         QCOMPARE(read<VodMovie>("{\"stream_id\":1.0}").id, 0); // a fraction is not an id
         QCOMPARE(read<VodMovie>("{\"stream_id\":1,\"cover\":\"c.jpg\"}").streamIcon,
                  QStringLiteral("c.jpg"));
 
-        const SeriesShow show = read<SeriesShow>("{\"series_id\":\"9\",\"releaseDate\":\"2020-05-01\"}");
+        const SeriesShow show =
+            read<SeriesShow>("{\"series_id\":\"9\",\"releaseDate\":\"2020-05-01\"}");
         QCOMPARE(show.id, 9);
         QCOMPARE(show.year, QStringLiteral("2020-05-01"));
         QCOMPARE(show.name, QStringLiteral("Serie"));
@@ -170,13 +175,14 @@ private slots:
         QTest::addColumn<bool>("hasExpiry");
         // 2025-01-01 00:00 UTC.
         QTest::newRow("number") << QByteArray("{\"user_info\":{\"exp_date\":1735689600}}") << true;
-        QTest::newRow("text") << QByteArray("{\"user_info\":{\"exp_date\":\"1735689600\"}}") << true;
+        QTest::newRow("text") << QByteArray("{\"user_info\":{\"exp_date\":\"1735689600\"}}")
+                              << true;
         QTest::newRow("top level") << QByteArray("{\"exp_date\":\"1735689600\"}") << true;
         QTest::newRow("null") << QByteArray("{\"user_info\":{\"exp_date\":null}}") << false;
         QTest::newRow("list answer") << QByteArray("[1,2]") << false;
         QTest::newRow("failed login") << QByteArray("{\"user_info\":{\"auth\":0}}") << false;
-        QTest::newRow("not a number") << QByteArray("{\"user_info\":{\"exp_date\":\"soon\"}}")
-                                      << false;
+        QTest::newRow("not a number")
+            << QByteArray("{\"user_info\":{\"exp_date\":\"soon\"}}") << false;
     }
     void accountExpiry()
     {
@@ -370,9 +376,9 @@ private slots:
 
     void writtenFormsReadBack()
     {
-        XtreamProfile profile{QStringLiteral("id-1"), QStringLiteral("Casa \"1\""),
+        XtreamProfile profile{QStringLiteral("id-1"),       QStringLiteral("Casa \"1\""),
                               QStringLiteral("http://h:1"), QStringLiteral("user"),
-                              QStringLiteral("p&w d"), QStringLiteral("ts")};
+                              QStringLiteral("p&w d"),      QStringLiteral("ts")};
         QCOMPARE(read<XtreamProfile>(profile.toJson()), profile);
         QCOMPARE(profile.toJson(), kProfileWritten);
 
@@ -380,18 +386,27 @@ private slots:
         QCOMPARE(read<XtreamCategory>(category.toJson()), category);
 
         for (const QString &mode : {QString(), QStringLiteral("xtream"), QStringLiteral("shift")}) {
-            LiveChannel channel{5, QStringLiteral("Rai 1 HD"), QStringLiteral("http://i/1.png"),
-                                QStringLiteral("2"), QStringLiteral("rai1.it"), mode, 3};
+            LiveChannel channel{5,
+                                QStringLiteral("Rai 1 HD"),
+                                QStringLiteral("http://i/1.png"),
+                                QStringLiteral("2"),
+                                QStringLiteral("rai1.it"),
+                                mode,
+                                3};
             QCOMPARE(read<LiveChannel>(channel.toJson()), channel);
         }
 
-        VodMovie movie{9, QStringLiteral("Città"), QString(), QStringLiteral("mkv"),
-                       QStringLiteral("6.4"), QStringLiteral("11")};
+        VodMovie movie{9,
+                       QStringLiteral("Città"),
+                       QString(),
+                       QStringLiteral("mkv"),
+                       QStringLiteral("6.4"),
+                       QStringLiteral("11")};
         QCOMPARE(read<VodMovie>(movie.toJson()), movie);
         QCOMPARE(movie.toJson(), kMovieWritten);
 
-        SeriesShow show{4, QStringLiteral("Serie"), QStringLiteral("c"), QString(),
-                        QStringLiteral("1"), QStringLiteral("2020")};
+        SeriesShow show{4,         QStringLiteral("Serie"), QStringLiteral("c"),
+                        QString(), QStringLiteral("1"),     QStringLiteral("2020")};
         QCOMPARE(read<SeriesShow>(show.toJson()), show);
     }
 
@@ -715,10 +730,12 @@ private slots:
         QTest::addColumn<QString>("kind");
         const QDir root(QStringLiteral(VORNI_FIXTURES_DIR "/xtream/real-panels-2018"));
         for (const QString &panel : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            for (const auto &[name, kind] :
-                 {std::pair{"get_live_streams", "live"}, {"get_vod_streams", "vod"},
-                  {"get_series", "series"}, {"get_live_categories", "category"},
-                  {"get_vod_categories", "category"}, {"get_series_categories", "category"}}) {
+            for (const auto &[name, kind] : {std::pair{"get_live_streams", "live"},
+                                             {"get_vod_streams", "vod"},
+                                             {"get_series", "series"},
+                                             {"get_live_categories", "category"},
+                                             {"get_vod_categories", "category"},
+                                             {"get_series_categories", "category"}}) {
                 const QString path = root.filePath(panel + u'/' + QLatin1String(name) + ".json");
                 QTest::newRow(qPrintable(panel + u'/' + QLatin1String(name)))
                     << path << QString::fromLatin1(kind);
@@ -736,7 +753,7 @@ private slots:
             const QJsonObject object = value.toObject();
             if (kind == QLatin1String("category")) {
                 const QJsonValue id = object.value(QStringLiteral("category_id"));
-                const QString text = id.isString() ? id.toString()
+                const QString text = id.isString()   ? id.toString()
                                      : id.isDouble() ? QString::number(id.toInteger())
                                                      : QString();
                 if (!text.isEmpty())
@@ -746,7 +763,8 @@ private slots:
             const QString key = kind == QLatin1String("series") ? QStringLiteral("series_id")
                                                                 : QStringLiteral("stream_id");
             const QJsonValue id = object.value(key);
-            const qint64 number = id.isString() ? id.toString().trimmed().toLongLong() : id.toInteger();
+            const qint64 number =
+                id.isString() ? id.toString().trimmed().toLongLong() : id.toInteger();
             if (number > 0)
                 expected << QString::number(number);
         }
@@ -763,7 +781,8 @@ private slots:
             for (const auto &r : XtreamClient::readList<SeriesShow>(answer.root(), "series"))
                 actual << QString::number(r.id);
         else
-            for (const auto &r : XtreamClient::readList<XtreamCategory>(answer.root(), "categories"))
+            for (const auto &r :
+                 XtreamClient::readList<XtreamCategory>(answer.root(), "categories"))
                 actual << r.id;
         QCOMPARE(actual, expected);
     }

@@ -19,8 +19,7 @@ const QString kTooLarge = QStringLiteral(
 
 // Runs one client operation to its end and keeps either the value or the error text.
 // (waitFor itself would never return from a task that throws.)
-template <typename T>
-QCoro::Task<std::pair<std::optional<T>, QString>> capture(QCoro::Task<T> task)
+template <typename T> QCoro::Task<std::pair<std::optional<T>, QString>> capture(QCoro::Task<T> task)
 {
     try {
         co_return std::pair<std::optional<T>, QString>{co_await std::move(task), QString()};
@@ -76,11 +75,10 @@ private slots:
         QCOMPARE(c.apiUri(QString()).toString(QUrl::FullyEncoded),
                  QStringLiteral("http://192.0.2.10:8080/player_api.php?username=mario+rossi"
                                 "&password=p+w%26x"));
-        const QUrl withExtra = c.apiUri(
-            QStringLiteral("get_short_epg"),
-            {{QStringLiteral("stream_id"), QStringLiteral("5")},
-             {QStringLiteral("limit"), QStringLiteral("16")},
-             {QStringLiteral("stream_id"), QStringLiteral("6")}});
+        const QUrl withExtra = c.apiUri(QStringLiteral("get_short_epg"),
+                                        {{QStringLiteral("stream_id"), QStringLiteral("5")},
+                                         {QStringLiteral("limit"), QStringLiteral("16")},
+                                         {QStringLiteral("stream_id"), QStringLiteral("6")}});
         QCOMPARE(withExtra.query(QUrl::FullyEncoded),
                  QStringLiteral("username=mario+rossi&password=p+w%26x&action=get_short_epg"
                                 "&stream_id=6&limit=16"));
@@ -124,19 +122,21 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("message");
-        QTest::newRow("live categories")
-            << "get_live_categories" << "get_live_categories timed out after 45s: 127.0.0.1";
-        QTest::newRow("vod categories")
-            << "get_vod_categories" << "get_vod_categories timed out after 45s: 127.0.0.1";
+        QTest::newRow("live categories") << "get_live_categories"
+                                         << "get_live_categories timed out after 45s: 127.0.0.1";
+        QTest::newRow("vod categories") << "get_vod_categories"
+                                        << "get_vod_categories timed out after 45s: 127.0.0.1";
         QTest::newRow("series categories")
-            << "get_series_categories" << "get_series_categories timed out after 45s: 127.0.0.1";
-        QTest::newRow("live streams")
-            << "get_live_streams" << "get_live_streams timed out after 75s: 127.0.0.1";
-        QTest::newRow("vod streams")
-            << "get_vod_streams" << "get_vod_streams timed out after 150s: 127.0.0.1";
-        QTest::newRow("series") << "get_series" << "get_series timed out after 150s: 127.0.0.1";
-        QTest::newRow("account")
-            << "get_account_info" << "get_account_info timed out after 30s: 127.0.0.1";
+            << "get_series_categories"
+            << "get_series_categories timed out after 45s: 127.0.0.1";
+        QTest::newRow("live streams") << "get_live_streams"
+                                      << "get_live_streams timed out after 75s: 127.0.0.1";
+        QTest::newRow("vod streams") << "get_vod_streams"
+                                     << "get_vod_streams timed out after 150s: 127.0.0.1";
+        QTest::newRow("series") << "get_series"
+                                << "get_series timed out after 150s: 127.0.0.1";
+        QTest::newRow("account") << "get_account_info"
+                                 << "get_account_info timed out after 30s: 127.0.0.1";
     }
     void timeouts()
     {
@@ -199,12 +199,10 @@ private slots:
         html.headers = {{"Content-Type", "text/html"}};
         html.body = "<html><head><title>Account suspended</title></head><body>" +
                     QByteArray(200, 'x') + "</body></html>";
-        QTest::newRow("html page") << html
-                                   << "get_series invalid JSON: " +
-                                          QString::fromLatin1(html.body.left(120));
-        QTest::newRow("truncated json")
-            << FakeProvider::json("[{\"series_id\":1,")
-            << "get_series invalid JSON: [{\"series_id\":1,";
+        QTest::newRow("html page")
+            << html << "get_series invalid JSON: " + QString::fromLatin1(html.body.left(120));
+        QTest::newRow("truncated json") << FakeProvider::json("[{\"series_id\":1,")
+                                        << "get_series invalid JSON: [{\"series_id\":1,";
         QTest::newRow("empty body") << FakeProvider::json("") << "get_series invalid JSON: ";
         QTest::newRow("trailing garbage")
             << FakeProvider::json("[] []") << "get_series invalid JSON: [] []";
@@ -236,8 +234,8 @@ private slots:
         FakeResponse broken = FakeProvider::json(QByteArray(4000, ' ') + "[]");
         broken.dropAfterBytes = 100;
         m_provider->setAction(QStringLiteral("get_live_streams"), broken);
-        QVERIFY(run(c.liveStreams()).second.startsWith(
-            QStringLiteral("get_live_streams network error: ")));
+        QVERIFY(run(c.liveStreams())
+                    .second.startsWith(QStringLiteral("get_live_streams network error: ")));
 
         // Nothing listens on a port that was just freed.
         QTcpServer probe;
@@ -252,7 +250,8 @@ private slots:
         const QString raw = QStringLiteral("Error transferring http://h/player_api.php?"
                                            "username=u&password=p+w%26x - also p w&x, p%20w%26x");
         const QString masked = c.networkErrorMessage(QStringLiteral("get_series"), raw);
-        QVERIFY2(!masked.contains(QStringLiteral("p w")) && !masked.contains(QStringLiteral("p+w")) &&
+        QVERIFY2(!masked.contains(QStringLiteral("p w")) &&
+                     !masked.contains(QStringLiteral("p+w")) &&
                      !masked.contains(QStringLiteral("p%20w")),
                  qPrintable(masked));
         QVERIFY(masked.startsWith(QStringLiteral("get_series network error: ")));
@@ -380,15 +379,14 @@ private slots:
         const QString citta = QStringLiteral("Città");
         QTest::newRow("json without charset") << QByteArray("application/json") << utf8 << citta;
         QTest::newRow("utf-8 named") << QByteArray("text/plain; charset=UTF-8") << utf8 << citta;
-        QTest::newRow("utf-8 quoted") << QByteArray("text/plain;charset=\"utf-8\"") << utf8
-                                      << citta;
-        QTest::newRow("latin-1 named") << QByteArray("application/json; charset=ISO-8859-1")
-                                       << latin1 << citta;
-        QTest::newRow("latin-1 alias") << QByteArray("text/html; charset=latin1") << latin1
-                                       << citta;
-        QTest::newRow("utf-8 bytes named latin-1")
-            << QByteArray("text/html; charset=iso-8859-1") << utf8
-            << QString::fromLatin1("Citt\xc3\xa0");
+        QTest::newRow("utf-8 quoted")
+            << QByteArray("text/plain;charset=\"utf-8\"") << utf8 << citta;
+        QTest::newRow("latin-1 named")
+            << QByteArray("application/json; charset=ISO-8859-1") << latin1 << citta;
+        QTest::newRow("latin-1 alias")
+            << QByteArray("text/html; charset=latin1") << latin1 << citta;
+        QTest::newRow("utf-8 bytes named latin-1") << QByteArray("text/html; charset=iso-8859-1")
+                                                   << utf8 << QString::fromLatin1("Citt\xc3\xa0");
         QTest::newRow("html, utf-8 bytes") << QByteArray("text/html") << utf8 << citta;
         QTest::newRow("html, latin-1 bytes") << QByteArray("text/html") << latin1 << citta;
         QTest::newRow("no content type, latin-1 bytes") << QByteArray() << latin1 << citta;
@@ -430,14 +428,14 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QList<qint64>>("ids");
-        QTest::newRow("bare list") << QByteArray("[{\"stream_id\":1},{\"stream_id\":\"2\"}]")
-                                   << QList<qint64>{1, 2};
+        QTest::newRow("bare list")
+            << QByteArray("[{\"stream_id\":1},{\"stream_id\":\"2\"}]") << QList<qint64>{1, 2};
         QTest::newRow("object with key")
             << QByteArray("{\"streams\":[{\"stream_id\":3}]}") << QList<qint64>{3};
-        QTest::newRow("object without key") << QByteArray("{\"movies\":[{\"stream_id\":3}]}")
-                                            << QList<qint64>{};
-        QTest::newRow("key not a list") << QByteArray("{\"streams\":{\"stream_id\":3}}")
-                                        << QList<qint64>{};
+        QTest::newRow("object without key")
+            << QByteArray("{\"movies\":[{\"stream_id\":3}]}") << QList<qint64>{};
+        QTest::newRow("key not a list")
+            << QByteArray("{\"streams\":{\"stream_id\":3}}") << QList<qint64>{};
         QTest::newRow("scalar answer") << QByteArray("42") << QList<qint64>{};
         QTest::newRow("null answer") << QByteArray("null") << QList<qint64>{};
         QTest::newRow("non-objects and bad ids dropped")

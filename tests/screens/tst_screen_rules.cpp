@@ -65,27 +65,27 @@ private slots:
         QTest::addColumn<int>("screen");
         using S = ScreenRules::Screen;
         QTest::newRow("home") << int(AppSection::home) << "" << false << false << int(S::Home);
-        QTest::newRow("home, blank query") << int(AppSection::home) << "   " << false << false
-                                           << int(S::Home);
-        QTest::newRow("home, query") << int(AppSection::home) << " rai " << false << false
-                                     << int(S::SearchResults);
+        QTest::newRow("home, blank query")
+            << int(AppSection::home) << "   " << false << false << int(S::Home);
+        QTest::newRow("home, query")
+            << int(AppSection::home) << " rai " << false << false << int(S::SearchResults);
         QTest::newRow("live keeps its screen while searching")
             << int(AppSection::live) << "rai" << false << false << int(S::Live);
         QTest::newRow("movies") << int(AppSection::movies) << "" << false << true << int(S::Movies);
-        QTest::newRow("movie open") << int(AppSection::movies) << "" << true << false
-                                    << int(S::MovieDetail);
+        QTest::newRow("movie open")
+            << int(AppSection::movies) << "" << true << false << int(S::MovieDetail);
         QTest::newRow("series") << int(AppSection::series) << "" << true << false << int(S::Series);
-        QTest::newRow("series open") << int(AppSection::series) << "" << false << true
-                                     << int(S::SeriesDetail);
-        QTest::newRow("favourites") << int(AppSection::favorites) << "" << true << true
-                                    << int(S::Favorites);
-        QTest::newRow("watch later") << int(AppSection::watchLater) << "" << false << false
-                                     << int(S::WatchLater);
+        QTest::newRow("series open")
+            << int(AppSection::series) << "" << false << true << int(S::SeriesDetail);
+        QTest::newRow("favourites")
+            << int(AppSection::favorites) << "" << true << true << int(S::Favorites);
+        QTest::newRow("watch later")
+            << int(AppSection::watchLater) << "" << false << false << int(S::WatchLater);
         QTest::newRow("recent") << int(AppSection::recentlyAdded) << "" << false << false
                                 << int(S::RecentlyAdded);
         QTest::newRow("guide") << int(AppSection::epg) << "" << false << false << int(S::Epg);
-        QTest::newRow("downloads") << int(AppSection::downloads) << "" << false << false
-                                   << int(S::Downloads);
+        QTest::newRow("downloads")
+            << int(AppSection::downloads) << "" << false << false << int(S::Downloads);
         QTest::newRow("settings") << int(AppSection::settings) << "x" << false << false
                                   << int(S::Settings);
         QTest::newRow("out of range is home") << 12 << "" << false << false << int(S::Home);
@@ -104,11 +104,16 @@ private slots:
     {
         using S = ScreenRules::Screen;
         const QList<std::tuple<S, QString, QString>> expected{
-            {S::Home, "Dezav EZIV", "In evidenza"}, {S::SearchResults, "Cerca", ""},
-            {S::Live, "Live TV", ""},               {S::Movies, "Film", ""},
-            {S::Series, "Serie", ""},               {S::Favorites, "Preferiti", ""},
-            {S::WatchLater, "Da vedere", ""},       {S::RecentlyAdded, "Aggiunti di recente", ""},
-            {S::Epg, "Guida TV", ""},               {S::Downloads, "Download", "Offline"},
+            {S::Home, "Dezav EZIV", "In evidenza"},
+            {S::SearchResults, "Cerca", ""},
+            {S::Live, "Live TV", ""},
+            {S::Movies, "Film", ""},
+            {S::Series, "Serie", ""},
+            {S::Favorites, "Preferiti", ""},
+            {S::WatchLater, "Da vedere", ""},
+            {S::RecentlyAdded, "Aggiunti di recente", ""},
+            {S::Epg, "Guida TV", ""},
+            {S::Downloads, "Download", "Offline"},
             {S::Settings, "Impostazioni", "Provider"}};
         for (const auto &[screen, title, caption] : expected) {
             QCOMPARE(ScreenRules::screenTitle(int(screen)), title);
@@ -232,7 +237,8 @@ private slots:
         QTest::newRow("no leading zeros")
             << QVariant(QDateTime(QDate(2027, 3, 5), QTime(12, 0))) << "Account scade il 5/3/2027";
         QTest::newRow("two-digit day and month")
-            << QVariant(QDateTime(QDate(2026, 12, 31), QTime(8, 0))) << "Account scade il 31/12/2026";
+            << QVariant(QDateTime(QDate(2026, 12, 31), QTime(8, 0)))
+            << "Account scade il 31/12/2026";
         // 23:30 UTC on 31 December is already 1 January in Rome (the tests run there).
         QTest::newRow("local date of a UTC time")
             << QVariant(QDateTime(QDate(2026, 12, 31), QTime(23, 30), Qt::UTC))
@@ -261,8 +267,10 @@ private slots:
         QCOMPARE(CatalogToolbarRules::currentCategoryValue(categories, "99"), QString());
         QCOMPARE(CatalogToolbarRules::categoryLabel(categories, ""),
                  QStringLiteral("Tutte le categorie"));
-        QCOMPARE(CatalogToolbarRules::categoryLabel(categories, "10"), QStringLiteral("Categoria A"));
-        QCOMPARE(CatalogToolbarRules::categoryLabel(categories, "99"), QStringLiteral("Categoria 99"));
+        QCOMPARE(CatalogToolbarRules::categoryLabel(categories, "10"),
+                 QStringLiteral("Categoria A"));
+        QCOMPARE(CatalogToolbarRules::categoryLabel(categories, "99"),
+                 QStringLiteral("Categoria 99"));
     }
 
     void categoriesFromAListModel()
@@ -321,21 +329,20 @@ private slots:
         QTest::addColumn<QList<bool>>("selected");
         QTest::newRow("no categories") << 0 << "" << QStringList{"Tutte"} << QList<bool>{true};
         QTest::newRow("nine categories, the first six shown")
-            << 9 << "30"
-            << QStringList{"Tutte", "Categoria A", "Categoria B", "Categoria C", "Categoria D",
-                           "Categoria E", "Categoria F"}
+            << 9 << "30" << QStringList{"Tutte",       "Categoria A", "Categoria B", "Categoria C",
+                                        "Categoria D", "Categoria E", "Categoria F"}
             << QList<bool>{false, false, false, true, false, false, false};
         QTest::newRow("selection beyond the sixth selects no chip")
-            << 9 << "80"
-            << QStringList{"Tutte", "Categoria A", "Categoria B", "Categoria C", "Categoria D",
-                           "Categoria E", "Categoria F"}
+            << 9 << "80" << QStringList{"Tutte",       "Categoria A", "Categoria B", "Categoria C",
+                                        "Categoria D", "Categoria E", "Categoria F"}
             << QList<bool>(7, false);
     }
     void quickChips()
     {
         QFETCH(int, categories);
         QFETCH(QString, selectedId);
-        const QVariantList chips = CatalogToolbarRules::quickChips(categoryList(categories), selectedId);
+        const QVariantList chips =
+            CatalogToolbarRules::quickChips(categoryList(categories), selectedId);
         QTEST(chipLabels(chips), "labels");
         QTEST(chipSelection(chips), "selected");
     }
@@ -399,8 +406,10 @@ private slots:
         QTest::addColumn<double>("borderOpacity");
         QTest::addColumn<QString>("buttonLabel");
         QTest::addColumn<bool>("buttonEnabled");
-        QTest::newRow("other list") << false << false << false << 1 << "line" << 1.0 << "Usa" << true;
-        QTest::newRow("active") << true << false << true << 1 << "accent" << 0.55 << "Attiva" << false;
+        QTest::newRow("other list")
+            << false << false << false << 1 << "line" << 1.0 << "Usa" << true;
+        QTest::newRow("active") << true << false << true << 1 << "accent" << 0.55 << "Attiva"
+                                << false;
         QTest::newRow("selected") << false << true << true << 2 << "accent" << 1.0 << "Usa" << true;
         QTest::newRow("active and selected")
             << true << true << true << 2 << "accent" << 1.0 << "Attiva" << false;
@@ -424,9 +433,12 @@ private slots:
     {
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("subtitle");
-        QTest::newRow("scheme and slashes dropped") << "http://tv.example.org:8080//" << "tv.example.org:8080 · mario";
-        QTest::newRow("https") << "HTTPS://secure.example.org" << "secure.example.org · mario";
-        QTest::newRow("no scheme") << " host.example.org/ " << "host.example.org · mario";
+        QTest::newRow("scheme and slashes dropped") << "http://tv.example.org:8080//"
+                                                    << "tv.example.org:8080 · mario";
+        QTest::newRow("https") << "HTTPS://secure.example.org"
+                               << "secure.example.org · mario";
+        QTest::newRow("no scheme") << " host.example.org/ "
+                                   << "host.example.org · mario";
     }
     void profileSubtitle()
     {

@@ -2,7 +2,6 @@
 // in, and which late answers are dropped, against the loopback provider.
 #include <QTest>
 
-#include "record_list_models.h"
 #include "media_labels.h"
 #include "record_list_models.h"
 #include "shell_fixture.h"
@@ -315,15 +314,14 @@ private slots:
         profile.username = QStringLiteral("mario");
         profile.password = kPassword;
         profile.liveContainer = QStringLiteral("ts");
-        QTest::newRow("saved list")
-            << listedRow(profile, &display) << display
-            << QVariantMap{{"id", "p1"},
-                           {"title", "Casa"},
-                           {"displayName", "Casa"},
-                           {"serverUrl", "http://127.0.0.1:8080"},
-                           {"username", "mario"},
-                           {"liveContainer", "ts"}}
-            << "Casa";
+        QTest::newRow("saved list") << listedRow(profile, &display) << display
+                                    << QVariantMap{{"id", "p1"},
+                                                   {"title", "Casa"},
+                                                   {"displayName", "Casa"},
+                                                   {"serverUrl", "http://127.0.0.1:8080"},
+                                                   {"username", "mario"},
+                                                   {"liveContainer", "ts"}}
+                                    << "Casa";
 
         const XtreamCategory category{QStringLiteral("7"), QStringLiteral("Sport")};
         QTest::newRow("category") << listedRow(category, &display) << display
@@ -376,12 +374,8 @@ private slots:
                                                {"year", "2020"}}
                                 << "Serie";
 
-        const SeriesEpisode episode{11,
-                                    QStringLiteral("Pilota"),
-                                    1,
-                                    3,
-                                    QStringLiteral("mkv"),
-                                    QStringLiteral("45 min")};
+        const SeriesEpisode episode{11, QStringLiteral("Pilota"), 1,
+                                    3,  QStringLiteral("mkv"),    QStringLiteral("45 min")};
         QTest::newRow("episode") << listedRow(episode, &display) << display
                                  << QVariantMap{{"id", qint64(11)},
                                                 {"title", "Pilota"},

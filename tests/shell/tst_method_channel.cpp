@@ -25,8 +25,8 @@ private slots:
         QTest::newRow("text 254") << QVariant(QString(254, u'b'));
         QTest::newRow("text 65536") << QVariant(QString(65536, u'c'));
         QTest::newRow("list") << QVariant(QVariantList{1, QStringLiteral("x"), QVariant(), 2.5});
-        QTest::newRow("map") << QVariant(QVariantMap{{QStringLiteral("movieId"), 42},
-                                                    {QStringLiteral("progress"), 0.5}});
+        QTest::newRow("map") << QVariant(
+            QVariantMap{{QStringLiteral("movieId"), 42}, {QStringLiteral("progress"), 0.5}});
         QTest::newRow("nested") << QVariant(QVariantMap{
             {QStringLiteral("l"), QVariantList{QVariantMap{{QStringLiteral("d"), 1.5}}}}});
         QVariant deep = QStringLiteral("end");
@@ -49,7 +49,9 @@ private slots:
     {
         QByteArray buffer;
         writeValue(buffer, QStringLiteral("ab"));
-        QCOMPARE(buffer, QByteArray("\x07\x02" "ab", 4));
+        QCOMPARE(buffer, QByteArray("\x07\x02"
+                                    "ab",
+                                    4));
         buffer.clear();
         writeValue(buffer, QString(300, u'x'));
         QCOMPARE(buffer.left(4), QByteArray("\x07\xfe\x2c\x01", 4));
@@ -65,10 +67,21 @@ private slots:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("unknown tag") << QByteArray("\x63", 1);
         QTest::newRow("name not text") << QByteArray("\x03\x01\x00\x00\x00\x00", 6);
-        QTest::newRow("text cut short") << QByteArray("\x07\x10" "abc", 5);
-        QTest::newRow("huge list count") << QByteArray("\x07\x01" "a" "\x0c\xff\xff\xff\xff\x7f", 9);
-        QTest::newRow("trailing bytes") << QByteArray("\x07\x01" "a" "\x00\x00", 5);
-        QTest::newRow("typed data not spoken") << QByteArray("\x07\x01" "a" "\x08\x01\x05", 6);
+        QTest::newRow("text cut short") << QByteArray("\x07\x10"
+                                                      "abc",
+                                                      5);
+        QTest::newRow("huge list count") << QByteArray("\x07\x01"
+                                                       "a"
+                                                       "\x0c\xff\xff\xff\xff\x7f",
+                                                       9);
+        QTest::newRow("trailing bytes") << QByteArray("\x07\x01"
+                                                      "a"
+                                                      "\x00\x00",
+                                                      5);
+        QTest::newRow("typed data not spoken") << QByteArray("\x07\x01"
+                                                             "a"
+                                                             "\x08\x01\x05",
+                                                             6);
         // A million nested one-element lists in 2 MB: read by recursion, it would overflow the
         // stack and take the program down.
         const QByteArray nested = QByteArray("\x0c\x01", 2).repeated(1'000'000);
@@ -106,7 +119,9 @@ private slots:
         QCOMPARE(shell->status(), QStringLiteral("Pronto"));
 
         const Envelope malformed =
-            decodeEnvelope(messenger.send(kNativeStorageChannel, QByteArray("\x07\x05" "ab", 4)));
+            decodeEnvelope(messenger.send(kNativeStorageChannel, QByteArray("\x07\x05"
+                                                                            "ab",
+                                                                            4)));
         QVERIFY(!malformed.success);
 
         shell->dispose();

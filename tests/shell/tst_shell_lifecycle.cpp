@@ -117,11 +117,10 @@ private slots:
         QCOMPARE(shell.subscriptions().size(), 5);
         QVERIFY(shell.titleController()->hasListeners());
 
-        const QList<FocusNode *> nodes{shell.shellFocusNode(), shell.contentFocusScopeNode(),
-                                       shell.settingsTitleFocusNode(),
-                                       shell.settingsServerFocusNode(),
-                                       shell.settingsUserFocusNode(),
-                                       shell.settingsPassFocusNode()};
+        const QList<FocusNode *> nodes{
+            shell.shellFocusNode(),         shell.contentFocusScopeNode(),
+            shell.settingsTitleFocusNode(), shell.settingsServerFocusNode(),
+            shell.settingsUserFocusNode(),  shell.settingsPassFocusNode()};
         QStringList labels;
         for (FocusNode *node : nodes)
             labels << node->debugLabel();
@@ -157,8 +156,10 @@ private slots:
                                  : QString());
         };
         const QList<std::pair<TextController *, QString>> controllers{
-            {shell.serverController(), "server"}, {shell.titleController(), "title"},
-            {shell.userController(), "user"},     {shell.passController(), "pass"},
+            {shell.serverController(), "server"},
+            {shell.titleController(), "title"},
+            {shell.userController(), "user"},
+            {shell.passController(), "pass"},
             {shell.searchController(), "search"}};
         for (const auto &[controller, name] : controllers)
             connect(controller, &TextController::disposed, this, [=] { note(name); });

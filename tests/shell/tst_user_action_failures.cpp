@@ -88,15 +88,14 @@ private slots:
         if (typedOnly)
             shell.passController()->setText(password);
         else
-            A::activeProfile(shell) = makeProfile(m_provider.baseUrl(), QStringLiteral("mario"),
-                                                  password);
+            A::activeProfile(shell) =
+                makeProfile(m_provider.baseUrl(), QStringLiteral("mario"), password);
 
         const QtMessageHandler previous = qInstallMessageHandler(collect);
-        shell.startUserAction(
-            throwsLater(QStringLiteral("nessuna risposta da /movie/mario/") + password +
-                            QStringLiteral("/7.mkv"),
-                        fromPlayer),
-            "playMovie");
+        shell.startUserAction(throwsLater(QStringLiteral("nessuna risposta da /movie/mario/") +
+                                              password + QStringLiteral("/7.mkv"),
+                                          fromPlayer),
+                              "playMovie");
         QTRY_VERIFY(shell.status().startsWith(shownStart));
         QTRY_COMPARE(g_log.size(), 1);
         qInstallMessageHandler(previous);
@@ -149,10 +148,12 @@ private slots:
 
         const QtMessageHandler previous = qInstallMessageHandler(collect);
         shell.requestPlayLive(7);
-        QTRY_VERIFY(shell.status().startsWith(QStringLiteral("Player error: apertura rifiutata: ")));
+        QTRY_VERIFY(
+            shell.status().startsWith(QStringLiteral("Player error: apertura rifiutata: ")));
         qInstallMessageHandler(previous);
         QVERIFY(player->calls.contains(QStringLiteral("open")));
-        QVERIFY2(!shell.status().contains(QStringLiteral("segreto-42")), qPrintable(shell.status()));
+        QVERIFY2(!shell.status().contains(QStringLiteral("segreto-42")),
+                 qPrintable(shell.status()));
         for (const QString &line : std::as_const(g_log))
             QVERIFY2(!line.contains(QStringLiteral("segreto-42")), qPrintable(line));
     }
