@@ -274,8 +274,10 @@ EpgGridModel::Row EpgGridModel::buildRow(const LiveChannel &channel, qsizetype i
         EpgTimeline::visibleProgrammes(channel, timedProgrammes(channel.id), frame);
     row.cells.reserve(visible.size());
     row.cellValues.reserve(visible.size());
-    for (const EpgTimeline::TimedProgramme &programme : visible) {
-        const EpgTimeline::CellBox box = EpgTimeline::cellBox(programme, frame);
+    const QList<EpgTimeline::CellBox> boxes = EpgTimeline::cellBoxes(visible, frame);
+    for (qsizetype i = 0; i < visible.size(); ++i) {
+        const EpgTimeline::TimedProgramme &programme = visible.at(i);
+        const EpgTimeline::CellBox &box = boxes.at(i);
         const bool live = EpgTimeline::isLive(programme, frame);
         const bool replay = EpgTimeline::canReplay(channel, programme, frame);
         Cell cell{ProgrammeEntry::of(programme.programme, programme.timeRange, live, replay,

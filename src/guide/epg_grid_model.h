@@ -59,8 +59,8 @@ public:
         StreamIconRole,
         HasCatchupRole,
         SelectedRole,
-        // Each cell as {left, width, heading, title, timeRange, description, live, replay,
-        // interactive} (programmeCellMap), in the order drawn.
+        // Each cell as {left, width, heading, badge, title, timeRange, description, live,
+        // replay, interactive} (programmeCellMap), in the order drawn.
         CellsRole,
     };
     Q_ENUM(Role)

@@ -233,6 +233,24 @@ EpgTimeline::CellBox EpgTimeline::cellBox(const TimedProgramme &programme, const
     return {left, width};
 }
 
+QList<EpgTimeline::CellBox> EpgTimeline::cellBoxes(const QList<TimedProgramme> &visible,
+                                                   const Frame &frame)
+{
+    const double windowWidth = kWindowHours * frame.hourWidth;
+    QList<CellBox> boxes;
+    boxes.reserve(visible.size());
+    for (qsizetype i = 0; i < visible.size(); ++i) {
+        CellBox box = cellBox(visible.at(i), frame);
+        const double roomEnd = i + 1 < visible.size()
+                                   ? offsetMs(std::max(visible.at(i + 1).start, frame.start),
+                                              frame.start, frame.hourWidth)
+                                   : windowWidth;
+        box.width = std::max(0.0, std::min(box.width, roomEnd - box.left));
+        boxes.append(box);
+    }
+    return boxes;
+}
+
 std::optional<double> EpgTimeline::nowLineX(const QDateTime &now, const QDateTime &windowStart,
                                             double hourWidth)
 {

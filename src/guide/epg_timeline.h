@@ -43,6 +43,7 @@ public:
     struct CellBox {
         double left = 0;
         double width = 0;
+        bool operator==(const CellBox &) const = default;
     };
     // A programme with both times, its times as instants (milliseconds since 1970), its time
     // range and whether it has a title worked out once: a grid needs them for a thousand
@@ -127,6 +128,10 @@ public:
                                                    const QList<TimedProgramme> &programmes,
                                                    const Frame &frame);
     static CellBox cellBox(const TimedProgramme &programme, const Frame &frame);
+    // The boxes of what a row draws (visibleProgrammes' answer): each widened to the least
+    // width only as far as the room before the next programme or the window's end allows, so a
+    // cell never covers its neighbour.
+    static QList<CellBox> cellBoxes(const QList<TimedProgramme> &visible, const Frame &frame);
 
     // The page's upper line.
     Q_INVOKABLE static QString pageCaption(bool loading, int channelCount);

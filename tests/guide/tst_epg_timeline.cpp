@@ -271,6 +271,60 @@ private slots:
         QCOMPARE(titles(EpgTimeline::withoutVisualOverlaps(programmes)), kept);
     }
 
+    // What a row draws: the least width only as far as the room before the next programme (or
+    // the window's end) goes, so no cell lies over its neighbour. Window 18:00 - 02:00 unless
+    // said, hour 120, a 3-day archive, now 20:47.
+    void cellBoxesKeepToTheirRoom_data()
+    {
+        using List = QList<EpgProgramme>;
+        QTest::addColumn<QDateTime>("windowStart");
+        QTest::addColumn<List>("programmes");
+        // Left and width of each cell drawn, in order.
+        QTest::addColumn<QList<double>>("boxes");
+        const auto p = [](const QString &title, const QDateTime &start, const QDateTime &end) {
+            return programme(title, start, end);
+        };
+        QTest::newRow("REC ending 5 minutes into the window, then the next one")
+            << kWindow
+            << List{p("Rec", local(16, 0), local(18, 5)),
+                    p("Pomeriggio", local(18, 5), local(19, 0))}
+            << QList<double>{0, 10, 10, 110};
+        QTest::newRow("REC ending 30 minutes in: the least width fits")
+            << kWindow
+            << List{p("Rec", local(16, 0), local(18, 30)), p("Dopo", local(18, 30), local(19, 0))}
+            << QList<double>{0, 60, 60, 60};
+        QTest::newRow("a gap before the next one: widened into the gap only")
+            << kWindow
+            << List{p("Breve", local(19, 0), local(19, 5)), p("Dopo", local(19, 15), local(20, 0))}
+            << QList<double>{120, 30, 150, 90};
+        QTest::newRow("a gap wide enough: the full least width")
+            << kWindow
+            << List{p("Breve", local(19, 0), local(19, 5)), p("Dopo", local(19, 30), local(20, 0))}
+            << QList<double>{120, 44, 180, 60};
+        QTest::newRow("live 5 minutes with nothing after")
+            << kWindow << List{p("Flash", local(20, 45), local(20, 50))} << QList<double>{330, 44};
+        QTest::newRow("live at the window's end: not past it")
+            << local(13, 0) << List{p("Flash", local(20, 45), local(20, 59))}
+            << QList<double>{930, 30};
+        QTest::newRow("long ones keep their own width")
+            << kWindow
+            << List{p("Prima", local(18, 0), local(19, 0)), p("Dopo", local(19, 0), local(21, 0))}
+            << QList<double>{0, 120, 120, 240};
+    }
+    void cellBoxesKeepToTheirRoom()
+    {
+        QFETCH(QDateTime, windowStart);
+        QFETCH(QList<EpgProgramme>, programmes);
+        QFETCH(QList<double>, boxes);
+        const EpgTimeline::Frame frame = EpgTimeline::frame(windowStart, 120, kNow);
+        const QList<EpgTimeline::TimedProgramme> visible =
+            EpgTimeline::visibleProgrammes(channel(1, 3), EpgTimeline::timed(programmes), frame);
+        QList<double> drawn;
+        for (const EpgTimeline::CellBox &box : EpgTimeline::cellBoxes(visible, frame))
+            drawn << box.left << box.width;
+        QCOMPARE(drawn, boxes);
+    }
+
     void nowLine_data()
     {
         QTest::addColumn<QDateTime>("now");
@@ -337,6 +391,7 @@ private slots:
         QCOMPARE(cells.at(0).toMap(), (QVariantMap{{"left", 300.0},
                                                    {"width", 60.0},
                                                    {"heading", "LIVE  20:30 - 21:00"},
+                                                   {"badge", "LIVE"},
                                                    {"title", "Tg"},
                                                    {"timeRange", "20:30 - 21:00"},
                                                    {"description", ""},
