@@ -3,13 +3,14 @@
 // (build/dev/tools/demo-provider/demo-provider) when --demo is given:
 //   window_screenshot <width> <height> <section index, -1 for none> <out.png> [--demo] [--drawer]
 //                     [--focus] [--search <text>] [--channel <index>] [--download <count>]
-//                     [--series <index>]
+//                     [--series <index>] [--shift <hours>]
 // --demo types DEMO as the list name and saves it, then waits for the catalogue; --drawer opens
 // the compact layout's drawer before the picture; --focus shows the player focus mode;
 // --search types the text into the side bar's search; --channel selects that live channel (as
 // a compact row tap does); --download starts the download of that many movies (into HOME) and
-// marks the next four to watch later; --series opens that series' detail. Nothing is stored:
-// the shell keeps its lists in memory.
+// marks the next four to watch later; --series opens that series' detail; --shift moves the
+// guide page's window by that many hours. Nothing is stored: the shell keeps its lists in
+// memory.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -43,6 +44,7 @@ int main(int argc, char *argv[])
     const QString channel = option("--channel");
     const int downloads = option("--download").toInt();
     const QString series = option("--series");
+    const int shift = option("--shift").toInt();
 
     DezavEzivNativeApp::prepareTheme();
     WindowManager windowManager;
@@ -80,6 +82,13 @@ int main(int argc, char *argv[])
         if (drawer) {
             if (QObject *item = window->findChild<QObject *>(QStringLiteral("drawer")))
                 QMetaObject::invokeMethod(item, "open");
+        }
+        if (shift != 0) {
+            QTimer::singleShot(600, [&] {
+                if (QObject *grid = window->findChild<QObject *>(QStringLiteral("epgGrid")))
+                    QMetaObject::invokeMethod(grid->property("model").value<QObject *>(),
+                                              "shiftWindow", Q_ARG(int, shift));
+            });
         }
         QTimer::singleShot(1200, [&] {
             window->grabWindow().save(out);

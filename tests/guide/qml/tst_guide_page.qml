@@ -17,6 +17,10 @@ Item {
         id: sectionComponent
         SectionContent {}
     }
+    Component {
+        id: cellComponent
+        TimelineProgrammeCell {}
+    }
 
     // Every status text the shell shows after `lastStatus`, in order.
     property var statuses: []
@@ -108,7 +112,12 @@ Item {
             verify(!row(screen, 1).selected)
             const live = cell(first, "In onda 1")
             verify(live)
-            verify(findChild(live, "cellHeading").text.indexOf("LIVE  ") === 0)
+            compare(findChild(live, "cellBadge").text, "LIVE")
+            // The title comes first; the mark and the time follow it.
+            verify(findChild(live, "cellTitle").mapToItem(live, 0, 0).y
+                   < findChild(live, "cellBadge").mapToItem(live, 0, 0).y)
+            // Drawn opaque, so the timeline's lines do not show through.
+            compare(live.color.a, 1)
             verify(findChild(first, "nowLine").visible)
             // The now line lies inside the live programme's cell.
             const line = findChild(first, "nowLine")
@@ -130,7 +139,8 @@ Item {
             enterGuide()
             const past = cell(row(screen, 1), "Passato 1 2")
             verify(past)
-            verify(findChild(past, "cellHeading").text.indexOf("REC  ") === 0)
+            compare(findChild(past, "cellBadge").text, "REC")
+            compare(past.color.a, 1)
             mouseClick(past)
             tryCompare(Shell, "section", 1)
             tryVerify(() => Shell.player.loadedMedia.length === 1)
@@ -142,7 +152,7 @@ Item {
             enterGuide()
             const past = cell(row(screen, 0), "Passato 1 1")
             verify(past)
-            compare(findChild(past, "cellHeading").text.indexOf("REC"), -1)
+            verify(!findChild(past, "cellBadge").visible)
             mouseClick(past)
             // A fixed pause: no playback or section change may follow meanwhile.
             wait(100)
@@ -200,16 +210,86 @@ Item {
             compare(findChild(screen, "pageCaption").text, "0 CANALI")
         }
 
-        function test_refreshReloads() {
-            const screen = makeScreen(wide)
+        // "Aggiorna" shows that it works: the loading band above the rows and the stages on
+        // the page's own status line (the compact layout hides the side bar's), then the result.
+        function test_refreshShowsItsProgress_data() {
+            return [{tag: "wide window", size: wide}, {tag: "1000×650 window", size: compact}]
+        }
+        function test_refreshShowsItsProgress(data) {
+            const screen = makeScreen(data.size)
             enterGuide()
+            const status = findChild(screen, "guideStatus")
+            verify(status.visible)
+            compare(status.text, "Guida TV caricata (21 programmi)")
             root.statuses = []
             root.lastStatus = Shell.status
+            testSupport.delayXmlTv(800)
             mouseClick(findChild(screen, "refreshButton"))
-            tryCompare(Shell, "status", "Guida TV caricata (21 programmi)", 10000)
+            tryCompare(status, "text", "Guida TV: caricamento XMLTV...", 2000)
+            verify(status.visible)
+            let band = null
+            tryVerify(() => (band = findChild(screen, "guideLoadingBand")) !== null && band.visible, 2000)
+            compare(findChild(band, "loadingText").text, "Caricamento guida TV...")
+            compare(findChild(screen, "pageCaption").text, "CARICAMENTO PROGRAMMI...")
+            // The rows make room for the band.
+            const list = findChild(screen, "channelRows")
+            tryVerify(() => row(screen, 0).mapToItem(list, 0, 0).y >= band.mapToItem(list, 0, 0).y + band.height)
+            tryCompare(status, "text", "Guida TV caricata (21 programmi)", 10000)
             compare(root.statuses[0], "Caricamento guida TV...")
+            tryVerify(() => !band.visible)
             // A click leaves the keyboard focus where it was, for the remote's OK.
             verify(!findChild(screen, "refreshButton").activeFocus)
+        }
+
+        // A cell too narrow for its title: the whole title on hover, and over its neighbours
+        // while the remote's cursor is on its row; a cell whose title fits expands for nobody.
+        function test_aNarrowCellShowsItsWholeTitle() {
+            const entry = {left: 0, width: 30, title: "Pomeriggio in famiglia", badge: "REC",
+                           timeRange: "16:00 - 18:05", heading: "REC  16:00 - 18:05",
+                           description: "", live: false, replay: true, interactive: true}
+            const narrow = createTemporaryObject(cellComponent, root, {entry: entry, areaWidth: 700})
+            const wideCell = createTemporaryObject(cellComponent, root, {
+                entry: Object.assign({}, entry, {left: 100, width: 300, title: "Tg"}), areaWidth: 700})
+            verify(narrow.cut)
+            verify(!wideCell.cut)
+            verify(!findChild(narrow, "expandedLabel"))
+            narrow.remoteFocus = true
+            wideCell.remoteFocus = true
+            let label = null
+            tryVerify(() => (label = findChild(narrow, "expandedLabel")) !== null)
+            compare(findChild(label, "expandedTitle").text, "Pomeriggio in famiglia")
+            verify(!findChild(label, "expandedTitle").truncated)
+            verify(label.width > narrow.width)
+            verify(narrow.z > wideCell.z)
+            verify(!findChild(wideCell, "expandedLabel"))
+            narrow.remoteFocus = false
+            tryVerify(() => findChild(narrow, "expandedLabel") === null)
+            // Near the timeline's end it opens to the left, inside the timeline.
+            narrow.entry = Object.assign({}, entry, {left: 680, width: 20})
+            narrow.remoteFocus = true
+            tryVerify(() => (label = findChild(narrow, "expandedLabel")) !== null)
+            verify(narrow.x + label.x + label.width <= 700)
+            narrow.remoteFocus = false
+            mouseMove(narrow, 5, 20)
+            let tip = null
+            tryVerify(() => (tip = findChild(narrow, "cellToolTip")) !== null && tip.visible, 2000)
+        }
+
+        // Only the row under the remote's cursor opens a cell up, and only one: the one on the
+        // air, so the labels never pile up over each other.
+        function test_theRemoteRowFocusesOneCell() {
+            const screen = makeScreen(wide, {selectedIndex: 1})
+            enterGuide()
+            verify(row(screen, 1).remoteFocus)
+            verify(!row(screen, 0).remoteFocus)
+            const focused = []
+            for (let i = 0; i < 8; ++i) {
+                const found = findChild(row(screen, 1), "programmeCell" + i)
+                if (found && found.remoteFocus)
+                    focused.push(findChild(found, "cellTitle").text)
+            }
+            compare(focused, ["In onda 2"])
+            compare(findChild(row(screen, 0), "programmeCell0").remoteFocus, false)
         }
 
         function test_shiftsAndBack() {

@@ -132,6 +132,7 @@ Item {
                 hourWidth: gridModel.hourWidth
                 nowLineVisible: gridModel.nowLineVisible
                 nowLineX: gridModel.nowLineX
+                remoteFocus: index === grid.selectedIndex
                 onChannelChosen: channelId => grid.channelChosen(channelId)
                 onCellChosen: cell => grid.programmeChosen(channelId, gridModel.programmeAt(index, cell))
             }

@@ -49,6 +49,28 @@ PageScaffold {
             y: 8
             onClicked: Shell.requestRefreshEpgPage()
         }
+
+        // The shell's status line, on the page itself: the compact layout hides the side bar
+        // that shows it, and a reload tells its stages here.
+        Text {
+            id: statusLine
+            objectName: "guideStatus"
+            readonly property real room: toolbar.width - x - screen.sideMargin
+            x: refreshButton.x + refreshButton.width + 14
+            width: Math.max(0, room)
+            height: categorySelect.implicitHeight
+            y: 8
+            visible: room >= 120 && text.length > 0
+            text: Shell.status
+            color: Shell.loadingGuide ? Theme.accent : Theme.secondaryText
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            font.bold: Shell.loadingGuide
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
     }
 
     Loader {

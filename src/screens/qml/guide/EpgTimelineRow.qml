@@ -17,6 +17,16 @@ Rectangle {
     property real hourWidth
     property bool nowLineVisible
     property real nowLineX
+    // The remote's cursor is on this row.
+    property bool remoteFocus: false
+    // The one cell the remote's row opens up when its title is cut: the one on the air, else
+    // the window's first (after "‹ 4h", the archived programme at the left edge).
+    readonly property int focusCell: {
+        for (let i = 0; i < cells.length; ++i)
+            if (cells[i].live)
+                return i
+        return cells.length > 0 ? 0 : -1
+    }
     signal channelChosen(var channelId)
     signal cellChosen(int cell)
 
@@ -125,6 +135,8 @@ Rectangle {
                 required property var modelData
                 objectName: "programmeCell" + index
                 entry: modelData
+                remoteFocus: row.remoteFocus && index === row.focusCell
+                areaWidth: timeline.width
                 onChosen: row.cellChosen(index)
             }
         }
