@@ -17,6 +17,8 @@ struct ProgrammeEntry {
     QString badge;
     // The first line: the badge and the time range, as each view sets them apart.
     QString heading;
+    // The day the programme starts on, as the programme list heads its groups; "" elsewhere.
+    QString day;
     bool live = false;
     bool replay = false;
     // Whether a tap plays it (live or from the archive).
@@ -53,11 +55,12 @@ inline constexpr ProgrammeValue kProgrammeValues[] = {
     {"title", "title", [](const ProgrammeEntry &e) { return QVariant(e.title); }},
     {"description", "description", [](const ProgrammeEntry &e) { return QVariant(e.description); }},
     {"timeRange", "timeRange", [](const ProgrammeEntry &e) { return QVariant(e.timeRange); }},
-    {"badge", nullptr, [](const ProgrammeEntry &e) { return QVariant(e.badge); }},
+    {"badge", "badge", [](const ProgrammeEntry &e) { return QVariant(e.badge); }},
     {"heading", "heading", [](const ProgrammeEntry &e) { return QVariant(e.heading); }},
     {"live", "live", [](const ProgrammeEntry &e) { return QVariant(e.live); }},
     {"replayable", "replay", [](const ProgrammeEntry &e) { return QVariant(e.replay); }},
     {"interactive", "interactive", [](const ProgrammeEntry &e) { return QVariant(e.interactive); }},
+    {"day", nullptr, [](const ProgrammeEntry &e) { return QVariant(e.day); }},
 };
 
 // A grid cell's map: its place and the entry's values under the cell keys.

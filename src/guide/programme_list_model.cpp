@@ -14,6 +14,7 @@ namespace {
 
 // Every entry of the list is 94 high with 10 between entries.
 constexpr double kEntryStride = 104;
+constexpr double kEntryGap = 10;
 // How far above the top edge the programme on the air lands: the entry before it and a bit.
 constexpr double kLeadIn = 124.8;
 
@@ -86,8 +87,11 @@ static_assert(
 static_assert(std::string_view(kProgrammeValues[ProgrammeListModel::InteractiveRole -
                                                 ProgrammeListModel::TitleRole]
                                    .listRole) == "interactive");
+static_assert(
+    std::string_view(kProgrammeValues[ProgrammeListModel::DayRole - ProgrammeListModel::TitleRole]
+                         .listRole) == "day");
 static_assert(std::size(kProgrammeValues) ==
-              ProgrammeListModel::InteractiveRole - ProgrammeListModel::TitleRole + 1);
+              ProgrammeListModel::DayRole - ProgrammeListModel::TitleRole + 1);
 
 } // namespace
 
@@ -205,9 +209,51 @@ void ProgrammeListModel::refresh()
     rebuild();
 }
 
-double ProgrammeListModel::currentScrollOffset(int index, double maxExtent)
+double ProgrammeListModel::currentScrollOffset(int index, int headings, double maxExtent)
 {
-    return std::clamp(index * kEntryStride - kLeadIn, 0.0, std::max(0.0, maxExtent));
+    return std::clamp(index * kEntryStride + headings * kDayHeadingHeight - kLeadIn, 0.0,
+                      std::max(0.0, maxExtent));
+}
+
+double ProgrammeListModel::currentScrollOffset(int index, double maxExtent) const
+{
+    int headings = 0;
+    for (qsizetype i = 0; i <= index && i < m_rows.size(); ++i)
+        if (i == 0 || m_rows.at(i).day != m_rows.at(i - 1).day)
+            ++headings;
+    return currentScrollOffset(index, headings, maxExtent);
+}
+
+double ProgrammeListModel::listHeight() const
+{
+    if (m_rows.isEmpty())
+        return 0;
+    int headings = 0;
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        if (i == 0 || m_rows.at(i).day != m_rows.at(i - 1).day)
+            ++headings;
+    return m_rows.size() * kEntryStride - kEntryGap + headings * kDayHeadingHeight;
+}
+
+QString ProgrammeListModel::dayHeading(const std::optional<QDateTime> &time, const QDateTime &now)
+{
+    if (!time || !time->isValid())
+        return QString();
+    static const char *const weekdays[] = {"Lunedì",  "Martedì", "Mercoledì", "Giovedì",
+                                           "Venerdì", "Sabato",  "Domenica"};
+    static const char *const months[] = {"gennaio",   "febbraio", "marzo",    "aprile",
+                                         "maggio",    "giugno",   "luglio",   "agosto",
+                                         "settembre", "ottobre",  "novembre", "dicembre"};
+    const QDate day = time->toLocalTime().date();
+    const qint64 fromToday = now.toLocalTime().date().daysTo(day);
+    if (fromToday == 0)
+        return QStringLiteral("Oggi");
+    if (fromToday == -1)
+        return QStringLiteral("Ieri");
+    if (fromToday == 1)
+        return QStringLiteral("Domani");
+    return QString::fromUtf8(weekdays[day.dayOfWeek() - 1]) + u' ' + QString::number(day.day()) +
+           u' ' + QLatin1String(months[day.month() - 1]);
 }
 
 QString ProgrammeListModel::timeText(const std::optional<QDateTime> &time)
@@ -271,6 +317,8 @@ void ProgrammeListModel::rebuild()
         Row row = ProgrammeEntry::of(programme, timeRange(programme), live, replayable,
                                      m_channel && (live || replayable));
         row.heading = (row.badge + u' ' + row.timeRange).trimmed();
+        if (m_chronological)
+            row.day = dayHeading(programme.start, now);
         // The list shows the description as given, the rail trimmed.
         if (!m_chronological)
             row.description = row.description.trimmed();

@@ -40,6 +40,9 @@ class ProgrammeListModel : public QAbstractListModel {
     Q_PROPERTY(int lastScrolledIndex READ lastScrolledIndex NOTIFY lastScrolledIndexChanged)
     // Whether the view draws the rows now; true unless the view says otherwise.
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
+    // The height of a day's heading in the list, which the scroll to the programme on the air
+    // counts in.
+    Q_PROPERTY(double dayHeadingHeight READ dayHeadingHeight CONSTANT)
 
 public:
     // In the order of kProgrammeValues.
@@ -55,6 +58,8 @@ public:
         LiveRole,
         ReplayableRole,
         InteractiveRole,
+        // The list's group: "Oggi", "Ieri", "Domani" or the weekday and the date.
+        DayRole,
     };
     Q_ENUM(Role)
 
@@ -76,6 +81,8 @@ public:
     int count() const { return int(m_rows.size()); }
     int lastScrolledIndex() const { return m_lastScrolledIndex; }
     bool shown() const { return m_shown; }
+    static constexpr double kDayHeadingHeight = 34;
+    double dayHeadingHeight() const { return kDayHeadingHeight; }
     void setShown(bool shown);
 
     // The programme of a row, as the shell's requestPlayProgramme takes it.
@@ -83,9 +90,15 @@ public:
     // Recomputes the rows against the present; a timer calls it so "LIVE" moves on.
     Q_INVOKABLE void refresh();
 
-    // Where the list scrolls to show the programme on the air at `index`: a row and a bit
-    // of the one before stay in sight above it; never before the top or past the end.
-    Q_INVOKABLE static double currentScrollOffset(int index, double maxExtent);
+    // Where the list scrolls to show the programme on the air at `index`, below `headings` day
+    // headings: a row and a bit of the one before stay in sight above it; never before the top
+    // or past the end.
+    static double currentScrollOffset(int index, int headings, double maxExtent);
+    // The same for the rows shown, counting the day headings down to the row at `index`.
+    Q_INVOKABLE double currentScrollOffset(int index, double maxExtent) const;
+    // The height of the whole list with its headings: a list view only estimates it from the
+    // rows it has made.
+    Q_INVOKABLE double listHeight() const;
     // The view could not make the scroll to `index` (it was hidden by the time it could).
     Q_INVOKABLE void currentScrollMissed(int index);
 
@@ -93,6 +106,9 @@ public:
     static QString timeText(const std::optional<QDateTime> &time);
     static QString timeRange(const EpgProgramme &programme);
     static bool isLive(const EpgProgramme &programme, const QDateTime &now);
+    // The heading of the day `time` falls on, both in the machine's zone: "Oggi", "Ieri" and
+    // "Domani" around `now`, else the weekday and the date ("Lunedì 4 gennaio"); "" for no time.
+    static QString dayHeading(const std::optional<QDateTime> &time, const QDateTime &now);
 
 signals:
     void programmesChanged();

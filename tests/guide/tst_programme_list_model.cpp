@@ -88,11 +88,12 @@ private slots:
                                       {"timeRange", "20:00 - 21:00"},
                                       {"badge", "LIVE"},
                                       {"heading", "LIVE 20:00 - 21:00"},
+                                      {"day", "Oggi"},
                                       {"live", true},
                                       {"replayable", false},
                                       {"interactive", true}}));
         QCOMPARE(row.data(Qt::DisplayRole), QVariant("On the air"));
-        QVERIFY(!row.data(ProgrammeListModel::InteractiveRole + 1).isValid());
+        QVERIFY(!row.data(ProgrammeListModel::DayRole + 1).isValid());
     }
 
     void rowsForChannel_data()
@@ -260,21 +261,99 @@ private slots:
     void scrollOffset_data()
     {
         QTest::addColumn<int>("index");
+        QTest::addColumn<int>("headings");
         QTest::addColumn<double>("maxExtent");
         QTest::addColumn<double>("offset");
-        QTest::newRow("sixth entry") << 5 << 5000.0 << 395.2;
-        QTest::newRow("first entry stays at the top") << 0 << 5000.0 << 0.0;
-        QTest::newRow("second entry stays at the top") << 1 << 5000.0 << 0.0;
-        QTest::newRow("third entry") << 2 << 5000.0 << 83.2;
-        QTest::newRow("short list stops at its end") << 5 << 300.0 << 300.0;
-        QTest::newRow("list shorter than its view") << 5 << -40.0 << 0.0;
+        QTest::newRow("sixth entry, no heading") << 5 << 0 << 5000.0 << 395.2;
+        QTest::newRow("sixth entry under one heading") << 5 << 1 << 5000.0 << 429.2;
+        QTest::newRow("sixth entry under two headings") << 5 << 2 << 5000.0 << 463.2;
+        QTest::newRow("first entry stays at the top") << 0 << 1 << 5000.0 << 0.0;
+        QTest::newRow("second entry stays at the top") << 1 << 0 << 5000.0 << 0.0;
+        QTest::newRow("second entry under a heading: a little") << 1 << 1 << 5000.0 << 13.2;
+        QTest::newRow("third entry") << 2 << 0 << 5000.0 << 83.2;
+        QTest::newRow("short list stops at its end") << 5 << 1 << 300.0 << 300.0;
+        QTest::newRow("list shorter than its view") << 5 << 1 << -40.0 << 0.0;
     }
     void scrollOffset()
     {
         QFETCH(int, index);
+        QFETCH(int, headings);
         QFETCH(double, maxExtent);
         QFETCH(double, offset);
-        QCOMPARE(ProgrammeListModel::currentScrollOffset(index, maxExtent), offset);
+        QCOMPARE(ProgrammeListModel::currentScrollOffset(index, headings, maxExtent), offset);
+    }
+
+    // The day headings above the rows count in the scroll: the evening's rows with a 3-day
+    // archive lie under "Lunedì 29 aprile", "Oggi" and "Domani".
+    void scrollOffsetCountsTheHeadingsAbove()
+    {
+        ProgrammeListModel model;
+        model.setNow(kNow);
+        model.setChannel(channelMap(2, "xtream", 3));
+        QList<EpgProgramme> programmes = evening();
+        programmes << programme("Tomorrow", at(5, 2, 9), at(5, 2, 10));
+        model.setProgrammes(shellList(programmes));
+        QStringList days;
+        for (int row = 0; row < model.rowCount(); ++row)
+            days << model.index(row).data(ProgrammeListModel::DayRole).toString();
+        QCOMPARE(days, (QStringList{"Lunedì 29 aprile", "Oggi", "Oggi", "Oggi", "Oggi", "Domani"}));
+        // "On the air" is row 2, under the second heading.
+        QCOMPARE(model.currentScrollOffset(2, 5000), 2 * 104 + 2 * 34 - 124.8);
+        QCOMPARE(model.currentScrollOffset(5, 5000), 5 * 104 + 3 * 34 - 124.8);
+        // Six entries 94 high, 10 apart, under three headings.
+        QCOMPARE(model.listHeight(), 6 * 94 + 5 * 10 + 3 * 34.0);
+    }
+
+    // Relative to 1 May 2024 (a Wednesday), 20:30, in the machine's zone (Europe/Rome).
+    void dayHeading_data()
+    {
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("today, at midnight") << at(5, 1, 0) << "Oggi";
+        QTest::newRow("today, late") << at(5, 1, 23, 59) << "Oggi";
+        QTest::newRow("yesterday's 22:45") << at(4, 30, 22, 45) << "Ieri";
+        QTest::newRow("tomorrow, at midnight") << at(5, 2, 0) << "Domani";
+        QTest::newRow("two days ago") << at(4, 29, 20) << "Lunedì 29 aprile";
+        QTest::newRow("in two days") << at(5, 3, 6) << "Venerdì 3 maggio";
+        QTest::newRow("a week on, accented weekday") << at(5, 8, 6) << "Mercoledì 8 maggio";
+        QTest::newRow("a Thursday") << at(5, 9, 6) << "Giovedì 9 maggio";
+        QTest::newRow("a Sunday") << at(5, 5, 6) << "Domenica 5 maggio";
+        QTest::newRow("a Saturday in another month") << at(6, 1, 6) << "Sabato 1 giugno";
+        QTest::newRow("a January date")
+            << QDateTime(QDate(2024, 1, 4), QTime(12, 0)) << "Giovedì 4 gennaio";
+        // 22:30 UTC on 30 April is 00:30 on 1 May in Rome.
+        QTest::newRow("a UTC time counts in the machine's zone")
+            << QDateTime(QDate(2024, 4, 30), QTime(22, 30), Qt::UTC) << "Oggi";
+        QTest::newRow("no time") << QDateTime() << "";
+    }
+    void dayHeading()
+    {
+        QFETCH(QDateTime, time);
+        const std::optional<QDateTime> start =
+            time.isValid() ? std::optional<QDateTime>(time) : std::nullopt;
+        QTEST(ProgrammeListModel::dayHeading(start, kNow), "heading");
+    }
+
+    // Just after midnight yesterday's evening is "Ieri" and today's "Oggi": the same hours on
+    // two days no longer read as one programme twice.
+    void theDaysFollowTheClock()
+    {
+        ProgrammeListModel model;
+        model.setChannel(channelMap(2, "xtream", 3));
+        const QDateTime afterMidnight(QDate(2024, 5, 2), QTime(0, 10));
+        model.setNow(afterMidnight);
+        model.setProgrammes(shellList({programme("Notte", at(5, 1, 22, 45), at(5, 2, 0)),
+                                       programme("Notte", at(5, 2, 0), at(5, 2, 1)),
+                                       programme("Notte", at(5, 2, 22, 45), at(5, 3, 0))}));
+        QStringList days;
+        for (int row = 0; row < model.rowCount(); ++row)
+            days << model.index(row).data(ProgrammeListModel::DayRole).toString();
+        QCOMPARE(days, (QStringList{"Ieri", "Oggi", "Oggi"}));
+        model.setNow(afterMidnight.addDays(1));
+        days.clear();
+        for (int row = 0; row < model.rowCount(); ++row)
+            days << model.index(row).data(ProgrammeListModel::DayRole).toString();
+        QCOMPARE(days, (QStringList{"Mercoledì 1 maggio", "Ieri", "Ieri"}));
     }
 
     // The list scrolls once to the programme on the air; a rebuild with the same inputs does

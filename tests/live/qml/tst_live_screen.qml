@@ -299,7 +299,7 @@ Item {
             testSupport.showGuide(2, 5)
             const screen = makeScreen(wide)
             const list = findChild(screen, "programmeListView").view
-            tryVerify(() => Math.abs(list.contentY - 395.2) < 0.01, 2000)
+            tryVerify(() => Math.abs(list.contentY - 429.2) < 0.01, 2000)
             // Let the 280 ms animation end before moving the list by hand.
             wait(300)
             list.contentY = 0
@@ -309,7 +309,7 @@ Item {
             wait(400)
             compare(list.contentY, 0)
             testSupport.reloadGuide()
-            tryVerify(() => Math.abs(list.contentY - 395.2) < 0.01, 2000)
+            tryVerify(() => Math.abs(list.contentY - 429.2) < 0.01, 2000)
         }
     }
 }

@@ -186,14 +186,15 @@ Item {
         }
 
         // After the first frame the list scrolls so the programme on the air sits near the
-        // top: index × 104 − 124.8, never above the top nor past the end.
+        // top: index × 104 + 34 for the day's heading − 124.8, never above the top nor past
+        // the end.
         function test_scrollsToTheProgrammeOnTheAir_data() {
             return [
-                {tag: "sixth entry", firstHour: 15, count: 10, height: 300, contentY: 395.2},
+                {tag: "sixth entry", firstHour: 15, count: 10, height: 300, contentY: 429.2},
                 {tag: "first entry", firstHour: 20, count: 10, height: 300, contentY: 0},
-                {tag: "second entry", firstHour: 19, count: 10, height: 300, contentY: 0},
-                // Six entries are 614 high; in a 400-high list the end is at 214.
-                {tag: "short list", firstHour: 15, count: 6, height: 400, contentY: 214},
+                {tag: "second entry", firstHour: 19, count: 10, height: 300, contentY: 13.2},
+                // Six entries and a heading are 648 high; in a 400-high list the end is at 248.
+                {tag: "short list", firstHour: 15, count: 6, height: 400, contentY: 248},
             ]
         }
         function test_scrollsToTheProgrammeOnTheAir(data) {
@@ -201,10 +202,42 @@ Item {
                                        programmes: hourly(data.firstHour, data.count)})
             const list = view.view
             if (data.contentY > 0)
-                tryVerify(() => Math.abs(list.contentY - data.contentY) < 0.01, 2000)
+                tryVerify(() => Math.abs(list.contentY - data.contentY) < 0.01, 2000,
+                          "contentY " + list.contentY)
             else
                 wait(400) // a fixed pause: the list must not scroll meanwhile
             fuzzyCompare(list.contentY, data.contentY, 0.01)
+        }
+
+        // A list over several days comes in groups under the day's heading, each heading
+        // above its day's first entry: yesterday's late evening no longer reads as today's.
+        function test_listGroupsByDay() {
+            const view = make("list", {channel: root.threeDays, height: 1200, programmes: [
+                {title: "Notte", description: "", start: new Date(2024, 3, 30, 22, 45), end: at(1, 0)},
+                {title: "In onda", description: "", start: at(1, 20), end: at(1, 21)},
+                {title: "Notte", description: "", start: at(1, 22, 45), end: at(2, 0)},
+                {title: "Mattina", description: "", start: at(2, 9), end: at(2, 10)},
+                {title: "Venerdì", description: "", start: at(3, 9), end: at(3, 10)},
+            ]})
+            const list = view.view
+            list.contentY = 0
+            waitForRendering(list)
+            const headings = []
+            for (let i = 0; i < list.contentItem.children.length; ++i) {
+                const item = list.contentItem.children[i]
+                if (item.objectName === "dayHeading" && item.visible)
+                    headings.push(item)
+            }
+            headings.sort((a, b) => a.y - b.y)
+            compare(headings.map(item => item.text), ["Ieri", "Oggi", "Domani", "Venerdì 3 maggio"])
+            const shown = entries(view, "list")
+            // The first entry of each day: 0, 1, 3, 4.
+            const firsts = [0, 1, 3, 4]
+            for (let i = 0; i < firsts.length; ++i) {
+                const entry = shown[firsts[i]]
+                verify(headings[i].y + headings[i].height <= entry.y, headings[i].text)
+                verify(entry.y - (headings[i].y + headings[i].height) < 12, headings[i].text)
+            }
         }
 
         // The rail opens with the card before the one on the air at its start.
@@ -216,7 +249,7 @@ Item {
 
         // Hidden under the ring while the programmes arrived, or hidden again between the
         // scroll's request and the frame: once shown, the list still scrolls to the programme
-        // on the air (the sixth entry, 395.2).
+        // on the air (the sixth entry, 429.2).
         function test_scrollsWhenShownAfterAWait_data() {
             return [{tag: "hidden from the start", hideAt: "start"},
                     {tag: "hidden before the frame", hideAt: "request"}]
@@ -235,7 +268,7 @@ Item {
                 view.model.currentScrollRequested.disconnect(hide)
             view.loading = false
             verify(view.view.visible)
-            tryVerify(() => Math.abs(view.view.contentY - 395.2) < 0.01, 2000,
+            tryVerify(() => Math.abs(view.view.contentY - 429.2) < 0.01, 2000,
                       "contentY " + view.view.contentY)
         }
 
@@ -244,7 +277,7 @@ Item {
         function test_scrollsAgainOnlyForNewProgrammes() {
             const view = make("list", {channel: root.threeDays, programmes: hourly(15, 10)})
             const list = view.view
-            tryVerify(() => Math.abs(list.contentY - 395.2) < 0.01, 2000)
+            tryVerify(() => Math.abs(list.contentY - 429.2) < 0.01, 2000)
             // Let the 280 ms animation end before moving the list by hand.
             wait(300)
             list.contentY = 0
@@ -255,7 +288,7 @@ Item {
             compare(list.contentY, 0)
             view.programmes = hourly(16, 10)
             view.channel = {id: 5, name: "Cinque", catchup: "xtream", archiveDays: 3}
-            tryVerify(() => Math.abs(list.contentY - 291.2) < 0.01, 2000)
+            tryVerify(() => Math.abs(list.contentY - 325.2) < 0.01, 2000)
         }
     }
 }

@@ -4,7 +4,7 @@ import Vorni.Guide
 import Vorni.Screens
 
 // The selected channel's programmes under the player: what is on the air, what comes next and
-// what the archive still holds, earliest first. It scrolls to the programme on the air once
+// what the archive still holds, earliest first, grouped by day. It scrolls to the programme on the air once
 // after it first shows it (however long the list stays hidden before), and again when the next
 // one goes on the air or the channel changes.
 Item {
@@ -69,6 +69,26 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         // The user's own scrolling wins over the scroll to the programme on the air.
         onMovementStarted: scrollAnimation.stop()
+
+        // The list spans days: each day under its heading, so yesterday's evening and today's
+        // do not read as one programme twice.
+        section.property: "day"
+        section.criteria: ViewSection.FullString
+        section.delegate: Text {
+            required property string section
+            objectName: "dayHeading"
+            width: listView.width
+            height: programmeModel.dayHeadingHeight
+            leftPadding: 4
+            bottomPadding: 8
+            verticalAlignment: Text.AlignBottom
+            text: section
+            color: Theme.lightText
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            font.weight: Font.Black
+            elide: Text.ElideRight
+        }
 
         delegate: Rectangle {
             id: entry
@@ -172,7 +192,9 @@ Item {
             return
         }
         listView.forceLayout()
-        const maxExtent = listView.contentHeight - listView.height
+        // The rows and headings are all of one height, so the whole list's height is known
+        // even where the view has only estimated it.
+        const maxExtent = programmeModel.listHeight() - listView.height
         scrollAnimation.stop()
         scrollAnimation.to = listView.originY + programmeModel.currentScrollOffset(index, maxExtent)
         scrollAnimation.start()
