@@ -65,7 +65,7 @@ PageScaffold {
             required property int index
             required property string categoryId
             objectName: "channelTile" + index
-            readonly property real inset: ListView.view ? (ListView.view as PageList).rowInset : 0
+            readonly property real inset: (ListView.view as PageList)?.rowInset ?? 0
             x: inset
             width: ListView.view ? ListView.view.width - 2 * inset : implicitWidth
             categoryLabel: screen.categoryLabel(categoryId)

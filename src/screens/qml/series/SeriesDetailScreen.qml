@@ -64,7 +64,7 @@ PageScaffold {
         EpisodeTile {
             required property int index
             objectName: "episodeTile" + index
-            readonly property real inset: ListView.view ? (ListView.view as PageList).rowInset : 0
+            readonly property real inset: (ListView.view as PageList)?.rowInset ?? 0
             x: inset
             width: ListView.view ? ListView.view.width - 2 * inset : implicitWidth
             selected: index === screen.selectedIndex - 1
