@@ -153,6 +153,7 @@ void VorniNativeShellState::selectLiveChannel(const LiveChannel &channel)
 {
     update([&] {
         m_selectedChannel = channel;
+        followChosenChannel(channel.id);
         m_nowPlayingTitle = channel.name;
         m_status = QStringLiteral("Canale selezionato: ") + channel.name;
     });

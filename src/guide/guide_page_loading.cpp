@@ -217,7 +217,10 @@ void VorniNativeShellState::requestChooseGuideChannel(qint64 channelId)
     const auto channel = liveChannelById(channelId);
     if (!channel)
         return;
-    update([&] { m_selectedChannel = *channel; });
+    update([&] {
+        m_selectedChannel = *channel;
+        followChosenChannel(channel->id);
+    });
     startDetached(loadShortEpg(*channel), "loadShortEpg");
 }
 

@@ -18,7 +18,9 @@ constexpr HomeItem kHomeItems[] = {
     {"Download", AppSection::downloads},   {"Impostazioni", AppSection::settings},
 };
 
-const char *const kMovieDetailItems[] = {"Play", "Download", "Indietro"};
+// The movie detail's buttons, in the order the page draws them (VorniNativeShellState::
+// MovieDetailButton).
+const char *const kMovieDetailItems[] = {"Indietro", "Play", "Download"};
 const char *const kSettingsFormRows[] = {"Nome lista", "Server URL",     "Username",
                                          "Password",   "Salva e carica", "Ricarica dal provider"};
 
@@ -33,6 +35,15 @@ template <typename List> QString nameAt(const List &list, int index, const char 
     if (list.isEmpty())
         return QString::fromUtf8(emptyLabel);
     return list.at(clampedIndex(list, index)).name;
+}
+
+// The row of the record with this id, or -1.
+template <typename List> int rowOf(const List &list, qint64 id)
+{
+    for (qsizetype row = 0; row < list.size(); ++row)
+        if (list.at(row).id == id)
+            return int(row);
+    return -1;
 }
 
 } // namespace
@@ -60,16 +71,14 @@ QCoro::Task<> VorniNativeShellState::activateTvContentSelection()
     case AppSection::movies: {
         if (m_selectedMovie) {
             const VodMovie movie = *m_selectedMovie;
-            if (index <= 0) {
+            if (index <= movieDetailBack) {
+                returnFromMovieDetail();
+            } else if (index == movieDetailPlay) {
                 showPlayerWhenCompact(AppSection::movies);
                 co_await playMovie(movie);
-            } else if (index == 1)
+            } else {
                 co_await downloadMovie(movie);
-            else
-                update([&] {
-                    m_selectedMovie.reset();
-                    m_tvContentIndex = 0;
-                });
+            }
             co_return;
         }
         openMovieFromRemote(filteredMovies(), index);
@@ -78,11 +87,7 @@ QCoro::Task<> VorniNativeShellState::activateTvContentSelection()
     case AppSection::series: {
         if (m_selectedSeries) {
             if (index <= 0) {
-                update([&] {
-                    m_selectedSeries.reset();
-                    m_episodes = {};
-                    m_tvContentIndex = 0;
-                });
+                returnFromSeriesDetail();
             } else if (!m_episodes.isEmpty()) {
                 const SeriesEpisode episode = m_episodes.at(clampedIndex(m_episodes, index - 1));
                 showPlayerWhenCompact(AppSection::series);
@@ -175,10 +180,63 @@ void VorniNativeShellState::openMovieFromRemote(const QList<VodMovie> &movies, i
 {
     if (movies.isEmpty())
         return;
-    // Not waited for: the description arrives when it arrives. The cursor starts on "Play", so
-    // OK twice plays the movie instead of closing it again.
+    // Not waited for: the description arrives when it arrives.
     startUserAction(openMovie(movies.at(clampedIndex(movies, index))), "openMovie");
-    update([&] { m_tvContentIndex = 0; });
+    pointAtMovieDetailButton(movieDetailPlay);
+}
+
+void VorniNativeShellState::setRemoteItem(int index)
+{
+    m_menuMode = false;
+    m_tvContentIndex = std::max(index, 0);
+}
+
+void VorniNativeShellState::followChosenChannel(qint64 channelId)
+{
+    // Live TV's rows, or the guide page's; a channel not among them leaves the cursor.
+    int row = -1;
+    if (m_section == AppSection::live)
+        row = rowOf(filteredLive(), channelId);
+    else if (m_section == AppSection::epg)
+        row = rowOf(epgChannels().first(tvContentItemCount()), channelId);
+    if (row >= 0)
+        setRemoteItem(row);
+}
+
+void VorniNativeShellState::pointAtMovieDetailButton(MovieDetailButton button)
+{
+    if (m_selectedMovie && m_section == AppSection::movies)
+        update([&] { setRemoteItem(button); });
+}
+
+void VorniNativeShellState::returnFromMovieDetail()
+{
+    if (!m_selectedMovie)
+        return;
+    const QList<VodMovie> grid = filteredMovies();
+    const int row = std::max(rowOf(grid, m_selectedMovie->id), 0);
+    update([&] {
+        m_selectedMovie.reset();
+        setRemoteItem(row);
+        // The status line named the detail's button: it names the card now under the cursor.
+        m_status = grid.isEmpty() ? QStringLiteral("Film")
+                                  : QStringLiteral("Selezionato: ") + grid.at(row).name;
+    });
+}
+
+void VorniNativeShellState::returnFromSeriesDetail()
+{
+    if (!m_selectedSeries)
+        return;
+    const QList<SeriesShow> grid = filteredSeries();
+    const int row = std::max(rowOf(grid, m_selectedSeries->id), 0);
+    update([&] {
+        m_selectedSeries.reset();
+        m_episodes = {};
+        setRemoteItem(row);
+        m_status = grid.isEmpty() ? QStringLiteral("Serie")
+                                  : QStringLiteral("Selezionato: ") + grid.at(row).name;
+    });
 }
 
 QString VorniNativeShellState::tvContentSelectionLabel(int index) const

@@ -86,7 +86,11 @@ QCoro::Task<> VorniNativeShellState::playLive(LiveChannel channel)
     const ShellGuard guard(this);
     traceTv(QStringLiteral("play live channel=") + channel.name + QStringLiteral(" id=") +
             QString::number(channel.id));
-    update([&] { m_selectedChannel = channel; });
+    update([&] {
+        m_selectedChannel = channel;
+        // Clicked, or reached from the guide page or the search: the remote goes on from it.
+        followChosenChannel(channel.id);
+    });
 
     const XtreamProfile active = *m_activeProfile;
     QList<XtreamProfile> candidates{active};
@@ -179,7 +183,10 @@ QCoro::Task<> VorniNativeShellState::openLiveProgrammeFromGuide(LiveChannel chan
 {
     update([&] {
         m_section = AppSection::live;
+        // The remote's row is the channel's on Live TV, not the guide's row.
+        m_tvContentIndex = 0;
         m_selectedChannel = channel;
+        followChosenChannel(channel.id);
         m_channelProgrammes = m_guideProgrammes.value(channel.id);
     });
     co_await playProgramme(std::move(channel), std::move(programme));

@@ -98,7 +98,7 @@ void VorniNativeShellState::requestOpenMovie(qint64 id)
             // The detail's cursor starts on "Play", as when the remote opens the movie: a card
             // opened by a click or by OK on the focused card would otherwise leave the cursor
             // on its grid index, past the detail's three items.
-            update([&] { m_tvContentIndex = 0; });
+            pointAtMovieDetailButton(movieDetailPlay);
             return;
         }
     }
@@ -109,6 +109,10 @@ void VorniNativeShellState::requestOpenSeries(qint64 id)
     for (const SeriesShow &show : std::as_const(m_series)) {
         if (show.id == id) {
             startUserAction(openSeries(show), "openSeries");
+            // The cursor on "Indietro", as when the remote opens the series (the grid's index
+            // would point past the episodes still loading).
+            if (m_selectedSeries && m_selectedSeries->id == id)
+                update([&] { setRemoteItem(0); });
             return;
         }
     }
@@ -116,26 +120,29 @@ void VorniNativeShellState::requestOpenSeries(qint64 id)
 
 void VorniNativeShellState::requestCloseMovieDetail()
 {
-    update([&] { m_selectedMovie.reset(); });
+    returnFromMovieDetail();
 }
 
 void VorniNativeShellState::requestCloseSeriesDetail()
 {
     // The plot stays; a load under way goes on.
-    update([&] {
-        m_selectedSeries.reset();
-        m_episodes = {};
-    });
+    returnFromSeriesDetail();
 }
 
 void VorniNativeShellState::requestPlaySelectedMovie()
 {
-    if (m_selectedMovie)
-        startUserAction(playMovie(*m_selectedMovie), "playMovie");
+    if (!m_selectedMovie)
+        return;
+    pointAtMovieDetailButton(movieDetailPlay);
+    startUserAction(playMovie(*m_selectedMovie), "playMovie");
 }
 
 void VorniNativeShellState::requestPlayEpisode(int row)
 {
-    if (row >= 0 && row < m_episodes.size())
-        startUserAction(playEpisode(m_episodes.at(row)), "playEpisode");
+    if (row < 0 || row >= m_episodes.size())
+        return;
+    // The remote's item 0 is "Indietro"; the episodes follow it.
+    if (m_selectedSeries && m_section == AppSection::series)
+        update([&] { setRemoteItem(row + 1); });
+    startUserAction(playEpisode(m_episodes.at(row)), "playEpisode");
 }

@@ -680,6 +680,21 @@ private:
     void showPlayerWhenCompact(AppSection screen);
     QString tvContentSelectionLabel(int index) const;
     QString settingsSelectionLabel(int index) const;
+
+    // The remote's cursor follows what the user chose by other means (a click, the guide, a
+    // detail left), so the next key goes on from there.
+    // The movie detail's buttons as the remote counts them: the order the page draws them.
+    enum MovieDetailButton { movieDetailBack = 0, movieDetailPlay = 1, movieDetailDownload = 2 };
+    // Inside an update: content mode, the cursor on item `index` of the current section.
+    void setRemoteItem(int index);
+    // Inside an update: on Live TV or the guide page, the cursor on the channel's row.
+    void followChosenChannel(qint64 channelId);
+    // The cursor on a button of the open movie's detail.
+    void pointAtMovieDetailButton(MovieDetailButton button);
+    // Close the detail; the grid's cursor goes back to the card of the movie or series that was
+    // open (the first card when the grid no longer shows it), and the status line names it.
+    void returnFromMovieDetail();
+    void returnFromSeriesDetail();
     // The window's size, or the given stand-in while there is none.
     QSizeF windowSizeOr(QSizeF fallback) const;
 

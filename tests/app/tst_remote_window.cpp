@@ -221,7 +221,8 @@ private slots:
             case AppSection::favorites:
             case AppSection::recentlyAdded:
                 QTRY_COMPARE(a.pageTitle(), QStringLiteral("Film 1"));
-                QCOMPARE(a.shell->tvContentIndex(), 0);
+                // On "Play", the detail's second button.
+                QCOMPARE(a.shell->tvContentIndex(), 1);
                 QVERIFY(player->loadedMedia().isEmpty());
                 break;
             case AppSection::watchLater:
@@ -347,12 +348,14 @@ private slots:
             QTRY_VERIFY(!a.shell->playerFocusMode());
             QVERIFY(!a.shell->menuMode());
         }
-        // "Indietro" closes the detail, cursor on the grid's first card.
-        QTest::keyClick(a.window, Qt::Key_Right);
-        QTest::keyClick(a.window, Qt::Key_Right);
+        // "Indietro", left of "Play", closes the detail; the cursor is back on the card that
+        // opened it.
+        QTest::keyClick(a.window, Qt::Key_Left);
+        QCOMPARE(a.shell->status(), QStringLiteral("Selezionato: Indietro"));
         QTest::keyClick(a.window, Qt::Key_Return);
         QTRY_COMPARE(a.pageTitle(), QStringLiteral("Film"));
-        QCOMPARE(a.shell->tvContentIndex(), 0);
+        QCOMPARE(a.shell->tvContentIndex(), 1);
+        QCOMPARE(a.shell->status(), QStringLiteral("Selezionato: Film 2"));
         QTest::keyClick(a.window, Qt::Key_Escape);
         QVERIFY(a.shell->menuMode());
         QCOMPARE(a.shell->menuSection(), AppSection::movies);
@@ -362,6 +365,193 @@ private slots:
         // Back on the side bar opens home.
         QTest::keyClick(a.window, Qt::Key_Escape);
         QTRY_COMPARE(a.shell->section(), AppSection::home);
+    }
+
+    // The movie detail, keyboard only, opened with OK from the grid's third card: the remote's
+    // buttons go in the order they are drawn ("Film", "Play", "Download"), the outlined one is
+    // the status line's, and Back by "Film" or by a click on it returns the highlight to the
+    // third card, with the status naming it.
+    void movieDetailFollowsTheDrawnOrder_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("byClick");
+        QTest::newRow("compact, keyboard") << QSize(1000, 650) << false;
+        QTest::newRow("wide, keyboard") << QSize(1280, 800) << false;
+        QTest::newRow("wide, mouse back") << QSize(1280, 800) << true;
+    }
+    void movieDetailFollowsTheDrawnOrder()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, byClick);
+        FakePlayer *player = nullptr;
+        Application a(recordingPlayer(player));
+        QVERIFY(a.run());
+        a.window->resize(size);
+        QTRY_COMPARE(a.window->size(), size);
+        WindowShell::setActiveProfile(*a.shell, providerList());
+        fillCatalogue(*a.shell);
+        QVERIFY(arrive(a, AppSection::movies));
+        QTest::keyClick(a.window, Qt::Key_Right);
+        QTest::keyClick(a.window, Qt::Key_Right);
+        QCOMPARE(a.shell->tvContentIndex(), 2);
+        QTest::keyClick(a.window, Qt::Key_Return);
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Film 3"));
+
+        QQuickItem *back = a.visibleItem(QStringLiteral("backButton"));
+        QQuickItem *play = a.visibleItem(QStringLiteral("playButton"));
+        QQuickItem *download = a.visibleItem(QStringLiteral("downloadButton"));
+        QVERIFY(back && play && download);
+        // Reading order: left to right on one row, or the next row below.
+        const auto before = [](QQuickItem *first, QQuickItem *second) {
+            const QPointF p = first->mapToScene(QPointF(0, 0));
+            const QPointF q = second->mapToScene(QPointF(0, 0));
+            return p.y() < q.y() - 1 || (qAbs(p.y() - q.y()) <= 1 && p.x() < q.x());
+        };
+        QVERIFY(before(back, play));
+        QVERIFY(before(play, download));
+        // The one drawn outlined in the accent, and only that one.
+        const auto outlined = [&] {
+            QList<QQuickItem *> marked;
+            for (QQuickItem *button : {back, play, download})
+                if (button->property("outlineWidth").toInt() == 2)
+                    marked << button;
+            return marked.size() == 1 ? marked.constFirst() : nullptr;
+        };
+        // It opens on "Play"; Right walks on the way the buttons are drawn, Left back.
+        QTRY_COMPARE(outlined(), play);
+        QTest::keyClick(a.window, Qt::Key_Right);
+        QCOMPARE(a.shell->status(), QStringLiteral("Selezionato: Download"));
+        QTRY_COMPARE(outlined(), download);
+        QTest::keyClick(a.window, Qt::Key_Right);
+        QCOMPARE(a.shell->status(), QStringLiteral("Selezionato: Download"));
+        QTest::keyClick(a.window, Qt::Key_Left);
+        QTest::keyClick(a.window, Qt::Key_Left);
+        QCOMPARE(a.shell->status(), QStringLiteral("Selezionato: Indietro"));
+        QTRY_COMPARE(outlined(), back);
+        QVERIFY(!a.shell->menuMode());
+
+        if (byClick)
+            a.click(back);
+        else
+            QTest::keyClick(a.window, Qt::Key_Return);
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Film"));
+        QVERIFY(player->loadedMedia().isEmpty());
+        QCOMPARE(a.shell->tvContentIndex(), 2);
+        QCOMPARE(a.shell->status(), QStringLiteral("Selezionato: Film 3"));
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = a.visibleItem(QStringLiteral("movieCard2"))));
+        QTRY_VERIFY(card->property("selected").toBool());
+        QVERIFY(!a.visibleItem(QStringLiteral("movieCard0"))->property("selected").toBool());
+        // The remote goes on from there.
+        QTest::keyClick(a.window, Qt::Key_Right);
+        QCOMPARE(a.shell->status(), QStringLiteral("Selezionato: Film 4"));
+    }
+
+    // The series detail draws "Serie" above its episodes, and the remote counts them so: Right
+    // and Down go from "Serie" to the first episode. Back returns to the series' card.
+    void seriesDetailFollowsTheDrawnOrder_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("compact") << QSize(1000, 650);
+        QTest::newRow("wide") << QSize(1280, 800);
+    }
+    void seriesDetailFollowsTheDrawnOrder()
+    {
+        QFETCH(QSize, size);
+        Application a;
+        QVERIFY(a.run());
+        a.window->resize(size);
+        QTRY_COMPARE(a.window->size(), size);
+        WindowShell::setActiveProfile(*a.shell, providerList());
+        fillCatalogue(*a.shell);
+        QVERIFY(arrive(a, AppSection::series));
+        QTest::keyClick(a.window, Qt::Key_Right);
+        QTest::keyClick(a.window, Qt::Key_Right);
+        QTest::keyClick(a.window, Qt::Key_Return);
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Serie 3"));
+        QTRY_VERIFY(!a.shell->loadingSeries());
+        QCOMPARE(a.shell->tvContentIndex(), 0);
+
+        QQuickItem *back = a.visibleItem(QStringLiteral("backButton"));
+        QQuickItem *episode = nullptr;
+        QTRY_VERIFY((episode = a.visibleItem(QStringLiteral("episodeTile0"))));
+        QVERIFY(back->mapToScene(QPointF(0, 0)).y() < episode->mapToScene(QPointF(0, 0)).y());
+        QCOMPARE(back->property("outlineWidth").toInt(), 2);
+        QTest::keyClick(a.window, Qt::Key_Right);
+        QCOMPARE(a.shell->status(), QStringLiteral("Selezionato: Pilota"));
+        QTRY_VERIFY(episode->property("selected").toBool());
+        QCOMPARE(back->property("outlineWidth").toInt(), 1);
+        QTest::keyClick(a.window, Qt::Key_Left);
+        QTest::keyClick(a.window, Qt::Key_Return);
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Serie"));
+        QCOMPARE(a.shell->tvContentIndex(), 2);
+        QCOMPARE(a.shell->status(), QStringLiteral("Selezionato: Serie 3"));
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = a.visibleItem(QStringLiteral("seriesCard2"))));
+        QTRY_VERIFY(card->property("selected").toBool());
+    }
+
+    // A channel the mouse chose, or one played from the guide page, is the remote's row: it is
+    // highlighted, and Down selects the next one.
+    void chosenChannelIsTheRemotesRow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("fromGuide");
+        QTest::newRow("wide, click") << QSize(1280, 800) << false;
+        QTest::newRow("compact, click") << QSize(1000, 650) << false;
+        QTest::newRow("wide, guide page OK") << QSize(1280, 800) << true;
+        QTest::newRow("compact, guide page OK") << QSize(1000, 650) << true;
+    }
+    void chosenChannelIsTheRemotesRow()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, fromGuide);
+        FakePlayer *player = nullptr;
+        Application a(recordingPlayer(player));
+        QVERIFY(a.run());
+        a.window->resize(size);
+        QTRY_COMPARE(a.window->size(), size);
+        WindowShell::setActiveProfile(*a.shell, providerList());
+        fillCatalogue(*a.shell);
+        // The rows are rebuilt as the page changes: each look finds them anew.
+        const auto rowSelected = [&](int row) {
+            QQuickItem *tile = a.visibleItem(QStringLiteral("channelTile%1").arg(row));
+            return tile && tile->property("selected").toBool();
+        };
+
+        // The second row, in sight under the compact page's panels too.
+        const int row = fromGuide ? 3 : 1;
+        if (fromGuide) {
+            QVERIFY(arrive(a, AppSection::epg));
+            for (int i = 0; i < row; ++i)
+                QTest::keyClick(a.window, Qt::Key_Down);
+            QCOMPARE(a.shell->status(), QStringLiteral("Selezionato: Canale 4"));
+            QTest::keyClick(a.window, Qt::Key_Return);
+            QTRY_COMPARE(a.shell->section(), AppSection::live);
+            QTRY_COMPARE(player->loadedMedia().size(), 1);
+            QVERIFY(player->loadedMedia().constFirst().contains(QStringLiteral("/live/u/p/4.")));
+            // Leave the player alone (compact) for the page.
+            if (a.shell->playerFocusMode())
+                a.shell->togglePlayerFocusMode();
+        } else {
+            QVERIFY(arrive(a, AppSection::live));
+            QQuickItem *tile = nullptr;
+            QTRY_VERIFY((tile = a.visibleItem(QStringLiteral("channelTile%1").arg(row))));
+            QVERIFY(QRectF(QPointF(0, 0), a.window->size())
+                        .contains(tile->mapRectToScene(tile->boundingRect())));
+            // The name, away from the row's play button.
+            a.click(tile->findChild<QQuickItem *>(QStringLiteral("tileTitle")));
+            QTRY_VERIFY(a.shell->selectedChannel() && a.shell->selectedChannel()->id == row + 1);
+        }
+        QCOMPARE(a.shell->tvContentIndex(), row);
+        QVERIFY(!a.shell->menuMode());
+        QTRY_VERIFY(rowSelected(row));
+
+        QTest::keyClick(a.window, Qt::Key_Down);
+        QCOMPARE(a.shell->tvContentIndex(), row + 1);
+        QCOMPARE(a.shell->status(), QStringLiteral("Selezionato: Canale %1").arg(row + 2));
+        QTRY_VERIFY(rowSelected(row + 1));
+        QVERIFY(!rowSelected(row));
     }
 
     // The Downloads page's grid, keyboard only: the card under the cursor (the one the status

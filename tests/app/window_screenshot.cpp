@@ -3,14 +3,14 @@
 // (build/dev/tools/demo-provider/demo-provider) when --demo is given:
 //   window_screenshot <width> <height> <section index, -1 for none> <out.png> [--demo] [--drawer]
 //                     [--focus] [--search <text>] [--channel <index>] [--download <count>]
-//                     [--series <index>] [--shift <hours>]
+//                     [--series <index>] [--movie <index>] [--shift <hours>]
 // --demo types DEMO as the list name and saves it, then waits for the catalogue; --drawer opens
 // the compact layout's drawer before the picture; --focus shows the player focus mode;
 // --search types the text into the side bar's search; --channel selects that live channel (as
 // a compact row tap does); --download starts the download of that many movies (into HOME) and
-// marks the next four to watch later; --series opens that series' detail; --shift moves the
-// guide page's window by that many hours. Nothing is stored: the shell keeps its lists in
-// memory.
+// marks the next four to watch later; --series opens that series' detail, --movie that movie's;
+// --shift moves the guide page's window by that many hours. Nothing is stored: the shell keeps
+// its lists in memory.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -45,6 +45,7 @@ int main(int argc, char *argv[])
     const int downloads = option("--download").toInt();
     const QString series = option("--series");
     const int shift = option("--shift").toInt();
+    const QString movie = option("--movie");
 
     DezavEzivNativeApp::prepareTheme();
     WindowManager windowManager;
@@ -73,6 +74,8 @@ int main(int argc, char *argv[])
             shell.requestOpenSeries(shell.series().at(index).id);
         }
         const QList<VodMovie> movies = shell.movies();
+        if (!movie.isEmpty() && !movies.isEmpty())
+            shell.requestOpenMovie(movies.at(qBound(0, movie.toInt(), int(movies.size()) - 1)).id);
         for (int i = 0; i < downloads && i < movies.size(); ++i)
             shell.requestDownloadMovie(movies.at(i).id);
         for (int i = downloads; i < downloads + 4 && downloads > 0 && i < movies.size(); ++i)

@@ -411,8 +411,8 @@ private slots:
                  QStringLiteral("activate section=AppSection.movies index=9 label=\"Film 9\""));
         QVERIFY(f.shell->movieDetailOpen());
         QCOMPARE(Access::selectedMovie(*f.shell)->name, QStringLiteral("Film 9"));
-        QCOMPARE(f.shell->tvContentIndex(), 0);
-        QCOMPARE(Access::tvContentSelectionLabel(*f.shell, 0), QStringLiteral("Play"));
+        QCOMPARE(f.shell->tvContentIndex(), 1);
+        QCOMPARE(Access::tvContentSelectionLabel(*f.shell, 1), QStringLiteral("Play"));
     }
 
     // The home screen's wide and compact maps, chosen by the window's shape.
@@ -485,7 +485,7 @@ private slots:
         row("home", AppSection::home, 0, false, 8, 1);
         row("live, at most 175 channels", AppSection::live, 200, false, 175, 1);
         row("movies", AppSection::movies, 12, false, 12, 5);
-        row("movie detail: Play, Download, Indietro", AppSection::movies, 12, true, 3, 1);
+        row("movie detail: Indietro, Play, Download", AppSection::movies, 12, true, 3, 1);
         row("series", AppSection::series, 12, false, 12, 5);
         row("series detail: Indietro and two episodes", AppSection::series, 12, true, 3, 1);
         row("favourites", AppSection::favorites, 12, false, 12, 5);
@@ -588,8 +588,10 @@ private slots:
         row("a channel past the end", AppSection::live, 3, false, 8, "Canale 2");
         row("a movie", AppSection::movies, 3, false, 2, "Film 2");
         row("no movies", AppSection::movies, 0, false, 0, "Nessun film");
-        row("detail: Download", AppSection::movies, 3, true, 1, "Download");
-        row("detail: past the end", AppSection::movies, 3, true, 6, "Indietro");
+        row("detail: Indietro, drawn first", AppSection::movies, 3, true, 0, "Indietro");
+        row("detail: Play", AppSection::movies, 3, true, 1, "Play");
+        row("detail: Download", AppSection::movies, 3, true, 2, "Download");
+        row("detail: past the end", AppSection::movies, 3, true, 6, "Download");
         row("a series", AppSection::series, 3, false, 0, "Serie 0");
         row("no series", AppSection::series, 0, false, 0, "Nessuna serie");
         row("series detail: Indietro", AppSection::series, 3, true, 0, "Indietro");
@@ -699,20 +701,21 @@ private slots:
         setup.section = setup.menuSection = AppSection::movies;
         setup.menuMode = false;
         setup.movieOpen = true;
-        Access::arrange(*f.shell, setup);
-
-        // Play.
+        // Play, the second button drawn.
+        Access::arrange(*f.shell, atIndex(setup, 1));
         activate(*f.shell);
         QVERIFY(f.player->calls.contains(QStringLiteral("open")));
         QVERIFY(f.player->loadedMedia().value(0).contains(QStringLiteral("/movie/")));
         QVERIFY(f.shell->movieDetailOpen());
 
-        // Indietro: the grid again, cursor on its first poster.
-        Access::arrange(*f.shell, atIndex(setup, 2));
+        // Indietro, the first: the grid again. The open movie is not among its cards, so the
+        // cursor goes to the first.
+        Access::arrange(*f.shell, atIndex(setup, 0));
         activate(*f.shell);
         QVERIFY(!f.shell->movieDetailOpen());
         QCOMPARE(f.shell->tvContentIndex(), 0);
         QCOMPARE(f.shell->section(), AppSection::movies);
+        QCOMPARE(f.shell->status(), QStringLiteral("Selezionato: Film 0"));
 
         // Series detail: "Indietro" closes it.
         Access::Setup series;
@@ -724,6 +727,123 @@ private slots:
         QVERIFY(!f.shell->seriesDetailOpen());
         QVERIFY(Access::episodes(*f.shell).isEmpty());
         QCOMPARE(f.shell->tvContentIndex(), 0);
+    }
+
+    // Leaving a detail, by its "Indietro" or by a click on its back button, puts the cursor back
+    // on the card of what was open and the status line names that card, not "Indietro".
+    void backFromADetailReturnsToItsCard_data()
+    {
+        QTest::addColumn<bool>("series");
+        QTest::addColumn<bool>("byClick");
+        QTest::addColumn<QString>("search"); // narrows the grid the detail returns to
+        QTest::addColumn<int>("want");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("movie, remote")
+            << false << false << QString() << 2 << QStringLiteral("Selezionato: Film 2");
+        QTest::newRow("movie, click")
+            << false << true << QString() << 2 << QStringLiteral("Selezionato: Film 2");
+        QTest::newRow("series, remote")
+            << true << false << QString() << 2 << QStringLiteral("Selezionato: Serie 2");
+        QTest::newRow("series, click")
+            << true << true << QString() << 2 << QStringLiteral("Selezionato: Serie 2");
+        // The search left only other titles: the first card, named as such.
+        QTest::newRow("movie no longer in the grid") << false << false << QStringLiteral("Film 3")
+                                                     << 0 << QStringLiteral("Selezionato: Film 3");
+        QTest::newRow("empty grid")
+            << false << true << QStringLiteral("zzz") << 0 << QStringLiteral("Film");
+    }
+    void backFromADetailReturnsToItsCard()
+    {
+        QFETCH(bool, series);
+        QFETCH(bool, byClick);
+        QFETCH(QString, search);
+        QFETCH(int, want);
+        QFETCH(QString, status);
+        Fixture f;
+        fillLists(*f.shell, 6);
+        Access::Setup setup;
+        setup.section = setup.menuSection = series ? AppSection::series : AppSection::movies;
+        setup.menuMode = false;
+        setup.searchQuery = search;
+        // The detail of the grid's third card, the cursor on its first item ("Indietro").
+        Access::arrange(*f.shell, setup);
+        if (series) {
+            Access::selectedSeries(*f.shell) = Access::series(*f.shell).at(2);
+            Access::episodes(*f.shell) = {SeriesEpisode{}};
+        } else {
+            Access::selectedMovie(*f.shell) = Access::movies(*f.shell).at(2);
+        }
+        f.shell->update([] {});
+        QCOMPARE(Access::tvContentSelectionLabel(*f.shell, 0), QStringLiteral("Indietro"));
+
+        if (byClick && series)
+            f.shell->requestCloseSeriesDetail();
+        else if (byClick)
+            f.shell->requestCloseMovieDetail();
+        else
+            activate(*f.shell);
+        QVERIFY(!f.shell->movieDetailOpen());
+        QVERIFY(!f.shell->seriesDetailOpen());
+        QCOMPARE(f.shell->tvContentIndex(), want);
+        QCOMPARE(f.shell->status(), status);
+        QVERIFY(!f.shell->menuMode());
+    }
+
+    // What the mouse or the guide page chose becomes the remote's item: the next key goes on
+    // from it, on Live TV and on the guide page.
+    void chosenChannelsBecomeTheRemotesRow_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("from"); // the section it starts in
+        QTest::addColumn<bool>("menuMode");
+        QTest::newRow("Live TV row played") << "play" << int(AppSection::live) << false;
+        QTest::newRow("Live TV row played, side bar holding the remote")
+            << "play" << int(AppSection::live) << true;
+        QTest::newRow("compact Live TV row selected") << "select" << int(AppSection::live) << false;
+        QTest::newRow("guide page channel name") << "guide name" << int(AppSection::epg) << false;
+        QTest::newRow("guide page programme") << "guide cell" << int(AppSection::epg) << false;
+        QTest::newRow("guide page OK") << "guide OK" << int(AppSection::epg) << false;
+    }
+    void chosenChannelsBecomeTheRemotesRow()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, from);
+        QFETCH(bool, menuMode);
+        Fixture f(true, [](ShellEnvironment &environment) {
+            environment.client.epgLog = [](const QString &) {};
+        });
+        fillLists(*f.shell, 6);
+        Access::activeProfile(*f.shell) = listAt(QStringLiteral("http://127.0.0.1:9"));
+        Access::Setup setup;
+        setup.section = setup.menuSection = AppSection(from);
+        setup.menuMode = menuMode;
+        setup.tvContentIndex = how == QLatin1String("guide OK") ? 4 : 1;
+        Access::arrange(*f.shell, setup);
+        const LiveChannel channel = Access::liveChannels(*f.shell).at(4);
+
+        if (how == QLatin1String("play")) {
+            f.shell->requestPlayLive(channel.id);
+        } else if (how == QLatin1String("select")) {
+            f.shell->requestSelectLiveChannel(channel.id);
+        } else if (how == QLatin1String("guide name")) {
+            f.shell->requestChooseGuideChannel(channel.id);
+        } else if (how == QLatin1String("guide cell")) {
+            const QDateTime now = QDateTime::currentDateTime();
+            QCoro::waitFor(f.shell->openLiveProgrammeFromGuide(
+                channel, testrecords::programme(QStringLiteral("Ora"), now.addSecs(-600),
+                                                now.addSecs(600))));
+        } else {
+            activate(*f.shell);
+        }
+        // The guide page's name only chooses; everything else ends on Live TV.
+        const AppSection where =
+            how == QLatin1String("guide name") ? AppSection::epg : AppSection::live;
+        QTRY_COMPARE(f.shell->section(), where);
+        QTRY_COMPARE(f.shell->tvContentIndex(), 4);
+        QVERIFY(!f.shell->menuMode());
+        QVERIFY(press(*f.shell, Qt::Key_Down));
+        QCOMPARE(f.shell->tvContentIndex(), 5);
+        QCOMPARE(f.shell->status(), QStringLiteral("Selezionato: Canale 5"));
     }
 
     // An empty page: OK writes its line and does nothing else.

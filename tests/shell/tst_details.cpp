@@ -267,8 +267,8 @@ private slots:
         A::tvContentIndex(*shell) = 5;
         shell->requestOpenMovie(2);
         QCOMPARE(shell->selectedMovie()->name, QStringLiteral("Due"));
-        // The detail's cursor on "Play", not on the grid's index.
-        QCOMPARE(shell->tvContentIndex(), 0);
+        // The detail's cursor on "Play", its second button, not on the grid's index.
+        QCOMPARE(shell->tvContentIndex(), 1);
         shell->requestCloseMovieDetail();
         QVERIFY(!shell->movieDetailOpen());
         shell->requestOpenMovie(404); // not in the catalogue: nothing

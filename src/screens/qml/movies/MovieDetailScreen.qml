@@ -17,7 +17,8 @@ PageScaffold {
     readonly property string extension: (movie.containerExtension || "").toUpperCase()
     // Download, when given, adds its button (a function taking the movie).
     property var downloadAction: null
-    // The remote's action, outlined: 0 "Play", 1 "Download", 2 back to the grid; -1 none.
+    // The remote's button, outlined, counted as drawn: 0 back to the grid, 1 "Play",
+    // 2 "Download"; -1 none.
     property int selectedIndex: -1
 
     // The compact rule reads the window, not the screen.
@@ -50,15 +51,15 @@ PageScaffold {
                 objectName: "backButton"
                 text: "Film"
                 iconName: "arrowBack"
-                outlineWidth: screen.selectedIndex === 2 ? 2 : 1
-                outlineColor: screen.selectedIndex === 2 ? Theme.accent : Theme.line
+                outlineWidth: screen.selectedIndex === 0 ? 2 : 1
+                outlineColor: screen.selectedIndex === 0 ? Theme.accent : Theme.line
                 onClicked: Shell.requestCloseMovieDetail()
             }
             FilledButton {
                 objectName: "playButton"
                 text: "Play"
                 iconName: "play"
-                outlineWidth: screen.selectedIndex === 0 ? 2 : 0
+                outlineWidth: screen.selectedIndex === 1 ? 2 : 0
                 onClicked: screen.play()
             }
             OutlinedButton {
@@ -66,8 +67,8 @@ PageScaffold {
                 visible: !!screen.downloadAction
                 text: "Download"
                 iconName: "download"
-                outlineWidth: screen.selectedIndex === 1 ? 2 : 1
-                outlineColor: screen.selectedIndex === 1 ? Theme.accent : Theme.line
+                outlineWidth: screen.selectedIndex === 2 ? 2 : 1
+                outlineColor: screen.selectedIndex === 2 ? Theme.accent : Theme.line
                 onClicked: screen.downloadAction(screen.movie)
             }
         }
