@@ -3,21 +3,27 @@
 // (build/dev/tools/demo-provider/demo-provider) when --demo is given:
 //   window_screenshot <width> <height> <section index, -1 for none> <out.png> [--demo] [--drawer]
 //                     [--focus] [--search <text>] [--channel <index>] [--download <count>]
-//                     [--series <index>]
+//                     [--series <index>] [--movie <index>] [--live <index>]
+//                     [--wait <ms>]
 // --demo types DEMO as the list name and saves it, then waits for the catalogue; --drawer opens
 // the compact layout's drawer before the picture; --focus shows the player focus mode;
 // --search types the text into the side bar's search; --channel selects that live channel (as
 // a compact row tap does); --download starts the download of that many movies (into HOME) and
-// marks the next four to watch later; --series opens that series' detail. Nothing is stored:
-// the shell keeps its lists in memory.
+// marks the next four to watch later; --series opens that series' detail; --movie opens that
+// movie's detail and plays it;
+// --live plays that live channel; --wait waits that long before the picture (1200 ms unless told).
+// The status line is printed as the picture is taken. Nothing is stored: the shell keeps its lists
+// in memory.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTimer>
 
 #include <clocale>
+#include <cstdio>
 
 #include "dezav_eziv_native_app.h"
+#include "mpv_media_player.h"
 #include "vorni_native_shell_state.h"
 #include "window_manager.h"
 
@@ -43,12 +49,17 @@ int main(int argc, char *argv[])
     const QString channel = option("--channel");
     const int downloads = option("--download").toInt();
     const QString series = option("--series");
+    const QString movie = option("--movie");
+    const QString live = option("--live");
+    const int waitMs = option("--wait").isEmpty() ? 1200 : option("--wait").toInt();
 
     DezavEzivNativeApp::prepareTheme();
     WindowManager windowManager;
     std::setlocale(LC_NUMERIC, "C");
     ShellEnvironment environment;
     environment.playlistPresetsPath = QStringLiteral(VORNI_PRESET_TABLE);
+    // The application's own player, so the picture shows what plays.
+    environment.playerFactory = [] { return std::make_unique<MpvMediaPlayer>(); };
     windowManager.serve(environment);
     VorniNativeShellState shell(std::move(environment));
     DezavEzivNativeApp application(&shell, &windowManager);
@@ -70,7 +81,16 @@ int main(int argc, char *argv[])
             const int index = qBound(0, series.toInt(), int(shell.series().size()) - 1);
             shell.requestOpenSeries(shell.series().at(index).id);
         }
+        if (!live.isEmpty() && !shell.liveChannels().isEmpty()) {
+            const int index = qBound(0, live.toInt(), int(shell.liveChannels().size()) - 1);
+            shell.requestPlayLive(shell.liveChannels().at(index).id);
+        }
         const QList<VodMovie> movies = shell.movies();
+        if (!movie.isEmpty() && !movies.isEmpty()) {
+            const int index = qBound(0, movie.toInt(), int(movies.size()) - 1);
+            shell.requestOpenMovie(movies.at(index).id);
+            shell.requestPlaySelectedMovie();
+        }
         for (int i = 0; i < downloads && i < movies.size(); ++i)
             shell.requestDownloadMovie(movies.at(i).id);
         for (int i = downloads; i < downloads + 4 && downloads > 0 && i < movies.size(); ++i)
@@ -81,7 +101,8 @@ int main(int argc, char *argv[])
             if (QObject *item = window->findChild<QObject *>(QStringLiteral("drawer")))
                 QMetaObject::invokeMethod(item, "open");
         }
-        QTimer::singleShot(1200, [&] {
+        QTimer::singleShot(waitMs, [&] {
+            std::printf("status: %s\n", qPrintable(shell.status()));
             window->grabWindow().save(out);
             app.quit();
         });
