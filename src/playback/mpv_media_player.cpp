@@ -723,7 +723,19 @@ void MpvMediaPlayer::handleEvent(const mpv_event &event)
         // Looking for a hardware decoder the machine lacks fails loudly, then decodes in
         // software: no cause of anything.
         const bool decoderProbe = text.startsWith(QLatin1String("AVHWDeviceContext:"));
-        if (message->log_level <= MPV_LOG_LEVEL_ERROR && !decoderProbe) {
+        // No sound device: libmpv plays the picture on without sound. Said once a file, and
+        // never the cause of a failure that follows.
+        const QLatin1String prefix(message->prefix);
+        const bool soundOutput =
+            prefix == QLatin1String("ao") || prefix.startsWith(QLatin1String("ao/"));
+        if (prefix == QLatin1String("cplayer") &&
+            text.startsWith(QLatin1String("Could not open/initialize audio device"))) {
+            qCInfo(lcPlayback).noquote() << message->prefix << text;
+            if (!std::exchange(m_audioUnavailable, true))
+                emit audioUnavailable();
+            return;
+        }
+        if (message->log_level <= MPV_LOG_LEVEL_ERROR && !decoderProbe && !soundOutput) {
             m_lastErrorLine = text;
             qCInfo(lcPlayback).noquote() << message->prefix << text;
         } else {
@@ -733,6 +745,7 @@ void MpvMediaPlayer::handleEvent(const mpv_event &event)
     }
     case MPV_EVENT_START_FILE:
         m_lastErrorLine.clear();
+        m_audioUnavailable = false;
         m_fileRestarted = false;
         m_atEnd = false;
         return;

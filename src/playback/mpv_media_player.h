@@ -150,6 +150,8 @@ private:
     // A file ended in failure; reported once its log lines are read (libmpv hands out events
     // before the log lines written ahead of them).
     std::optional<int> m_failedEnd;
+    // The current file plays without sound (told once a file).
+    bool m_audioUnavailable = false;
 
     // What the user chose to watch, opened again when it breaks.
     std::optional<PlayerMedia> m_watched;

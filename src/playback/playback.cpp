@@ -2,6 +2,7 @@
 // the status texts that follow, and track and speed choice.
 #include <QCoro/QCoroTask>
 
+#include "media_labels.h"
 #include "trace.h"
 #include "vorni_native_shell_state.h"
 #include "xtream_client.h"
@@ -40,6 +41,12 @@ std::optional<QString> catchupAddress(const XtreamProfile &profile,
                                       const QTimeZone &providerZone)
 {
     return XtreamClient(profile, environment).catchupUrl(channel, programme, providerZone);
+}
+
+// What the status line says once the player took the media: the same for every kind of media.
+QString nowPlayingStatus(const QString &title)
+{
+    return QStringLiteral("In riproduzione: ") + title;
 }
 
 bool onAirAt(const EpgProgramme &programme, const QDateTime &now)
@@ -109,8 +116,8 @@ QCoro::Task<> VorniNativeShellState::playLive(LiveChannel channel)
         if (ok) {
             enterFullscreenOnPhonePlayback();
             update([&] {
-                m_status = QStringLiteral("In riproduzione: ") + channel.name +
-                           QStringLiteral(" (") + candidate.liveContainer.toUpper() + u')';
+                m_status = nowPlayingStatus(channel.name) + QStringLiteral(" (") +
+                           candidate.liveContainer.toUpper() + u')';
             });
             opened = true;
             break;
@@ -131,6 +138,8 @@ QCoro::Task<> VorniNativeShellState::playMovie(VodMovie movie)
     const bool ok = co_await openMedia(address, movie.name);
     if (ok) {
         enterFullscreenOnPhonePlayback();
+        if (guard.mounted())
+            update([&] { m_status = nowPlayingStatus(movie.name); });
     } else if (guard.mounted()) {
         update([&] { m_status = QStringLiteral("Riproduzione film non riuscita: ") + movie.name; });
     }
@@ -142,12 +151,14 @@ QCoro::Task<> VorniNativeShellState::playEpisode(SeriesEpisode episode)
         co_return;
     const ShellGuard guard(this);
     const QString title = m_selectedSeries
-                              ? m_selectedSeries->name + QStringLiteral(" - ") + episode.title
+                              ? medialabels::episodePlayTitle(m_selectedSeries->name, episode.title)
                               : episode.title;
     const QString address = episodeAddress(*m_activeProfile, m_environment.client, episode);
     const bool ok = co_await openMedia(address, title);
     if (ok) {
         enterFullscreenOnPhonePlayback();
+        if (guard.mounted())
+            update([&] { m_status = nowPlayingStatus(title); });
     } else if (guard.mounted()) {
         update([&] {
             m_status = QStringLiteral("Riproduzione episodio non riuscita: ") + episode.title;
@@ -172,10 +183,14 @@ QCoro::Task<> VorniNativeShellState::playProgramme(LiveChannel channel, EpgProgr
         co_return;
     }
     update([&] { m_selectedChannel = channel; });
-    const bool ok =
-        co_await openMedia(*address, channel.name + QStringLiteral(" - ") + programme.title);
-    if (ok)
+    const ShellGuard guard(this);
+    const QString title = channel.name + QStringLiteral(" - ") + programme.title;
+    const bool ok = co_await openMedia(*address, title);
+    if (ok) {
         enterFullscreenOnPhonePlayback();
+        if (guard.mounted())
+            update([&] { m_status = nowPlayingStatus(title); });
+    }
 }
 
 QCoro::Task<> VorniNativeShellState::openLiveProgrammeFromGuide(LiveChannel channel,
@@ -241,14 +256,19 @@ QCoro::Task<> VorniNativeShellState::selectSubtitleTrack(MediaTrack track)
 
 QString VorniNativeShellState::trackLabel(const MediaTrack &track)
 {
-    QStringList parts;
-    if (!track.title.isEmpty())
-        parts << track.title;
-    if (!track.language.isEmpty())
-        parts << track.language;
-    if (!track.id.isEmpty())
-        parts << u'#' + track.id;
-    return parts.isEmpty() ? QStringLiteral("Auto") : parts.join(QStringLiteral(" - "));
+    // Read by people: the player's own ids ("auto", "no", "2") mean nothing to them.
+    if (track.id.isEmpty() || track.id == MediaTrack::automatic().id)
+        return QStringLiteral("Automatico");
+    if (track.id == MediaTrack::none().id)
+        return QStringLiteral("Nessuno");
+    QString label = QStringLiteral("Traccia ") + track.id;
+    const QString title = track.title.trimmed();
+    if (!title.isEmpty())
+        label += QStringLiteral(" \u2013 ") + title;
+    const QString language = track.language.trimmed();
+    if (!language.isEmpty())
+        label += QStringLiteral(" (") + language + u')';
+    return label;
 }
 
 void VorniNativeShellState::showPictureInPictureUnavailable()

@@ -1,5 +1,8 @@
 #include "player_card_state.h"
 
+#include <QEvent>
+#include <QQuickWindow>
+
 PlayerCardState::PlayerCardState(QObject *parent) : QObject(parent)
 {
     m_hideTimer.setSingleShot(true);
@@ -11,22 +14,41 @@ void PlayerCardState::setFocusMode(bool focusMode)
 {
     if (m_focusMode == focusMode)
         return;
-    const bool shown = overlayShown();
     m_focusMode = focusMode;
     emit focusModeChanged();
-    if (shown != overlayShown())
-        emit overlayShownChanged();
+    // The full-window player starts with its controls in sight, so the user sees what there
+    // is; they go after the usual pause.
+    if (m_focusMode)
+        revealControls();
+}
+
+void PlayerCardState::setWindow(QQuickWindow *window)
+{
+    if (m_window == window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    if (m_window)
+        m_window->installEventFilter(this);
+    emit windowChanged();
+}
+
+bool PlayerCardState::eventFilter(QObject *watched, QEvent *event)
+{
+    // Only looks: the key still goes wherever it was going.
+    if (m_focusMode && watched == m_window && event->type() == QEvent::KeyPress)
+        revealControls();
+    return QObject::eventFilter(watched, event);
 }
 
 void PlayerCardState::setControlsVisible(bool visible)
 {
     if (m_controlsVisible == visible)
         return;
-    const bool shown = overlayShown();
     m_controlsVisible = visible;
     emit controlsVisibleChanged();
-    if (shown != overlayShown())
-        emit overlayShownChanged();
+    emit overlayShownChanged();
 }
 
 void PlayerCardState::revealControls()
@@ -39,10 +61,13 @@ void PlayerCardState::revealControls()
 
 void PlayerCardState::hideControls()
 {
+    // The card fills the window: the pointer leaving it for the margin or the close button is
+    // no sign that the user is done with the controls.
+    if (m_focusMode)
+        return;
     const bool wasActive = m_hideTimer.isActive();
     m_hideTimer.stop();
-    if (!m_focusMode)
-        setControlsVisible(false);
+    setControlsVisible(false);
     if (wasActive)
         emit hideTimerActiveChanged();
 }
@@ -50,6 +75,5 @@ void PlayerCardState::hideControls()
 void PlayerCardState::onHideTimer()
 {
     emit hideTimerActiveChanged();
-    if (!m_focusMode)
-        setControlsVisible(false);
+    setControlsVisible(false);
 }

@@ -21,4 +21,20 @@ QString episodeSubtitle(const QString &duration, const QString &containerExtensi
     return duration.isEmpty() ? extension : duration + QStringLiteral(" · ") + extension;
 }
 
+QString episodePlayTitle(const QString &seriesName, const QString &episodeTitle)
+{
+    const QString series = seriesName.trimmed();
+    const QString title = episodeTitle.trimmed();
+    if (series.isEmpty())
+        return episodeTitle;
+    if (title.startsWith(series, Qt::CaseInsensitive)) {
+        // "Lanza - S01E02" repeats the name; "Lanzarote" only begins with the same letters.
+        const bool wholeWord =
+            title.size() == series.size() || !title.at(series.size()).isLetterOrNumber();
+        if (wholeWord)
+            return title;
+    }
+    return seriesName + QStringLiteral(" - ") + episodeTitle;
+}
+
 } // namespace medialabels

@@ -140,6 +140,9 @@ signals:
     void reconnected();
     // The user paused while the player was reconnecting: it tries no more.
     void reconnectingAbandoned();
+    // The media plays, but without sound: no sound device could be opened for it. No failure
+    // of the playback.
+    void audioUnavailable();
 
 protected:
     // The implementation reports its engine's state through these; each announces real

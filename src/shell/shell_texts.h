@@ -149,6 +149,11 @@ inline QString playerError(const QString &error)
 {
     return QStringLiteral("Player error: ") + error;
 }
+// The picture plays, but no sound device could be opened: no failure of the playback.
+inline QString playingWithoutSound()
+{
+    return QStringLiteral("In riproduzione senza audio: nessun dispositivo audio disponibile");
+}
 // What the user asked for broke in a way its own steps did not foresee.
 inline QString actionFailed(const QString &error)
 {

@@ -75,6 +75,13 @@ VorniNativeShellState::VorniNativeShellState(ShellEnvironment environment, QObje
                         playing ? QStringLiteral("In riproduzione") : QStringLiteral("In pausa");
                 });
             }));
+        m_subscriptions.append(
+            connect(m_player.get(), &MediaPlayer::audioUnavailable, this, [this] {
+                // A stream being brought back keeps saying so; the sound is told as it plays.
+                if (!mounted() || m_reconnecting)
+                    return;
+                update([&] { m_status = shelltexts::playingWithoutSound(); });
+            }));
         m_subscriptions.append(connect(m_player.get(), &MediaPlayer::reconnecting, this,
                                        &VorniNativeShellState::showReconnecting));
         m_subscriptions.append(connect(m_player.get(), &MediaPlayer::reconnected, this,

@@ -3,22 +3,27 @@
 // (build/dev/tools/demo-provider/demo-provider) when --demo is given:
 //   window_screenshot <width> <height> <section index, -1 for none> <out.png> [--demo] [--drawer]
 //                     [--focus] [--search <text>] [--channel <index>] [--download <count>]
-//                     [--series <index>] [--movie <index>] [--shift <hours>]
+//                     [--series <index>] [--movie <index>] [--play-movie <index>]
+//                     [--live <index>] [--shift <hours>] [--wait <ms>]
 // --demo types DEMO as the list name and saves it, then waits for the catalogue; --drawer opens
 // the compact layout's drawer before the picture; --focus shows the player focus mode;
 // --search types the text into the side bar's search; --channel selects that live channel (as
 // a compact row tap does); --download starts the download of that many movies (into HOME) and
 // marks the next four to watch later; --series opens that series' detail, --movie that movie's;
-// --shift moves the guide page's window by that many hours. Nothing is stored: the shell keeps
-// its lists in memory.
+// --play-movie opens that movie's detail and plays it; --live plays that live channel; --shift
+// moves the guide page's window by that many hours; --wait waits that long before the picture
+// (1200 ms unless told). The status line is printed as the picture is taken. Nothing is stored:
+// the shell keeps its lists in memory.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTimer>
 
 #include <clocale>
+#include <cstdio>
 
 #include "dezav_eziv_native_app.h"
+#include "mpv_media_player.h"
 #include "vorni_native_shell_state.h"
 #include "window_manager.h"
 
@@ -46,12 +51,17 @@ int main(int argc, char *argv[])
     const QString series = option("--series");
     const int shift = option("--shift").toInt();
     const QString movie = option("--movie");
+    const QString playedMovie = option("--play-movie");
+    const QString live = option("--live");
+    const int waitMs = option("--wait").isEmpty() ? 1200 : option("--wait").toInt();
 
     DezavEzivNativeApp::prepareTheme();
     WindowManager windowManager;
     std::setlocale(LC_NUMERIC, "C");
     ShellEnvironment environment;
     environment.playlistPresetsPath = QStringLiteral(VORNI_PRESET_TABLE);
+    // The application's own player, so the picture shows what plays.
+    environment.playerFactory = [] { return std::make_unique<MpvMediaPlayer>(); };
     windowManager.serve(environment);
     VorniNativeShellState shell(std::move(environment));
     DezavEzivNativeApp application(&shell, &windowManager);
@@ -73,9 +83,18 @@ int main(int argc, char *argv[])
             const int index = qBound(0, series.toInt(), int(shell.series().size()) - 1);
             shell.requestOpenSeries(shell.series().at(index).id);
         }
+        if (!live.isEmpty() && !shell.liveChannels().isEmpty()) {
+            const int index = qBound(0, live.toInt(), int(shell.liveChannels().size()) - 1);
+            shell.requestPlayLive(shell.liveChannels().at(index).id);
+        }
         const QList<VodMovie> movies = shell.movies();
         if (!movie.isEmpty() && !movies.isEmpty())
             shell.requestOpenMovie(movies.at(qBound(0, movie.toInt(), int(movies.size()) - 1)).id);
+        if (!playedMovie.isEmpty() && !movies.isEmpty()) {
+            const int index = qBound(0, playedMovie.toInt(), int(movies.size()) - 1);
+            shell.requestOpenMovie(movies.at(index).id);
+            shell.requestPlaySelectedMovie();
+        }
         for (int i = 0; i < downloads && i < movies.size(); ++i)
             shell.requestDownloadMovie(movies.at(i).id);
         for (int i = downloads; i < downloads + 4 && downloads > 0 && i < movies.size(); ++i)
@@ -93,7 +112,8 @@ int main(int argc, char *argv[])
                                               "shiftWindow", Q_ARG(int, shift));
             });
         }
-        QTimer::singleShot(1200, [&] {
+        QTimer::singleShot(waitMs, [&] {
+            std::printf("status: %s\n", qPrintable(shell.status()));
             window->grabWindow().save(out);
             app.quit();
         });

@@ -156,6 +156,35 @@ private slots:
         }
     }
 
+    // No sound device: the picture plays on, and the player says so once, as no failure.
+    void playsWithoutASoundDevice_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("live") << QStringLiteral("/live/user/pw/7.ts");
+        QTest::newRow("movie") << QStringLiteral("/movie/user/pw/movie.mp4");
+    }
+    void playsWithoutASoundDevice()
+    {
+        QFETCH(QString, path);
+        MpvMediaPlayer::Options options = headless();
+        // A sound system whose device cannot open, on any machine.
+        options.audioOutput = QStringLiteral("alsa");
+        options.extraOptions = {{"audio-device", QStringLiteral("alsa/vorni-no-such-device")}};
+        MpvMediaPlayer player(options);
+        QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
+        QSignalSpy silent(&player, &MediaPlayer::audioUnavailable);
+        QCoro::waitFor(player.open(media(path)));
+        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 1000, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(silent.count(), 1, 5000);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
+        QVERIFY(player.playing());
+        // A file that fails afterwards is blamed on its own cause, not on the sound.
+        QCoro::waitFor(player.open(media(QStringLiteral("/live/user/pw/missing.ts"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
+        QVERIFY2(!errors.at(0).at(0).toString().contains(QLatin1String("audio")),
+                 qPrintable(errors.at(0).at(0).toString()));
+    }
+
     void refusedWithoutHeaders()
     {
         MpvMediaPlayer player(headless());

@@ -349,46 +349,59 @@ private slots:
         QStringList labels;
         for (const MediaTrack &track : player->audioTracks())
             labels << VorniNativeShellState::trackLabel(track);
-        QCOMPARE(labels, (QStringList{QStringLiteral("Italiano - ita - #1"),
-                                      QStringLiteral("English - eng - #2")}));
+        QCOMPARE(labels, (QStringList{QStringLiteral("Traccia 1 \u2013 Italiano (ita)"),
+                                      QStringLiteral("Traccia 2 \u2013 English (eng)")}));
         QCoro::waitFor(shell->selectAudioTrack(player->audioTracks().at(1)));
-        QCOMPARE(shell->status(), QStringLiteral("Audio: English - eng - #2"));
+        QCOMPARE(shell->status(), QStringLiteral("Audio: Traccia 2 \u2013 English (eng)"));
         QTRY_COMPARE(player->currentAudioTrack().id, QStringLiteral("2"));
         QCoro::waitFor(shell->selectSubtitleTrack(MediaTrack::none()));
-        QCOMPARE(shell->status(), QStringLiteral("Sottotitoli: #no"));
+        QCOMPARE(shell->status(), QStringLiteral("Sottotitoli: Nessuno"));
         QTRY_COMPARE(player->currentSubtitleTrack().id, QStringLiteral("no"));
         QCoro::waitFor(shell->selectSubtitleTrack(player->subtitleTracks().at(0)));
-        QCOMPARE(shell->status(),
-                 QStringLiteral("Sottotitoli: ita - #") + player->subtitleTracks().at(0).id);
+        QCOMPARE(shell->status(), QStringLiteral("Sottotitoli: Traccia ") +
+                                      player->subtitleTracks().at(0).id + QStringLiteral(" (ita)"));
         QTRY_COMPARE(player->currentSubtitleTrack().id, player->subtitleTracks().at(0).id);
     }
 
+    // What the track menus and the status line call a track.
     void trackLabels_data()
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("label");
-        QTest::newRow("all") << "2"
-                             << "English"
-                             << "eng"
-                             << "English - eng - #2";
-        QTest::newRow("auto") << "auto"
-                              << ""
-                              << ""
-                              << "#auto";
+        QTest::newRow("title and language") << "2"
+                                            << "Commento"
+                                            << "eng"
+                                            << "Traccia 2 \u2013 Commento (eng)";
+        QTest::newRow("language only") << "1"
+                                       << ""
+                                       << "ita"
+                                       << "Traccia 1 (ita)";
+        QTest::newRow("title only") << "3"
+                                    << "Regia"
+                                    << ""
+                                    << "Traccia 3 \u2013 Regia";
+        QTest::newRow("neither") << "4"
+                                 << ""
+                                 << ""
+                                 << "Traccia 4";
+        QTest::newRow("blanks are nothing") << "5"
+                                            << "  "
+                                            << " ita "
+                                            << "Traccia 5 (ita)";
+        QTest::newRow("automatic") << "auto"
+                                   << ""
+                                   << ""
+                                   << "Automatico";
         QTest::newRow("off") << "no"
                              << ""
                              << ""
-                             << "#no";
-        QTest::newRow("language only") << "3"
-                                       << ""
-                                       << "ita"
-                                       << "ita - #3";
-        QTest::newRow("nothing") << ""
-                                 << ""
-                                 << ""
-                                 << "Auto";
+                             << "Nessuno";
+        QTest::newRow("no id") << ""
+                               << ""
+                               << ""
+                               << "Automatico";
     }
     void trackLabels()
     {
@@ -397,6 +410,92 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, label);
         QCOMPARE(VorniNativeShellState::trackLabel(MediaTrack{id, title, language}), label);
+    }
+
+    // Once the player took it, the status line says what plays, whatever kind it is; a replay
+    // chosen while its channel plays live does not stay at "Apertura: ".
+    void everyKindOfMediaSaysItPlays_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("replay while live") << "replay"
+                                           << "Canale Sette - Notiziario";
+        QTest::newRow("movie") << "movie"
+                               << "Il film";
+        QTest::newRow("episode") << "episode"
+                                 << "Commissario Lanza - S01E02 - Il ritorno";
+    }
+    void everyKindOfMediaSaysItPlays()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, title);
+        auto shell = makeShell();
+        A::activeProfile(*shell) = profile(QStringLiteral("ts"));
+        LiveChannel channel = channelSeven();
+        channel.catchup = QStringLiteral("xtream");
+        if (kind == QLatin1String("replay")) {
+            QCoro::waitFor(shell->playLive(channel));
+            QTRY_VERIFY_WITH_TIMEOUT(shell->player()->playing(), 10000);
+        }
+        StatusRecorder log(*shell);
+        // Every address ends in 7.ts, which the provider serves as a stream.
+        if (kind == QLatin1String("replay")) {
+            const QDateTime now = QDateTime::currentDateTime();
+            QCoro::waitFor(shell->playProgramme(channel, EpgProgramme{QStringLiteral("Notiziario"),
+                                                                      {},
+                                                                      now.addSecs(-7200),
+                                                                      now.addSecs(-3600)}));
+        } else if (kind == QLatin1String("movie")) {
+            VodMovie movie;
+            movie.id = 7;
+            movie.name = title;
+            movie.containerExtension = QStringLiteral("ts");
+            QCoro::waitFor(shell->playMovie(movie));
+        } else {
+            SeriesShow series;
+            series.name = QStringLiteral("Commissario Lanza");
+            A::selectedSeries(*shell) = series;
+            SeriesEpisode episode;
+            episode.id = 7;
+            episode.title = title; // the provider's, with the series' name already
+            episode.containerExtension = QStringLiteral("ts");
+            QCoro::waitFor(shell->playEpisode(episode));
+        }
+        QCOMPARE(shell->nowPlayingTitle(), title);
+        QTRY_VERIFY_WITH_TIMEOUT(shell->player()->playing() && shell->player()->position() > 500,
+                                 10000);
+        const QString opening = QStringLiteral("Apertura: ") + title;
+        const QString playing = QStringLiteral("In riproduzione: ") + title;
+        QVERIFY2(log.texts.contains(opening), qPrintable(log.texts.join(u'|')));
+        QVERIFY2(log.texts.indexOf(playing) > log.texts.indexOf(opening),
+                 qPrintable(log.texts.join(u'|')));
+        // The player's own word may come after, when it only started playing now.
+        QVERIFY2(shell->status() == playing || shell->status() == QLatin1String("In riproduzione"),
+                 qPrintable(shell->status()));
+        if (kind == QLatin1String("replay"))
+            QCOMPARE(shell->status(), playing);
+    }
+
+    // No sound device: the picture plays, and the status line says it plays without sound
+    // rather than telling of a player error.
+    void playingWithoutSoundIsNoError()
+    {
+        MpvMediaPlayer::Options options = headless();
+        options.audioOutput = QStringLiteral("alsa");
+        options.extraOptions = {{"audio-device", QStringLiteral("alsa/vorni-no-such-device")}};
+        auto shell = makeShell(true, options);
+        A::activeProfile(*shell) = profile(QStringLiteral("ts"));
+        StatusRecorder log(*shell);
+        QCoro::waitFor(shell->playLive(channelSeven()));
+        QTRY_VERIFY_WITH_TIMEOUT(shell->player()->playing() && shell->player()->position() > 1000,
+                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log.texts.contains(QStringLiteral(
+                "In riproduzione senza audio: nessun dispositivo audio disponibile")),
+            5000);
+        for (const QString &text : std::as_const(log.texts))
+            QVERIFY2(!text.startsWith(QLatin1String("Player error")), qPrintable(text));
+        QVERIFY(shell->player()->playing());
     }
 
     // A channel off the air for a while, for good, or until the user closes the player.

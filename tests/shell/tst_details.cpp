@@ -418,6 +418,42 @@ private slots:
         QCOMPARE(medialabels::episodeCode(season, number), code);
     }
 
+    // What plays is called series - episode, unless the provider's title names the series.
+    void episodePlayTitles_data()
+    {
+        QTest::addColumn<QString>("series");
+        QTest::addColumn<QString>("episode");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("plain episode title") << "Commissario Lanza"
+                                             << "Il ritorno"
+                                             << "Commissario Lanza - Il ritorno";
+        QTest::newRow("already named") << "Commissario Lanza"
+                                       << "Commissario Lanza - S01E02 - Il ritorno"
+                                       << "Commissario Lanza - S01E02 - Il ritorno";
+        QTest::newRow("other case and blanks") << " Commissario Lanza "
+                                               << "  commissario lanza: S01E02"
+                                               << "commissario lanza: S01E02";
+        QTest::newRow("only the name") << "Lanza"
+                                       << "Lanza"
+                                       << "Lanza";
+        QTest::newRow("a longer word is no repeat") << "Lanza"
+                                                    << "Lanzarote di notte"
+                                                    << "Lanza - Lanzarote di notte";
+        QTest::newRow("name elsewhere") << "Lanza"
+                                        << "Il ritorno di Lanza"
+                                        << "Lanza - Il ritorno di Lanza";
+        QTest::newRow("no series name") << ""
+                                        << "Il ritorno"
+                                        << "Il ritorno";
+    }
+    void episodePlayTitles()
+    {
+        QFETCH(QString, series);
+        QFETCH(QString, episode);
+        QFETCH(QString, title);
+        QCOMPARE(medialabels::episodePlayTitle(series, episode), title);
+    }
+
     void episodeSubtitles()
     {
         QCOMPARE(medialabels::episodeSubtitle(QString(), QStringLiteral("mkv")),

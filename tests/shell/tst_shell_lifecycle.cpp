@@ -113,8 +113,9 @@ private slots:
         QVERIFY(!shell.activeProfile() && shell.profiles().isEmpty());
         QVERIFY(!shell.loadingCatalog() && !shell.loadingGuide() && !shell.loadingSeries());
         QVERIFY(!shell.playerFocusMode());
-        // The error and playing streams, then the player's three reports of a reconnection.
-        QCOMPARE(shell.subscriptions().size(), 5);
+        // The error and playing streams, the report of playing without sound, then the
+        // player's three reports of a reconnection.
+        QCOMPARE(shell.subscriptions().size(), 6);
         QVERIFY(shell.titleController()->hasListeners());
 
         const QList<FocusNode *> nodes{

@@ -3,7 +3,7 @@ import Vorni.Theme
 import Vorni.Playback
 
 // The embedded player: a title bar, the picture, and controls that show while the pointer is
-// over the card. In focus mode there is no title bar and the controls stay.
+// over the card. In focus mode there is no title bar, and a key shows the controls too.
 Item {
     id: card
 
@@ -28,6 +28,7 @@ Item {
     PlayerCardState {
         id: cardState
         focusMode: card.focusMode
+        window: card.Window.window
     }
 
     Rectangle {

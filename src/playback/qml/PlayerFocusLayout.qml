@@ -3,13 +3,26 @@ import Vorni.Theme
 import Vorni.Shell
 import Vorni.Playback
 
-// The whole window while the player has focus: the card alone on black, with a close button.
+// The whole window while the player has focus: the card alone on black, with a close button
+// that shows and hides with the card's controls.
 Rectangle {
     id: layout
 
     readonly property alias card: card
 
     color: "black"
+
+    // The pointer anywhere in the window, the close button and the margin included.
+    HoverHandler {
+        // Qt Quick repeats hover events while the scene changes; only real movement counts.
+        property point lastPosition: Qt.point(-1, -1)
+        onPointChanged: {
+            if (!hovered || point.position === lastPosition)
+                return
+            lastPosition = point.position
+            card.cardState.revealControls()
+        }
+    }
 
     PlayerCard {
         id: card
@@ -43,6 +56,11 @@ Rectangle {
         iconName: "close"
         tooltip: "Chiudi player"
         pressAction: function () { Shell.requestClosePlayer() }
+        opacity: card.cardState.overlayShown ? 1 : 0
+        enabled: card.cardState.overlayShown
+        Behavior on opacity {
+            NumberAnimation { duration: 160 }
+        }
         // The button lies partly over the black around the picture: a faint ring keeps the
         // whole round visible there.
         background: Rectangle {

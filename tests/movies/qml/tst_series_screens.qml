@@ -230,6 +230,38 @@ Item {
             compare(spy.count, 2)
             verify(row.activeFocus)
         }
+
+        // A long title takes a second line and grows the row; one too long even for two shows
+        // whole in a tooltip while the pointer is on the row or the row is selected.
+        function test_episodeTileLongTitles() {
+            const two = "Commissario Lanza - S01E02 - Il ritorno del commissario"
+            const t = createTemporaryObject(tileComponent, root,
+                                            {title: two, code: "S01E02", subtitle: "45 min · MP4"})
+            const title = findChild(t, "episodeTitle")
+            verify(title.lineCount === 2, "two lines: " + title.lineCount)
+            verify(!title.truncated)
+            verify(t.height > 68, "the row grew: " + t.height)
+            verify(!findChild(t, "titleToolTipLoader").active)
+            mouseMove(t, 100, t.height / 2)
+            verify(!findChild(t, "titleToolTipLoader").active, "nothing more to show")
+
+            const longTitle = two + " e la lunga notte di indagini tra le masserie del Salento"
+            const cut = createTemporaryObject(tileComponent, root,
+                                              {y: 200, title: longTitle, code: "S01E02", subtitle: "MP4"})
+            const cutTitle = findChild(cut, "episodeTitle")
+            verify(cutTitle.truncated)
+            compare(cutTitle.lineCount, 2)
+            const loader = findChild(cut, "titleToolTipLoader")
+            verify(!loader.active)
+            mouseMove(cut, 100, cut.height / 2)
+            tryVerify(() => loader.active && loader.item && loader.item.opened, 3000)
+            compare(loader.item.text, longTitle)
+            mouseMove(root, root.width - 5, root.height - 5)
+            verify(!loader.active)
+            cut.selected = true // the remote's row
+            verify(loader.active)
+            compare(loader.item.text, longTitle)
+        }
     }
 
     Component { id: spyComponent; SignalSpy {} }

@@ -124,16 +124,38 @@ Item {
             verify(!card.cardState.overlayShown)
         }
 
-        function test_focusModePinsTheControls() {
+        // The full-window player shows its controls at first, hides them after the card's
+        // pause (leaving the card does not hide them at once), and shows them again on a
+        // movement or a key.
+        function test_focusModeControlsHideAndComeBack() {
             const card = createTemporaryObject(cardComponent, root, { focusMode: true })
             verify(card.cardState.overlayShown)
             verify(!find(card, "titleBar").visible)
             mouseMove(card, 100, 100)
-            mouseMove(root, 990, 690)
+            mouseMove(root, 990, 690) // outside the card
             verify(card.cardState.overlayShown)
-            // A fixed pause past the 1.1 s: the pinned controls must not hide meanwhile.
-            wait(1300)
+            verify(card.cardState.hideTimerActive)
+            tryVerify(() => !card.cardState.overlayShown, 2000)
+            keyClick(Qt.Key_Right)
             verify(card.cardState.overlayShown)
+            tryVerify(() => !card.cardState.overlayShown, 2000)
+            mouseMove(card, 200, 200)
+            verify(card.cardState.overlayShown)
+        }
+
+        // In the focus layout the close button goes and comes with the controls, and a
+        // movement anywhere in the window, over the button too, brings both back.
+        function test_focusLayoutHidesTheCloseButtonWithTheControls() {
+            const layout = createTemporaryObject(focusComponent, root)
+            const close = find(layout, "closePlayerButton")
+            verify(layout.card.cardState.overlayShown)
+            tryVerify(() => !layout.card.cardState.overlayShown, 2000)
+            tryCompare(close, "opacity", 0)
+            verify(!close.enabled)
+            mouseMove(layout, close.x + close.width / 2, close.y + close.height / 2)
+            verify(layout.card.cardState.overlayShown)
+            verify(close.enabled)
+            tryCompare(close, "opacity", 1)
         }
 
         function test_tapRevealsAndDoubleTapTogglesFocus() {
@@ -181,6 +203,9 @@ Item {
             // Played to its end: the time stands at the length, the slider still works, and
             // the button offers Play.
             tryVerify(() => !Shell.player.playing, 10000)
+            // The controls hid meanwhile: bring them back first.
+            card.cardState.revealControls()
+            tryCompare(find(card, "timeline"), "opacity", 1)
             compare(time.text, "00:02 / 00:02")
             verify(find(card, "seekSlider").enabled)
             compare(play.text, "Play")
@@ -207,9 +232,9 @@ Item {
                                                { tracks: tracks,
                                                  current: testHelper.track("1", "English", "eng") })
             compare(menu.entries.length, 3)
-            compare(menu.entryText(0), "#auto")
-            compare(menu.entryText(1), "#no")
-            compare(menu.entryText(2), "English - eng - #1")
+            compare(menu.entryText(0), "Automatico")
+            compare(menu.entryText(1), "Nessuno")
+            compare(menu.entryText(2), "Traccia 1 \u2013 English (eng)")
             compare(menu.currentIndex, 2)
             compare(menu.popup.count, 3)
             verify(menu.popup.itemAt(2).checked)
@@ -233,9 +258,9 @@ Item {
             const tracks = PlayerControls.subtitleMenuTracks([testHelper.track("3", "", "ita")])
             const menu = createTemporaryObject(menuComponent, root,
                                                { tracks: tracks, current: testHelper.track("9") })
-            compare(menu.entryText(0), "#no")
-            compare(menu.entryText(1), "#auto")
-            compare(menu.entryText(2), "ita - #3")
+            compare(menu.entryText(0), "Nessuno")
+            compare(menu.entryText(1), "Automatico")
+            compare(menu.entryText(2), "Traccia 3 (ita)")
             compare(menu.currentIndex, 0)
         }
 
@@ -352,6 +377,8 @@ Item {
             compare(close.background.width, close.background.height)
             compare(close.background.radius, close.background.width / 2)
             verify(closeRect.y < shown.y, "the button's top lies over the band")
+            card.cardState.revealControls()
+            tryCompare(close, "opacity", 1)
             waitForRendering(layout)
             const image = grabImage(root)
             const top = close.mapToItem(root, close.width / 2, 0)

@@ -3,9 +3,10 @@ import Vorni.Theme
 import Vorni.Screens
 
 // One episode row, made by the view from a row of the episode list: its code on a raised
-// circle, the title, the duration and file type, and a play button. A tap on the row, or OK
-// while it holds focus, plays it too. The remote's row is drawn raised with an accent border
-// and kept in sight.
+// circle, the title (up to two lines), the duration and file type, and a play button. A title
+// too long for its two lines shows whole in a tooltip while the pointer is on the row or the
+// row holds focus. A tap on the row, or OK while it holds focus, plays it too. The remote's
+// row is drawn raised with an accent border and kept in sight.
 EnsureVisibleWhenSelected {
     id: tile
     // The row's roles.
@@ -16,7 +17,9 @@ EnsureVisibleWhenSelected {
     signal playRequested()
 
     implicitWidth: 360
-    implicitHeight: 68
+    // Grows with a title on two lines.
+    implicitHeight: Math.max(68, texts.implicitHeight + 20)
+    readonly property bool titleShownWhole: !titleText.truncated
 
     RemoteActivate {
         id: activate
@@ -36,9 +39,26 @@ EnsureVisibleWhenSelected {
             border.color: tile.selected ? Theme.accent : "transparent"
 
             MouseArea {
+                id: tapArea
                 objectName: "tapArea"
                 anchors.fill: parent
+                hoverEnabled: true
                 onClicked: tile.playRequested()
+            }
+
+            Loader {
+                objectName: "titleToolTipLoader"
+                active: !tile.titleShownWhole
+                        && (tapArea.containsMouse || tile.selected || activate.activeFocus)
+                sourceComponent: Component {
+                    VorniToolTip {
+                        objectName: "titleToolTip"
+                        visible: true
+                        y: -height - 4
+                        width: Math.min(420, implicitWidth)
+                        text: tile.title
+                    }
+                }
             }
 
             Rectangle {
@@ -65,6 +85,7 @@ EnsureVisibleWhenSelected {
             }
 
             Column {
+                id: texts
                 anchors.left: codeCircle.right
                 anchors.leftMargin: 14
                 anchors.right: playButton.left
@@ -72,6 +93,7 @@ EnsureVisibleWhenSelected {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 3
                 Text {
+                    id: titleText
                     objectName: "episodeTitle"
                     width: parent.width
                     text: tile.title
@@ -79,8 +101,9 @@ EnsureVisibleWhenSelected {
                     font.family: Theme.fontFamily
                     font.pixelSize: 15
                     font.bold: true
+                    wrapMode: Text.Wrap
                     elide: Text.ElideRight
-                    maximumLineCount: 1
+                    maximumLineCount: 2
                 }
                 Text {
                     objectName: "episodeSubtitle"
