@@ -3,12 +3,14 @@
 // (build/dev/tools/demo-provider/demo-provider) when --demo is given:
 //   window_screenshot <width> <height> <section index, -1 for none> <out.png> [--demo] [--drawer]
 //                     [--focus] [--search <text>] [--channel <index>] [--download <count>]
-//                     [--series <index>]
+//                     [--series <index>] [--movie <index>] [--status <text>]
 // --demo types DEMO as the list name and saves it, then waits for the catalogue; --drawer opens
 // the compact layout's drawer before the picture; --focus shows the player focus mode;
 // --search types the text into the side bar's search; --channel selects that live channel (as
 // a compact row tap does); --download starts the download of that many movies (into HOME) and
-// marks the next four to watch later; --series opens that series' detail. Nothing is stored:
+// marks the next four to watch later; --series opens that series' detail; --movie opens that
+// movie's detail; --status shows the text in the side bar's status box in place of the shell's
+// (to see a long status without making the provider fail). Nothing is stored:
 // the shell keeps its lists in memory.
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -43,6 +45,8 @@ int main(int argc, char *argv[])
     const QString channel = option("--channel");
     const int downloads = option("--download").toInt();
     const QString series = option("--series");
+    const QString movie = option("--movie");
+    const QString statusText = option("--status");
 
     DezavEzivNativeApp::prepareTheme();
     WindowManager windowManager;
@@ -70,6 +74,10 @@ int main(int argc, char *argv[])
             const int index = qBound(0, series.toInt(), int(shell.series().size()) - 1);
             shell.requestOpenSeries(shell.series().at(index).id);
         }
+        if (!movie.isEmpty() && !shell.movies().isEmpty()) {
+            const int index = qBound(0, movie.toInt(), int(shell.movies().size()) - 1);
+            shell.requestOpenMovie(shell.movies().at(index).id);
+        }
         const QList<VodMovie> movies = shell.movies();
         for (int i = 0; i < downloads && i < movies.size(); ++i)
             shell.requestDownloadMovie(movies.at(i).id);
@@ -80,6 +88,10 @@ int main(int argc, char *argv[])
         if (drawer) {
             if (QObject *item = window->findChild<QObject *>(QStringLiteral("drawer")))
                 QMetaObject::invokeMethod(item, "open");
+        }
+        if (!statusText.isEmpty()) {
+            for (QObject *box : window->findChildren<QObject *>(QStringLiteral("sidebarStatus")))
+                box->setProperty("text", statusText);
         }
         QTimer::singleShot(1200, [&] {
             window->grabWindow().save(out);
