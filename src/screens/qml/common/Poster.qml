@@ -26,11 +26,10 @@ Item {
         // source size by the screen's pixel ratio). The size is rounded up to steps of 64 so a
         // window being resized does not reload every poster on each pixel.
         source: poster.width > 0 && poster.height > 0 ? poster.source : ""
-        // Filling asks for a square box as large as the longer side: the image is decoded to fit
-        // it and then cut, so it covers the area without being enlarged much.
-        readonly property real fillSide: Math.ceil(Math.max(poster.width, poster.height) / 64) * 64
-        sourceSize: poster.fill ? Qt.size(fillSide, fillSide)
-                                : Qt.size(Math.ceil(poster.width / 64) * 64, Math.ceil(poster.height / 64) * 64)
+        // Filling bounds the width alone: a portrait poster decoded at least as wide as the area
+        // is tall enough to cover it too, and is cut rather than enlarged.
+        sourceSize: Qt.size(Math.ceil(poster.width / 64) * 64,
+                            poster.fill ? 0 : Math.ceil(poster.height / 64) * 64)
         asynchronous: true
         // The artwork pipeline keeps decoded images within its own byte budget.
         cache: false
