@@ -132,7 +132,18 @@ QVariantMap ScreenRules::sidebarMetrics(bool compact)
             {QStringLiteral("brandMarkSize"), compact ? 34 : 42},
             {QStringLiteral("brandGap"), compact ? 10 : 12},
             {QStringLiteral("brandTextSize"), compact ? 16 : 18},
-            {QStringLiteral("gapAfterBrand"), compact ? 18 : 28}};
+            {QStringLiteral("gapAfterBrand"), compact ? 18 : 28},
+            // The entries' rows are a little tighter than a plain list's, and the drawer's
+            // tighter still, so that all nine, the status box and the settings button fit
+            // the default window sizes (1280x800 wide, 1000x650 in the drawer) at once.
+            {QStringLiteral("navPaddingY"), compact ? 7 : 12},
+            {QStringLiteral("navRowGap"), compact ? 2 : 3},
+            {QStringLiteral("navIconSize"), compact ? 20 : 22},
+            {QStringLiteral("navLabelSize"), compact ? 14 : 15},
+            {QStringLiteral("settingsPaddingY"), compact ? 10 : 14},
+            // The status box holds two lines whatever the text, so a longer status never
+            // takes room from the entries.
+            {QStringLiteral("statusLines"), 2}};
 }
 
 QVariantList ScreenRules::navigationItems()

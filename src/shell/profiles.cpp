@@ -462,7 +462,7 @@ QCoro::Task<> VorniNativeShellState::saveAndLoadProfile()
     co_await loadCatalog(toLoad, false);
 }
 
-QCoro::Task<> VorniNativeShellState::selectProfile(XtreamProfile profile)
+QCoro::Task<> VorniNativeShellState::selectProfile(XtreamProfile profile, QString before)
 {
     ShellGuard guard(this);
     const ShellStores store = stores();
@@ -494,7 +494,8 @@ QCoro::Task<> VorniNativeShellState::selectProfile(XtreamProfile profile)
             m_accountInfo.reset();
         m_activeProfile = profile;
         resetProfileScopedState();
-        m_status = shelltexts::switchingList(profile.displayName());
+        const QString switching = shelltexts::switchingList(profile.displayName());
+        m_status = before.isEmpty() ? switching : before + QLatin1Char(' ') + switching;
     });
 
     co_await loadUserLists(profile);
@@ -525,6 +526,8 @@ QCoro::Task<> VorniNativeShellState::deleteProfile(XtreamProfile profile)
     // Arguments of awaited calls are named values: GCC 12 destroys some temporaries of a
     // co_await expression twice.
     const QString nextId = next ? next->id : QString();
+    // Said whatever follows, so the user sees that the removal took place.
+    const QString removed = shelltexts::listRemoved(profile.displayName());
     co_await persistProfiles(store, remaining, nextId);
     if (!guard.mounted())
         co_return;
@@ -550,6 +553,7 @@ QCoro::Task<> VorniNativeShellState::deleteProfile(XtreamProfile profile)
             m_activeProfile.reset();
             m_accountInfo.reset();
             resetProfileScopedState();
+            m_status = removed;
         });
         co_return;
     }
@@ -558,7 +562,7 @@ QCoro::Task<> VorniNativeShellState::deleteProfile(XtreamProfile profile)
     if (!guard.mounted())
         co_return;
     update([&] { m_profiles = remaining; });
-    co_await selectProfile(*next);
+    co_await selectProfile(*next, removed);
 }
 
 QString VorniNativeShellState::activeProfileDisplayName() const

@@ -69,6 +69,10 @@ inline QString switchingList(const QString &displayName)
 {
     return QStringLiteral("Cambio lista: ") + displayName;
 }
+inline QString listRemoved(const QString &displayName)
+{
+    return QStringLiteral("Lista ") + displayName + QStringLiteral(" rimossa.");
+}
 inline QString presetApplied(const QString &title)
 {
     return QStringLiteral("Lista ") + title + QStringLiteral(" compilata automaticamente.");

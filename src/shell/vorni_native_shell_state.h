@@ -540,7 +540,8 @@ private:
     QCoro::Task<> persistProfiles(ShellStores store, QList<XtreamProfile> profiles,
                                   QString activeId);
     QCoro::Task<> saveAndLoadProfile();
-    QCoro::Task<> selectProfile(XtreamProfile profile);
+    // `before`, when given, leads the status line (what happened just before the switch).
+    QCoro::Task<> selectProfile(XtreamProfile profile, QString before = {});
     QCoro::Task<> deleteProfile(XtreamProfile profile);
     XtreamProfile readProfileFromForm() const;
     static XtreamProfile profileWithStableId(const XtreamProfile &profile);

@@ -76,6 +76,79 @@ private slots:
         QVERIFY(!a.item("topBar")->isVisible());
     }
 
+    // A long status fills the status box's two lines; at the default window sizes every side
+    // bar entry and the settings button are in sight at once all the same, beside the content
+    // (1280x800) and in the drawer (1000x650).
+    void sideBarShowsEveryEntryWithALongStatus_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("drawer");
+        QTest::newRow("wide 1280x800") << QSize(1280, 800) << false;
+        QTest::newRow("drawer 1000x650") << QSize(1000, 650) << true;
+    }
+    void sideBarShowsEveryEntryWithALongStatus()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, drawer);
+        Application a;
+        QVERIFY(a.run());
+        a.window->resize(size);
+        XtreamProfile profile;
+        profile.id = QStringLiteral("casa");
+        profile.title = QStringLiteral("Casa");
+        WindowShell::setOneList(*a.shell, profile);
+        a.shell->update([&] {
+            XtreamAccountInfo account;
+            account.expiresAt = QDateTime(QDate(2027, 3, 5), QTime(12, 0));
+            WindowShell::accountInfo(*a.shell) = account;
+            WindowShell::status(*a.shell) =
+                QStringLiteral("Download completato: Fuga da Portofino (2019), salvato nella "
+                               "cartella dei download");
+        });
+
+        QQuickItem *bar = nullptr;
+        if (drawer) {
+            QObject *popup = a.window->findChild<QObject *>(QStringLiteral("drawer"));
+            QTRY_VERIFY(popup->property("opened").toBool());
+            bar = a.item("drawerSidebar")->property("item").value<QQuickItem *>();
+        } else {
+            bar = a.item("wideSidebar")->property("item").value<QQuickItem *>();
+        }
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->isVisible() && bar->height() == size.height());
+        auto *status = bar->findChild<QQuickItem *>(QStringLiteral("statusText"));
+        QTRY_COMPARE(status->property("lineCount").toInt(), 2);
+        QVERIFY(frameDrawn(a.window));
+
+        auto *list = bar->findChild<QQuickItem *>(QStringLiteral("navigationList"));
+        const QRectF viewport =
+            list->mapRectToItem(bar, QRectF(0, 0, list->width(), list->height()));
+        QList<QQuickItem *> entries;
+        std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String("navButton"))
+                entries << item;
+            for (QQuickItem *child : item->childItems())
+                collect(child);
+        };
+        collect(list);
+        QCOMPARE(entries.size(), 9);
+        for (QQuickItem *entry : std::as_const(entries)) {
+            const QRectF r =
+                entry->mapRectToItem(bar, QRectF(0, 0, entry->width(), entry->height()));
+            const QString label = entry->findChild<QQuickItem *>(QStringLiteral("navLabel"))
+                                      ->property("text")
+                                      .toString();
+            QVERIFY2(r.top() >= viewport.top() - 0.5 && r.bottom() <= viewport.bottom() + 0.5,
+                     qPrintable(label + QStringLiteral(" out of sight")));
+        }
+        auto *settings = bar->findChild<QQuickItem *>(QStringLiteral("settingsButton"));
+        const QRectF s =
+            settings->mapRectToItem(bar, QRectF(0, 0, settings->width(), settings->height()));
+        QVERIFY(s.top() >= viewport.bottom());
+        QVERIFY(s.bottom() <= bar->height());
+        QVERIFY(bar->findChild<QQuickItem *>(QStringLiteral("expiryLine"))->isVisible());
+    }
+
     // Every section without its own screen yet shows its page frame with its title.
     void sectionDispatch()
     {
@@ -422,11 +495,32 @@ private slots:
         // Down moves to the next row.
         QCOMPARE(a.shell->section(), AppSection::settings);
         QCOMPARE(a.shell->tvContentIndex(), 1);
-        // A click on the remove button still removes the list, and leaves focus where it was.
+        // A click on the remove button only asks, and leaves focus where it was; "Annulla"
+        // keeps the list.
+        QQuickItem *focused = a.window->activeFocusItem();
         a.click(remove);
         QCOMPARE(removed.count(), 1);
         QVERIFY(a.window->activeFocusItem() != remove);
+        QQuickItem *confirm = a.visibleItem(QStringLiteral("confirmRemoveButton"));
+        QVERIFY(confirm);
+        QVERIFY(!remove->isVisible());
+        QCOMPARE(a.window->activeFocusItem(), focused);
+        a.click(a.visibleItem(QStringLiteral("cancelRemoveButton")));
+        QVERIFY(remove->isVisible());
+        QVERIFY(!a.visibleItem(QStringLiteral("confirmRemoveButton")));
+        QCOMPARE(a.shell->profiles().size(), 1);
+
+        // Asked again and confirmed, the list goes and the status says so; the OK keys never
+        // reach the confirmation, which takes no focus.
+        a.click(remove);
+        confirm = a.visibleItem(QStringLiteral("confirmRemoveButton"));
+        QVERIFY(confirm);
+        QVERIFY(!isInside(a.window->activeFocusItem(), QStringLiteral("confirmRemoveButton")));
+        QCOMPARE(confirm->property("focusPolicy").value<Qt::FocusPolicy>(), Qt::NoFocus);
+        QCOMPARE(a.shell->profiles().size(), 1);
+        a.click(confirm);
         QTRY_VERIFY(a.shell->profiles().isEmpty());
+        QCOMPARE(a.shell->status(), QStringLiteral("Lista Casa rimossa."));
     }
 
     // On arriving on home focus lands on the Live TV tile: the arrows pass it to the shell's

@@ -4,15 +4,17 @@
 //   window_screenshot <width> <height> <section index, -1 for none> <out.png> [--demo] [--drawer]
 //                     [--focus] [--search <text>] [--channel <index>] [--download <count>]
 //                     [--series <index>] [--movie <index>] [--play-movie <index>]
-//                     [--live <index>] [--shift <hours>] [--wait <ms>]
+//                     [--live <index>] [--shift <hours>] [--status <text>] [--wait <ms>]
 // --demo types DEMO as the list name and saves it, then waits for the catalogue; --drawer opens
 // the compact layout's drawer before the picture; --focus shows the player focus mode;
 // --search types the text into the side bar's search; --channel selects that live channel (as
 // a compact row tap does); --download starts the download of that many movies (into HOME) and
 // marks the next four to watch later; --series opens that series' detail, --movie that movie's;
 // --play-movie opens that movie's detail and plays it; --live plays that live channel; --shift
-// moves the guide page's window by that many hours; --wait waits that long before the picture
-// (1200 ms unless told). The status line is printed as the picture is taken. Nothing is stored:
+// moves the guide page's window by that many hours; --status shows the text in the side bar's
+// status box in place of the shell's (to see a long status without making the provider fail);
+// --wait waits that long before the picture (1200 ms unless told). The status line is printed as
+// the picture is taken. Nothing is stored:
 // the shell keeps its lists in memory.
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -53,6 +55,7 @@ int main(int argc, char *argv[])
     const QString movie = option("--movie");
     const QString playedMovie = option("--play-movie");
     const QString live = option("--live");
+    const QString statusText = option("--status");
     const int waitMs = option("--wait").isEmpty() ? 1200 : option("--wait").toInt();
 
     DezavEzivNativeApp::prepareTheme();
@@ -111,6 +114,10 @@ int main(int argc, char *argv[])
                     QMetaObject::invokeMethod(grid->property("model").value<QObject *>(),
                                               "shiftWindow", Q_ARG(int, shift));
             });
+        }
+        if (!statusText.isEmpty()) {
+            for (QObject *box : window->findChildren<QObject *>(QStringLiteral("sidebarStatus")))
+                box->setProperty("text", statusText);
         }
         QTimer::singleShot(waitMs, [&] {
             std::printf("status: %s\n", qPrintable(shell.status()));

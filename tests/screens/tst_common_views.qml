@@ -128,6 +128,25 @@ Item {
             compare(Math.round(image.x), 25)
         }
 
+        // Filling (the cards): the 2000 x 3000 poster covers all of a 210 x 240 area, cut at its
+        // top and bottom, decoded at least as large as drawn (not enlarged) and still not in full.
+        function test_filledPosterCoversItsArea() {
+            const poster = createTemporaryObject(posterComponent, root,
+                                                 {width: 210, height: 240, fill: true,
+                                                  address: providerUrl + "/art/big.png"})
+            const image = findChild(poster, "posterImage")
+            tryCompare(image, "status", Image.Ready, 10000)
+            compare(image.mapToItem(poster, 0, 0).x, 0)
+            compare(image.mapToItem(poster, 0, 0).y, 0)
+            compare(image.width, 210)
+            compare(image.height, 240)
+            verify(image.implicitWidth >= 210 && image.implicitHeight >= 240
+                   && image.implicitWidth < 2000, "decoded at " + image.implicitWidth + " x "
+                   + image.implicitHeight)
+            verify(image.paintedWidth >= 210 && image.paintedHeight >= 240)
+            verify(image.clip)
+        }
+
         // A loaded poster whose area changes (a card resized with the window, or a reused card
         // given another movie) fits its image again without a binding loop.
         function test_posterRefitsWithoutABindingLoop() {

@@ -114,9 +114,29 @@ Item {
             const use = createTemporaryObject(spyComponent, root, {target: tile, signalName: "use"})
             const remove = createTemporaryObject(spyComponent, root, {target: tile, signalName: "remove"})
             mouseClick(findChild(tile, "useButton"))
-            mouseClick(findChild(tile, "removeButton"))
             compare(use.count, 1)
+            // Removing asks first; "Annulla" and Escape take the question back.
+            const removeButton = findChild(tile, "removeButton")
+            const confirmation = findChild(tile, "removalConfirmation")
+            mouseClick(removeButton)
+            verify(confirmation.visible && !removeButton.visible && !findChild(tile, "useButton").visible)
+            compare(findChild(findChild(tile, "confirmRemoveButton"), "buttonLabel").text, "Conferma rimozione")
+            compare(findChild(findChild(tile, "cancelRemoveButton"), "buttonLabel").text, "Annulla")
+            mouseClick(findChild(tile, "cancelRemoveButton"))
+            verify(!confirmation.visible && removeButton.visible)
+            mouseClick(removeButton)
+            tile.forceActiveFocus()
+            keyClick(Qt.Key_Escape)
+            verify(!confirmation.visible)
+            compare(remove.count, 0)
+            // Another list on the tile drops a question asked of the one before.
+            mouseClick(removeButton)
+            tile.displayName = "Sport"
+            verify(!confirmation.visible)
+            mouseClick(removeButton)
+            mouseClick(findChild(tile, "confirmRemoveButton"))
             compare(remove.count, 1)
+            verify(!confirmation.visible)
             tile.active = true
             mouseClick(findChild(tile, "useButton")) // "Attiva" is disabled
             compare(use.count, 1)

@@ -271,8 +271,9 @@ Item {
             compare(indicator.visible, list.contentHeight > list.height)
         }
 
-        // On a short drawer the entries scroll; the current entry, and the remote's menu cursor
-        // while it is in the menu, stay in sight, and the scroll indicator shows.
+        // On a short drawer (all nine fit the default 1000x650 one) the entries scroll; the
+        // current entry, and the remote's menu cursor while it is in the menu, stay in sight,
+        // and the scroll indicator shows.
         function test_currentEntryStaysInView_data() {
             return [
                 {tag: "current Download", current: 8, highlighted: -1, shown: 8},
@@ -283,7 +284,7 @@ Item {
         }
         function test_currentEntryStaysInView(data) {
             sidebar.compact = true
-            sidebar.height = 650
+            sidebar.height = 480
             sidebar.accountExpiresAt = new Date(2027, 2, 5, 12, 0)
             const list = findChild(sidebar, "navigationList")
             verify(list.contentHeight > list.height)

@@ -386,7 +386,9 @@ private slots:
         ShellFixture::wait(A::deleteProfile(shell, officeList()));
         QCOMPARE(A::profiles(shell), (QList<XtreamProfile>{homeList(), guest}));
         QCOMPARE(shell.activeProfileId(), homeList().id);
-        QVERIFY(fixture->statuses.contains(QStringLiteral("Cambio lista: Casa")));
+        // The status says what was removed before the switch it led to.
+        QVERIFY(fixture->statuses.contains(
+            QStringLiteral("Lista Ufficio rimossa. Cambio lista: Casa")));
         QCOMPARE(A::movies(shell).size(), 4);
 
         // The active one.
@@ -394,8 +396,7 @@ private slots:
         QCOMPARE(shell.activeProfileId(), guest.id);
         QCOMPARE(inPreferences(kActiveKey), guest.id);
 
-        // The last one.
-        const QString statusBefore = shell.status();
+        // The last one: nothing is loaded after it, and the status says it went.
         ShellFixture::wait(A::deleteProfile(shell, guest));
         QVERIFY(A::profiles(shell).isEmpty());
         QVERIFY(!shell.hasActiveProfile());
@@ -403,7 +404,7 @@ private slots:
         QVERIFY(A::liveChannels(shell).isEmpty());
         QVERIFY(shell.titleController()->text().isEmpty());
         QVERIFY(shell.passController()->text().isEmpty());
-        QCOMPARE(shell.status(), statusBefore);
+        QCOMPARE(shell.status(), QStringLiteral("Lista Ospite rimossa."));
         QCOMPARE(inKeychain(kProfileKey), std::nullopt);
         QCOMPARE(inKeychain(kProfilesKey), QStringLiteral("[]"));
         QCOMPARE(inPreferences(kActiveKey), QString());

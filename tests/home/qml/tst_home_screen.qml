@@ -208,6 +208,34 @@ Item {
             compare(child(strip, "stripTitle").font.pixelSize, data.stripTitle)
             compare(child(strip, "stripPosters").height, data.stripHeight)
             compare(child(screen, "movieStrip0").mapToItem(row, 0, 0).y, row.height + 28)
+            // The title starts where the content does.
+            compare(child(screen, "pageTitle").mapToItem(screen, 0, 0).x, data.margin)
+        }
+
+        // The wheel over the chips scrolls the row sideways, not the page, and a fade marks
+        // the side where more chips lie; at the row's end the wheel goes on to the page.
+        function test_wheelScrollsTheChipRow() {
+            const screen = make(wide)
+            const row = child(screen, "quickActions")
+            const page = child(screen, "homePage")
+            verify(row.contentWidth > row.width)
+            tryVerify(() => child(screen, "quickActionsFadeAfter").visible)
+            verify(!child(screen, "quickActionsFadeBefore").visible)
+            for (let i = 0; i < 10; ++i)
+                mouseWheel(row, row.width / 2, row.height / 2, 0, -120)
+            tryCompare(row, "contentX", row.originX + row.contentWidth - row.width)
+            compare(page.contentY, 0)
+            const last = chip(screen, 4)
+            verify(last.x + last.width <= row.contentX + row.width + 0.5, "the fifth chip shows whole")
+            verify(!child(screen, "quickActionsFadeAfter").visible)
+            verify(child(screen, "quickActionsFadeBefore").visible)
+            // Nothing more to the side: the page scrolls.
+            mouseWheel(row, row.width / 2, row.height / 2, 0, -120)
+            tryVerify(() => page.contentY > 0, 2000, "the page did not scroll")
+            // And back.
+            for (let i = 0; i < 10; ++i)
+                mouseWheel(row, row.width / 2, row.height / 2, 0, 120)
+            tryCompare(row, "contentX", row.originX)
         }
 
         // A narrow hub tile (under 520) in a narrow window takes the narrow metrics, the primary

@@ -21,6 +21,14 @@ Item {
         id: detailComponent
         MovieDetailScreen {}
     }
+    Component {
+        id: cardComponent
+        MoviePosterCard {
+            favoriteAction: () => {}
+            watchLaterAction: () => {}
+            downloadAction: () => {}
+        }
+    }
 
     TestCase {
         name: "MovieScreens"
@@ -128,6 +136,62 @@ Item {
             verify(findChild(c, "downloadButton").visible)
             mouseClick(findChild(c, "downloadButton"))
             compare(downloaded, [2])
+        }
+
+        // Cards of one grid, with one- and two-line names, at the wide and compact card sizes:
+        // their posters are the same height, the title takes two lines' room either way, and
+        // the four buttons stay on one row inside the card.
+        function test_cardsOfOneGridMatch_data() {
+            return [
+                {tag: "wide", width: 168, height: 332},
+                {tag: "compact", width: 151, height: 288},
+            ]
+        }
+        // The row's roles a card requires.
+        function cardRow(props) {
+            return Object.assign({id: 1, streamIcon: "", rating: "", favorite: false, watchLater: false},
+                                 props)
+        }
+        function test_cardsOfOneGridMatch(data) {
+            const names = ["Film 1", "Inseguimento a Napoli nella notte (2017)"]
+            const cards = names.map(n => createTemporaryObject(cardComponent, root,
+                cardRow({name: n, categoryLabel: "Azione", width: data.width, height: data.height})))
+            tryVerify(() => cards.every(c => findChild(c, "cardPoster").height > 0))
+            const titles = cards.map(c => findChild(c, "cardTitle"))
+            compare(titles[0].lineCount, 1)
+            compare(titles[1].lineCount, 2)
+            compare(titles[0].height, titles[1].height)
+            verify(titles[1].contentHeight <= titles[1].height + 0.5)
+            compare(findChild(cards[0], "cardPoster").height, findChild(cards[1], "cardPoster").height)
+            for (const c of cards) {
+                const row = findChild(c, "cardButtons")
+                const buttons = ["detailsButton", "favoriteButton", "watchLaterButton", "downloadButton"]
+                                .map(n => findChild(c, n))
+                const first = buttons[0].mapToItem(c, 0, 0)
+                for (const b of buttons) {
+                    const at = b.mapToItem(c, 0, 0)
+                    compare(at.y, first.y, b.objectName + " on another row")
+                    verify(at.x + b.width <= c.width - 12 + 0.5, b.objectName + " outside the card")
+                }
+                verify(buttons[0].width >= 24)
+            }
+        }
+
+        // A button's tooltip stands above the name, not over it.
+        function test_cardTooltipsLeaveTheNameReadable() {
+            const c = createTemporaryObject(cardComponent, root,
+                cardRow({name: "Inseguimento a Napoli nella notte (2017)", width: 168, height: 332, y: 300}))
+            const title = findChild(c, "cardTitle")
+            for (const name of ["favoriteButton", "watchLaterButton"]) {
+                const button = findChild(c, name)
+                mouseMove(button, button.width / 2, button.height / 2)
+                tryVerify(() => button.toolTip && button.toolTip.opened, 2000, name)
+                const tip = button.toolTip
+                const tipBottom = button.mapToItem(c, 0, tip.y + tip.height).y
+                verify(tipBottom <= title.mapToItem(c, 0, 0).y, name + " tooltip over the name")
+                mouseMove(root, 1, 1)
+                tryVerify(() => !button.toolTip || !button.toolTip.visible)
+            }
         }
 
         function test_starAndBookmarkFlipAtOnce() {

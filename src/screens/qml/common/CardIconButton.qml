@@ -14,6 +14,9 @@ Item {
     property bool tonal: false
     property color iconColor: tonal ? Theme.accent : Theme.secondaryText
     property string toolTipText
+    // When given, the tooltip stands above this item rather than just above the button (a
+    // card's name over its buttons stays readable).
+    property Item toolTipAbove: null
     // The tooltip while it exists (the pointer rests on the button), else null.
     readonly property var toolTip: tipLoader.item
     readonly property bool hovered: area.containsMouse
@@ -61,6 +64,8 @@ Item {
         sourceComponent: VorniToolTip {
             parent: button
             text: button.toolTipText
+            y: (button.toolTipAbove ? button.mapFromItem(button.toolTipAbove, 0, 0).y : 0)
+               - implicitHeight - 4
             Component.onCompleted: visible = Qt.binding(() => button.hovered)
         }
     }

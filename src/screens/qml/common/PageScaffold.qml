@@ -13,6 +13,11 @@ Item {
     // The narrow rule reads the window, not the frame.
     property real windowWidth: Window.window ? Window.window.width : width
     readonly property var headerMargins: ScreenRules.pageHeaderMargins(windowWidth)
+    // A screen whose content keeps its own side margin (by the compact rule, not the narrow
+    // one) gives it here, so its title starts where its content does; -1 keeps the header's.
+    property real contentSideMargin: -1
+    readonly property real headerLeft: contentSideMargin >= 0 ? contentSideMargin : headerMargins.left
+    readonly property real headerRight: contentSideMargin >= 0 ? contentSideMargin : headerMargins.right
 
     RadialBackdrop {
         id: backdrop
@@ -29,8 +34,8 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.leftMargin: scaffold.headerMargins.left
-        anchors.rightMargin: scaffold.headerMargins.right
+        anchors.leftMargin: scaffold.headerLeft
+        anchors.rightMargin: scaffold.headerRight
         anchors.topMargin: scaffold.headerMargins.top
         spacing: 6
 

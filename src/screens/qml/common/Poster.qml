@@ -3,11 +3,14 @@ import Vorni.Theme
 import Vorni.Screens
 import Vorni.Artwork
 
-// A movie poster or series cover filling what its parent gives it: centred, scaled down to
-// fit, never enlarged; the film placeholder when there is no address or the image fails.
+// A movie poster or series cover in what its parent gives it: centred and scaled down to fit,
+// never enlarged; or, with `fill`, covering the whole area and cut at its edges (the cards,
+// whose posters would otherwise stand between dark bands). The film placeholder when there is
+// no address or the image fails.
 Item {
     id: poster
     property string address
+    property bool fill: false
 
     // Empty when there is nothing to load: no address, not a web address, or one that failed
     // for good or a moment ago (shown as the placeholder at once, without asking again; a card
@@ -23,19 +26,24 @@ Item {
         // source size by the screen's pixel ratio). The size is rounded up to steps of 64 so a
         // window being resized does not reload every poster on each pixel.
         source: poster.width > 0 && poster.height > 0 ? poster.source : ""
-        sourceSize: Qt.size(Math.ceil(poster.width / 64) * 64, Math.ceil(poster.height / 64) * 64)
+        // Filling bounds the width alone: a portrait poster decoded at least as wide as the area
+        // is tall enough to cover it too, and is cut rather than enlarged.
+        sourceSize: Qt.size(Math.ceil(poster.width / 64) * 64,
+                            poster.fill ? 0 : Math.ceil(poster.height / 64) * 64)
         asynchronous: true
         // The artwork pipeline keeps decoded images within its own byte budget.
         cache: false
         visible: status === Image.Ready
         readonly property real fit: implicitWidth > 0 && implicitHeight > 0
             ? Math.min(1, poster.width / implicitWidth, poster.height / implicitHeight) : 0
-        width: implicitWidth * fit
-        height: implicitHeight * fit
+        width: poster.fill ? poster.width : implicitWidth * fit
+        height: poster.fill ? poster.height : implicitHeight * fit
         anchors.centerIn: parent
-        // Stretched to the size worked out above, which keeps the aspect already. The engine's
-        // own aspect fit would change the implicit size with the width and loop with "fit".
-        fillMode: Image.Stretch
+        // Fitting: stretched to the size worked out above, which keeps the aspect already (the
+        // engine's own aspect fit would change the implicit size with the width and loop with
+        // "fit"). Filling: the area's own size, so no such loop.
+        fillMode: poster.fill ? Image.PreserveAspectCrop : Image.Stretch
+        clip: poster.fill
         smooth: true
     }
 

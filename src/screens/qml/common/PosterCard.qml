@@ -24,6 +24,9 @@ EnsureVisibleWhenSelected {
 
     // What takes keyboard focus for the card.
     readonly property Item focusItem: activate
+    // The first of the lines over the controls: their tooltips stand above it, on the artwork,
+    // so they never cover the name.
+    readonly property Item linesTop: title
 
     signal opened()
 
@@ -62,8 +65,10 @@ EnsureVisibleWhenSelected {
                 anchors.bottomMargin: 12
 
                 Poster {
+                    objectName: "cardPoster"
                     anchors.fill: parent
                     address: card.artworkAddress
+                    fill: true
                 }
                 Rectangle {
                     objectName: "ratingPill"
@@ -96,8 +101,13 @@ EnsureVisibleWhenSelected {
                 anchors.bottomMargin: 12
 
                 Text {
+                    id: title
                     objectName: "cardTitle"
                     width: parent.width
+                    // Always two lines high: a one-line title leaves the poster as tall as its
+                    // neighbours' beside two-line ones.
+                    height: Math.ceil(titleMetrics.height) * 2
+                    verticalAlignment: Text.AlignTop
                     text: card.name
                     color: Theme.lightText
                     font.family: Theme.fontFamily
@@ -106,6 +116,10 @@ EnsureVisibleWhenSelected {
                     wrapMode: Text.Wrap
                     elide: Text.ElideRight
                     maximumLineCount: 2
+                }
+                FontMetrics {
+                    id: titleMetrics
+                    font: title.font
                 }
                 Item { width: 1; height: 5; visible: card.subtitleShown }
                 Text {

@@ -23,6 +23,7 @@ PageScaffold {
                                                                 Window.window ? Window.window.height : height)
     readonly property var gridMetrics: ScreenRules.catalogGridMetrics(compact)
     readonly property int margin: gridMetrics.margin
+    contentSideMargin: margin
     // The grid rule of the movie grids, on the column's width.
     readonly property int columns: ScreenRules.catalogGridColumns(column.width, compact)
     readonly property real cardWidth: Math.max(1, (column.width - (columns - 1) * gridMetrics.columnGap)

@@ -21,6 +21,7 @@ PageScaffold {
     readonly property var strips: HomeRules.movieStrips()
     readonly property alias page: page
 
+    contentSideMargin: metrics.sideMargin
     title: ScreenRules.screenTitle(ScreenRules.Home)
     caption: ScreenRules.screenCaption(ScreenRules.Home)
 

@@ -38,50 +38,60 @@ PosterCard {
             action(card)
     }
 
-    Flow {
+    // One row at any card width: the buttons narrow a little on the smallest cards rather
+    // than leave the last one alone on a second row.
+    Row {
+        id: buttons
         objectName: "cardButtons"
         width: parent.width
         spacing: 2
+        readonly property int shown: 1 + (card.favoriteAction ? 1 : 0) + (card.watchLaterAction ? 1 : 0)
+                                     + (card.downloadAction ? 1 : 0)
+        readonly property int side: Math.max(24, Math.min(36, Math.floor((width - (shown - 1) * spacing) / shown)))
         CardIconButton {
             objectName: "detailsButton"
-            width: 36
-            height: 36
+            width: buttons.side
+            height: buttons.side
             iconSize: 20
             tonal: true
             iconName: "chevronRight"
             toolTipText: "Dettagli"
+            toolTipAbove: card.linesTop
             onClicked: card.run(card.openAction)
         }
         CardIconButton {
             objectName: "favoriteButton"
             visible: !!card.favoriteAction
-            width: 36
-            height: 36
+            width: buttons.side
+            height: buttons.side
             iconSize: 20
             iconName: card.favorite ? "star" : "starOutline"
             iconColor: card.favorite ? Theme.accent : Theme.secondaryText
             toolTipText: "Preferiti"
+            toolTipAbove: card.linesTop
             onClicked: card.run(card.favoriteAction)
         }
         CardIconButton {
             objectName: "watchLaterButton"
             visible: !!card.watchLaterAction
-            width: 36
-            height: 36
+            width: buttons.side
+            height: buttons.side
             iconSize: 20
             iconName: card.watchLater ? "bookmark" : "bookmarkOutline"
             iconColor: card.watchLater ? Theme.accent : Theme.secondaryText
             toolTipText: "Da vedere"
+            toolTipAbove: card.linesTop
             onClicked: card.run(card.watchLaterAction)
         }
         CardIconButton {
             objectName: "downloadButton"
             visible: !!card.downloadAction
-            width: 36
-            height: 36
+            width: buttons.side
+            height: buttons.side
             iconSize: 20
             iconName: "download"
             toolTipText: "Download"
+            toolTipAbove: card.linesTop
             onClicked: card.run(card.downloadAction)
         }
     }

@@ -62,6 +62,7 @@ PosterCard {
             tonal: true
             iconName: "chevronRight"
             toolTipText: "Apri"
+            toolTipAbove: card.linesTop
             onClicked: card.open()
         }
     }

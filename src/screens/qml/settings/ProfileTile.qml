@@ -4,8 +4,10 @@ import Vorni.Screens
 
 // One saved provider list: its name and server, "Attiva"/"Usa" and the remove button.
 // The tile itself is a focus stop that takes no key, so focus landing on a saved list (the
-// first control of the settings page) leaves the remote's keys to the shell. The remove
-// button, which acts at once, never takes keyboard focus: only a click removes a list.
+// first control of the settings page) leaves the remote's keys to the shell. A removal cannot
+// be taken back, so the remove button only asks: in its place "Conferma rimozione" and
+// "Annulla" show, and only a click on the first removes the list. Neither the remove button
+// nor the confirmation ever takes keyboard focus; "Annulla" may, and Escape cancels too.
 Rectangle {
     id: tile
     property string displayName
@@ -17,6 +19,23 @@ Rectangle {
     property string connections
     signal use()
     signal remove()
+
+    // Waiting for the user to confirm the removal.
+    property bool confirmingRemoval: false
+    function askToRemove() { confirmingRemoval = true }
+    function cancelRemoval() { confirmingRemoval = false }
+    function confirmRemoval() {
+        confirmingRemoval = false
+        tile.remove()
+    }
+    // Another list on the same tile is not the one the user was asked about.
+    onDisplayNameChanged: cancelRemoval()
+    onServerUrlChanged: cancelRemoval()
+    onUsernameChanged: cancelRemoval()
+    Keys.onEscapePressed: event => {
+        event.accepted = confirmingRemoval
+        cancelRemoval()
+    }
 
     readonly property var look: SettingsRules.profileTileLook(active, selected)
 
@@ -42,7 +61,7 @@ Rectangle {
     Column {
         anchors.left: icon.right
         anchors.leftMargin: 14
-        anchors.right: useButton.left
+        anchors.right: tile.confirmingRemoval ? confirmRow.left : useButton.left
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         spacing: 3
@@ -82,6 +101,7 @@ Rectangle {
     TextButton {
         id: useButton
         objectName: "useButton"
+        visible: !tile.confirmingRemoval
         anchors.right: removeButton.left
         anchors.rightMargin: 6
         anchors.verticalCenter: parent.verticalCenter
@@ -96,11 +116,45 @@ Rectangle {
     IconButton {
         id: removeButton
         objectName: "removeButton"
+        visible: !tile.confirmingRemoval
         anchors.right: parent.right
         anchors.rightMargin: 10
         anchors.verticalCenter: parent.verticalCenter
         iconName: "delete"
         toolTipText: "Rimuovi lista"
-        onClicked: tile.remove()
+        onClicked: tile.askToRemove()
     }
+
+    Row {
+        id: confirmRow
+        objectName: "removalConfirmation"
+        visible: tile.confirmingRemoval
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 6
+        OutlinedButton {
+            objectName: "confirmRemoveButton"
+            text: "Conferma rimozione"
+            iconName: "delete"
+            // A click only: focus never lands on the control that removes.
+            focusPolicy: Qt.NoFocus
+            padding: 10
+            leftPadding: 14
+            rightPadding: 16
+            font.pixelSize: 14
+            outlineColor: tile.removalRed
+            onClicked: tile.confirmRemoval()
+        }
+        TextButton {
+            objectName: "cancelRemoveButton"
+            text: "Annulla"
+            padding: 10
+            leftPadding: 16
+            rightPadding: 16
+            font.pixelSize: 14
+            onClicked: tile.cancelRemoval()
+        }
+    }
+    readonly property color removalRed: "#FFB4AB"
 }

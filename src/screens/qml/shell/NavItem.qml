@@ -13,6 +13,11 @@ RemoteActivate {
     property int currentSection: 0
     // -1: no menu cursor.
     property int highlightedSection: -1
+    // Row metrics: the drawer's rows are tighter than the wide side bar's.
+    property int paddingY: 13
+    property int rowGap: 3
+    property int iconSize: 22
+    property int labelSize: 15
     signal selectSection(int section)
 
     readonly property bool selected: section === currentSection
@@ -20,18 +25,18 @@ RemoteActivate {
     readonly property var look: ScreenRules.navItemLook(selected, highlighted)
 
     implicitWidth: button.implicitWidth
-    implicitHeight: button.implicitHeight + 6
+    implicitHeight: button.implicitHeight + 2 * rowGap
     onActivated: item.selectSection(item.section)
 
     Basic.AbstractButton {
         id: button
         objectName: "navButton"
-        y: 3
+        y: item.rowGap
         width: item.width
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
         implicitWidth: row.implicitWidth + 28
-        implicitHeight: Math.max(icon.height, text.implicitHeight) + 26
+        implicitHeight: Math.max(icon.height, text.implicitHeight) + 2 * item.paddingY
         onClicked: item.selectSection(item.section)
 
         background: Rectangle {
@@ -52,7 +57,7 @@ RemoteActivate {
                     id: icon
                     objectName: "navIcon"
                     name: item.icon
-                    size: 22
+                    size: item.iconSize
                     color: item.look.accentIcon ? Theme.accent : Theme.secondaryText
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -63,7 +68,7 @@ RemoteActivate {
                     width: button.width - 28 - icon.width - row.spacing
                     color: item.look.lightLabel ? Theme.lightText : Theme.secondaryText
                     font.family: Theme.fontFamily
-                    font.pixelSize: 15
+                    font.pixelSize: item.labelSize
                     font.weight: item.look.bold ? Font.Bold : Font.DemiBold
                     elide: Text.ElideRight
                     anchors.verticalCenter: parent.verticalCenter

@@ -203,6 +203,10 @@ Rectangle {
                     section: modelData.section
                     currentSection: sidebar.currentSection
                     highlightedSection: sidebar.highlightedSection
+                    paddingY: sidebar.metrics.navPaddingY
+                    rowGap: sidebar.metrics.navRowGap
+                    iconSize: sidebar.metrics.navIconSize
+                    labelSize: sidebar.metrics.navLabelSize
                     onSelectSection: section => sidebar.selectSection(section)
                 }
             }
@@ -241,6 +245,7 @@ Rectangle {
             width: parent.width
             text: sidebar.statusText
             busy: sidebar.busy
+            lines: sidebar.metrics.statusLines
         }
         Item { width: 1; height: 10 }
 
@@ -255,6 +260,8 @@ Rectangle {
                 width: parent.width
                 alignStart: true
                 padding: 14
+                topPadding: sidebar.metrics.settingsPaddingY
+                bottomPadding: sidebar.metrics.settingsPaddingY
                 leftPadding: 14
                 rightPadding: 14
                 font.pixelSize: 14
