@@ -590,8 +590,8 @@ private slots:
             streamUrl(QStringLiteral("movie/{u}/{p}/2002.mkv"), m_password), playerHeaders());
         QCOMPARE(played.status, 200);
         QString base;
-        auto process = startOnAFreePort({QStringLiteral("--movie-redirect-port"), QStringLiteral("0")},
-                                        {}, &base);
+        auto process = startOnAFreePort(
+            {QStringLiteral("--movie-redirect-port"), QStringLiteral("0")}, {}, &base);
         QVERIFY2(base.startsWith(QLatin1String("http://127.0.0.1:")), qPrintable(base));
         const QUrl address(base + QStringLiteral("/movie/") + m_username + u'/' + m_password +
                            QStringLiteral("/2002.mkv"));
@@ -683,8 +683,7 @@ private slots:
         QTest::newRow("negative") << QStringList{"--media-rate", "-1"} << false;
         QTest::newRow("a port past the last")
             << QStringList{"--movie-redirect-port", "70000"} << false;
-        QTest::newRow("a port as a word")
-            << QStringList{"--movie-redirect-port", "altra"} << false;
+        QTest::newRow("a port as a word") << QStringList{"--movie-redirect-port", "altra"} << false;
     }
     void mediaRatesAndRedirectPorts()
     {

@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 
 #include "download_fixture.h"
-#include "fake_player.h"
 #include "download_texts.h"
+#include "fake_player.h"
 #include "method_channel.h"
 
 using namespace StandardMethodCodec;
@@ -322,10 +322,10 @@ private slots:
         QCOMPARE(QString::fromUtf8(opened.readAll()), QStringLiteral("1\n") + movies + u'\n');
         QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("pwned"))));
         QVERIFY(!QFile::exists(QStringLiteral("pwned")));
-        QCOMPARE(TraceRecorder::lines(),
-                 (QStringList{"[vorni-tv] open download requested path=\"" + hostile + "\"",
-                              "[vorni-tv] open download folder requested path=\"" + movies +
-                                  "\""}));
+        QCOMPARE(
+            TraceRecorder::lines(),
+            (QStringList{"[vorni-tv] open download requested path=\"" + hostile + "\"",
+                         "[vorni-tv] open download folder requested path=\"" + movies + "\""}));
     }
 
     // A finished file deleted since is not handed to the player; the user is told.

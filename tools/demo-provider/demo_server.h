@@ -36,7 +36,10 @@ public:
     // Also listens on a second port, where the movies' redirects then point (a panel that
     // keeps its files on another server), to try the downloads across a redirect of origin.
     bool listenForMovies(const QHostAddress &address, quint16 port);
-    QString movieBaseUrl() const { return m_movieProvider ? m_movieProvider->baseUrl() : QString(); }
+    QString movieBaseUrl() const
+    {
+        return m_movieProvider ? m_movieProvider->baseUrl() : QString();
+    }
     // Sends the movies' and episodes' files at this many bytes per second (0: at full speed),
     // so that a download's progress can be watched.
     void setMediaRate(qint64 bytesPerSecond) { m_mediaRate = bytesPerSecond; }

@@ -90,7 +90,8 @@ std::optional<QDateTime> parseNow(const QString &text)
 // "0" for full speed. nullopt for anything else.
 std::optional<qint64> parseRate(const QString &text)
 {
-    static const QRegularExpression form(QStringLiteral(R"(^(\d+(?:\.\d+)?)\s*([kKmM]?)B?(?:/s)?$)"));
+    static const QRegularExpression form(
+        QStringLiteral(R"(^(\d+(?:\.\d+)?)\s*([kKmM]?)B?(?:/s)?$)"));
     const QRegularExpressionMatch match = form.match(text.trimmed());
     if (!match.hasMatch())
         return std::nullopt;
@@ -278,10 +279,11 @@ int main(int argc, char *argv[])
                         3);
 
     if (movieRedirectPort && !server.listenForMovies(host, *movieRedirectPort))
-        return failWith(QStringLiteral("impossibile ascoltare su %1:%2 per i film (porta occupata?)")
-                            .arg(host.toString())
-                            .arg(*movieRedirectPort),
-                        3);
+        return failWith(
+            QStringLiteral("impossibile ascoltare su %1:%2 per i film (porta occupata?)")
+                .arg(host.toString())
+                .arg(*movieRedirectPort),
+            3);
 
     // The one line a script or test reads to find us.
     std::printf("%s\n", qPrintable(server.baseUrl()));
