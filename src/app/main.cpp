@@ -1,3 +1,4 @@
+#include <QCommandLineParser>
 #include <QDBusConnection>
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -56,6 +57,17 @@ int main(int argc, char *argv[])
     traceTv(QStringLiteral("preset table ") + environment.playlistPresetsPath +
             QStringLiteral(": ") +
             (presetCodes.isEmpty() ? QStringLiteral("none") : presetCodes.join(u' ')));
+    // --first-list-code DEMO: with no list saved yet, that preset is filled in and loaded, as
+    // scripts/run.sh asks beside its demo provider. Options this program does not know are
+    // left to the toolkit, which has taken its own already.
+    QCommandLineParser options;
+    const QCommandLineOption firstListOption(
+        QStringLiteral("first-list-code"),
+        QStringLiteral("Codice di una lista predefinita da caricare se nessuna lista è salvata."),
+        QStringLiteral("codice"));
+    options.addOption(firstListOption);
+    options.parse(QCoreApplication::arguments());
+    environment.firstListCode = options.value(firstListOption);
     windowManager.serve(environment);
     VorniNativeShellState shell(std::move(environment));
     DezavEzivNativeApp application(&shell, &windowManager);

@@ -36,6 +36,11 @@ QString completed(const QString &name)
     return QStringLiteral("Download completato: ") + name;
 }
 
+QString fileMissing(const QString &name)
+{
+    return QStringLiteral("File non trovato sul disco: ") + name;
+}
+
 QString failed(const QString &name)
 {
     return QStringLiteral("Download non riuscito: ") + name;
@@ -208,6 +213,11 @@ QString traceFinalFailure(qint64 movieId, const QString &error)
 QString traceOpenRequested(const QString &path)
 {
     return QStringLiteral("open download requested path=") + quoted(path);
+}
+
+QString traceOpenFolderRequested(const QString &folder)
+{
+    return QStringLiteral("open download folder requested path=") + quoted(folder);
 }
 
 } // namespace downloadtexts

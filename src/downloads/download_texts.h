@@ -20,6 +20,8 @@ QString failed(const QString &name);
 QString preparing(const QString &name);
 // The account allows one stream at a time and the player holds it.
 QString singleConnectionInUse(const QString &name);
+// A finished file no longer on disk (deleted or moved since).
+QString fileMissing(const QString &name);
 // "Download 43%: name": the reported fraction as a whole percentage, 0 to 100.
 QString progress(double fraction, const QString &name);
 // The fraction as a whole percentage: times 100, clamped to 0..100, rounded.
@@ -55,5 +57,6 @@ QString traceCompleted(qint64 movieId, const QString &path);
 QString traceAllFailed(qint64 movieId, const QString &error);
 QString traceFinalFailure(qint64 movieId, const QString &error);
 QString traceOpenRequested(const QString &path);
+QString traceOpenFolderRequested(const QString &folder);
 
 } // namespace downloadtexts

@@ -16,6 +16,7 @@
 #include "download_list_model.h"
 #include "download_texts.h"
 #include "download_transfer.h"
+#include "finished_downloads.h"
 #include "method_channel.h"
 #include "password_mask.h"
 #include "preference_store.h"
@@ -272,6 +273,58 @@ void VorniNativeShellState::requestOpenDownload(qint64 movieId)
         startUserAction(openDownloadedFile(*task), "openDownloadedFile");
 }
 
+void VorniNativeShellState::requestOpenDownloadFolder(qint64 movieId)
+{
+    const auto task = m_downloads.constFind(movieId);
+    if (task != m_downloads.cend() && task->status == DownloadStatus::completed)
+        startUserAction(openDownloadFolder(*task), "openDownloadFolder");
+}
+
+// ---- Finished downloads across runs ----
+
+QCoro::Task<> VorniNativeShellState::recordFinishedDownload(QString listId, VodMovie movie,
+                                                            QString path)
+{
+    const FinishedDownload finished{movie, path, QFileInfo(path).size(), now()};
+    std::function<QStringList(QStringList)> change = [finished](QStringList stored) {
+        return finisheddownloads::withDownload(stored, finished);
+    };
+    const QString key = finisheddownloads::preferenceKey(listId);
+    auto write = startOn(stores().preferences, [&](PreferenceStore &s) {
+        return s.updateStringList(key, std::move(change));
+    });
+    if (!write)
+        co_return;
+    // Not shown: this run still has the task, and the file stays on disk either way.
+    try {
+        co_await *write;
+    } catch (const std::exception &e) {
+        qCWarning(lcDownloads) << "finished download not saved:" << e.what();
+    }
+}
+
+QCoro::Task<> VorniNativeShellState::loadFinishedDownloads(XtreamProfile profile)
+{
+    ShellGuard guard(this);
+    const QString key = finisheddownloads::preferenceKey(profile.id);
+    auto read =
+        startOn(stores().preferences, [&](PreferenceStore &s) { return s.getStringList(key); });
+    if (!read)
+        co_return;
+    const std::optional<QStringList> stored = co_await *read;
+    if (!guard.mounted() || !stored)
+        co_return;
+    const QList<FinishedDownload> finished = finisheddownloads::onDisk(*stored);
+    if (finished.isEmpty())
+        co_return;
+    update([&] {
+        for (const FinishedDownload &download : finished)
+            if (!m_downloads.contains(download.movie.id))
+                storeDownloadTask({download.movie, DownloadStatus::completed, 1.0,
+                                   download.filePath, std::nullopt});
+    });
+}
+
 // ---- Downloading ----
 
 QCoro::Task<> VorniNativeShellState::downloadMovie(VodMovie movie)
@@ -301,7 +354,9 @@ QCoro::Task<> VorniNativeShellState::downloadMovie(VodMovie movie)
 
     // An account of one connection cannot stream and download at once: the provider would
     // refuse one or cut the other. Nothing starts, and the user is told why, where they are.
-    if (m_catalogProvider.maxConnections == 1 && m_player && !m_player->loadedMedia().isEmpty()) {
+    // (A downloaded file playing from the disk holds no connection.)
+    if (m_catalogProvider.maxConnections == 1 && m_player && !m_player->loadedMedia().isEmpty() &&
+        !QFileInfo(m_player->loadedMedia().constFirst()).isAbsolute()) {
         traceTv(downloadtexts::traceSkippedSingleConnection(movie.id));
         update([&] { m_status = downloadtexts::singleConnectionInUse(movie.name); });
         co_return;
@@ -368,6 +423,7 @@ QCoro::Task<> VorniNativeShellState::downloadMovie(VodMovie movie)
                     *task = task->copyWith({DownloadStatus::completed, 1.0, std::nullopt});
                 m_status = downloadtexts::completed(movie.name);
             });
+            co_await recordFinishedDownload(profile.id, movie, path);
             co_return;
         }
         traceTv(downloadtexts::traceAllFailed(movie.id, shownFailure->text));
@@ -437,6 +493,35 @@ QCoro::Task<> VorniNativeShellState::openDownloadedFile(DownloadTask task)
     if (task.filePath.isEmpty())
         co_return;
     traceTv(downloadtexts::traceOpenRequested(task.filePath));
+    const ShellGuard guard(this);
+    const QString path = QFileInfo(task.filePath).absoluteFilePath();
+    if (!QFileInfo(path).isFile()) {
+        update([&] { m_status = downloadtexts::fileMissing(task.movie.name); });
+        co_return;
+    }
+    update([&] {
+        m_nowPlayingTitle = task.movie.name;
+        m_status = QStringLiteral("Apertura: ") + task.movie.name;
+    });
+    if (!m_player)
+        co_return;
+    m_reconnecting = false;
+    // A file on this machine: no provider headers, and no password to hide.
+    PlayerMedia media{path, {}, {}, false};
+    co_await m_player->open(std::move(media));
+    if (!guard.mounted())
+        co_return;
+    // The downloads page has no player of its own: the player fills the window, and closing
+    // it comes back here.
+    setPlayerFocusMode(true);
+}
+
+QCoro::Task<> VorniNativeShellState::openDownloadFolder(DownloadTask task)
+{
+    if (task.filePath.isEmpty())
+        co_return;
+    const QString folder = QFileInfo(task.filePath).absolutePath();
+    traceTv(downloadtexts::traceOpenFolderRequested(folder));
     QString opener = m_environment.fileOpener;
     if (opener.isEmpty()) {
 #if defined(Q_OS_MACOS)
@@ -445,9 +530,10 @@ QCoro::Task<> VorniNativeShellState::openDownloadedFile(DownloadTask task)
         opener = QStringLiteral("xdg-open");
 #endif
     }
-    // The path is the only argument and no shell reads it. Detached, so a viewer the opener
-    // runs in the foreground does not end with this program; what it answers is not looked at.
-    QProcess::startDetached(opener, {QFileInfo(task.filePath).absoluteFilePath()});
+    // The path is the only argument and no shell reads it. Detached, so a file manager the
+    // opener runs in the foreground does not end with this program; what it answers is not
+    // looked at.
+    QProcess::startDetached(opener, {folder});
     co_return;
 }
 

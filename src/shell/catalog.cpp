@@ -392,6 +392,7 @@ VorniNativeShellState::restoreCatalogCache(XtreamProfile profile)
         m_movies = cached->movies;
         m_series = cached->series;
         m_catalogProvider = cached->provider;
+        m_accountInfo = cached->provider.account();
         m_status = shelltexts::fromCache(m_liveChannels.size(), m_movies.size(), m_series.size());
     });
     co_return found->second;

@@ -62,6 +62,9 @@ void encode(const CatalogSnapshot &lists, const QDateTime &savedAt, rapidjson::S
         }
         if (lists.provider.maxConnections)
             jsonfields::writeInt(writer, "maxConnections", *lists.provider.maxConnections);
+        // Seconds since 1970: the same instant whatever zone the next run is in.
+        if (lists.provider.expiresAt)
+            jsonfields::writeInt(writer, "expiresAt", lists.provider.expiresAt->toSecsSinceEpoch());
         writer.EndObject();
     }
     writer.EndObject();
@@ -106,6 +109,12 @@ struct ProviderFactsReader {
     void maxConnections(qint64 count)
     {
         facts.maxConnections = count >= 0 ? std::optional<qint64>(count) : std::nullopt;
+    }
+    // As the account answer is read: a number no date-time holds is no date.
+    void expiresAt(qint64 seconds)
+    {
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
+        facts.expiresAt = at.isValid() ? std::optional<QDateTime>(at) : std::nullopt;
     }
 };
 
@@ -243,6 +252,8 @@ struct FastReader {
                 return read.utcOffset(readInteger(member)), 2;
             if (key == "maxConnections")
                 return read.maxConnections(readInteger(member)), 4;
+            if (key == "expiresAt")
+                return read.expiresAt(readInteger(member)), 8;
             return 0;
         });
         return read.facts;
@@ -423,6 +434,8 @@ std::optional<CatalogSnapshot> detail::decodeGeneral(const QByteArray &utf8, con
             read.utcOffset(number);
         if (provider.at_key("maxConnections").get_int64().get(number) == simdjson::SUCCESS)
             read.maxConnections(number);
+        if (provider.at_key("expiresAt").get_int64().get(number) == simdjson::SUCCESS)
+            read.expiresAt(number);
         lists.provider = read.facts;
     }
     if (savedAt)

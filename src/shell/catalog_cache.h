@@ -16,12 +16,22 @@ struct CatalogProviderFacts {
     std::optional<ProviderTimeZone> timeZone;
     // The most streams the account may open at once (0: no limit on many panels).
     std::optional<qint64> maxConnections;
+    // When the account ends, shown in the settings as for a catalogue just loaded.
+    std::optional<QDateTime> expiresAt;
 
     static CatalogProviderFacts of(const XtreamAccountInfo &account)
     {
-        return {account.timeZone, account.maxConnections};
+        return {account.timeZone, account.maxConnections, account.expiresAt};
     }
-    bool isEmpty() const { return !timeZone && !maxConnections; }
+    // The account as far as the cache knows it (the open streams are news of the moment, and
+    // not kept); nullopt when the panel said nothing.
+    std::optional<XtreamAccountInfo> account() const
+    {
+        if (isEmpty())
+            return std::nullopt;
+        return XtreamAccountInfo{expiresAt, std::nullopt, maxConnections, timeZone};
+    }
+    bool isEmpty() const { return !timeZone && !maxConnections && !expiresAt; }
     bool operator==(const CatalogProviderFacts &) const = default;
 };
 

@@ -513,6 +513,25 @@ QCoro::Task<> PreferenceStore::setStringList(QString key, QStringList value)
     co_await run(std::move(job));
 }
 
+QCoro::Task<> PreferenceStore::updateStringList(QString key,
+                                                std::function<QStringList(QStringList)> change)
+{
+    std::function<bool(Session &)> job = [key, change](Session &session) {
+        int kind = 0;
+        const std::optional<QByteArray> value = session.read(key, &kind);
+        QStringList list;
+        if (value && kind == ListKind)
+            for (const QJsonValue &element : QJsonDocument::fromJson(*value).array())
+                if (element.isString())
+                    list.append(element.toString());
+        session.write(key, ListKind,
+                      QJsonDocument(QJsonArray::fromStringList(change(std::move(list))))
+                          .toJson(QJsonDocument::Compact));
+        return true;
+    };
+    co_await run(std::move(job));
+}
+
 QCoro::Task<> PreferenceStore::setStringLists(QList<QPair<QString, QStringList>> values)
 {
     std::function<bool(Session &)> job = [values](Session &session) {

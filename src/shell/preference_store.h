@@ -88,6 +88,9 @@ public:
     QCoro::Task<> setStringList(QString key, QStringList value);
     // Several lists in one transaction: all of them reach the disk, or none.
     QCoro::Task<> setStringLists(QList<QPair<QString, QStringList>> values);
+    // Reads a list (empty when absent), changes it and writes it back in one job: two changes
+    // made at the same time never undo each other. The change runs on the store's thread.
+    QCoro::Task<> updateStringList(QString key, std::function<QStringList(QStringList)> change);
     QCoro::Task<> remove(QString key);
     // Removes a value that may hold a secret written by an older version, overwriting its
     // bytes in the file and the journal rather than only unlinking them.

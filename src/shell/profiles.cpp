@@ -324,6 +324,8 @@ QCoro::Task<> VorniNativeShellState::restoreState()
     QList<XtreamProfile> profiles = co_await readProfiles(store);
     if (!guard.mounted())
         co_return;
+    // Lists the keychain would not give are still saved lists.
+    const bool listsUnreadable = m_unreadableProfiles.has_value();
     if (m_unreadableProfiles) {
         co_await keepUnreadableProfiles(store);
         if (!guard.mounted())
@@ -388,6 +390,18 @@ QCoro::Task<> VorniNativeShellState::restoreState()
         co_await loadCatalog(toLoad, false);
         if (!guard.mounted())
             co_return;
+    } else if (!listsUnreadable && !m_environment.firstListCode.trimmed().isEmpty()) {
+        // No list yet: the code given at start is typed in for the user and loaded.
+        if (playlistPresetForCode(m_environment.firstListCode)) {
+            m_titleController->setText(m_environment.firstListCode.trimmed().toUpper());
+            applyPlaylistPresetFromTitle();
+            co_await saveAndLoadProfile();
+            if (!guard.mounted())
+                co_return;
+        } else {
+            traceTv(QStringLiteral("first list code not in the preset table: ") +
+                    m_environment.firstListCode.trimmed());
+        }
     }
     // Not taken (no list to restore): its catalogue is not kept for the whole run.
     m_catalogPrefetch.reset();

@@ -64,6 +64,8 @@ QCoro::Task<> VorniNativeShellState::loadUserLists(XtreamProfile profile)
         for (qint64 id : parseIds(watchLater))
             m_watchLaterMovieIds.insert(id);
     });
+    // The list's finished downloads, kept beside its marks.
+    co_await loadFinishedDownloads(std::move(profile));
 }
 
 void VorniNativeShellState::toggleFavoriteMovie(const VodMovie &movie)

@@ -63,6 +63,9 @@ struct ShellEnvironment {
     std::shared_ptr<class CredentialStore> credentials;
     // The preset table shipped next to the program; "" or a missing file: no presets.
     QString playlistPresetsPath;
+    // A preset code (DEMO) to fill in and load as if typed in the settings, when no list is
+    // saved; "" to start on the empty form.
+    QString firstListCode;
 
     // ---- Downloads (downloads folder) ----
     // `downloadFolder` above: where movies are saved; "" for HOME/Downloads/DezavEZIV.
@@ -495,8 +498,14 @@ public:
     // Downloads a movie of the active list into the download folder; completes when the
     // download has ended. A movie already downloading only brings the downloads page up.
     QCoro::Task<> downloadMovie(VodMovie movie);
-    // Hands a finished file to the system's opener; nothing happens for any other task.
+    // Plays a finished file in the player, under the movie's name; nothing happens for any
+    // other task.
     QCoro::Task<> openDownloadedFile(DownloadTask task);
+    // Hands the folder of a finished file to the system's opener.
+    QCoro::Task<> openDownloadFolder(DownloadTask task);
+    // The finished downloads kept for the list, as completed tasks (those whose file is gone
+    // are left out); a task of this run for the same movie stays as it is.
+    QCoro::Task<> loadFinishedDownloads(XtreamProfile profile);
     // The addresses to try in turn: an http address, then the same over https; an https
     // address alone (never again over plain http, which would show the password to whoever
     // broke the secure attempt); anything else alone.
@@ -512,6 +521,7 @@ public:
     // The views' actions; each starts its operation and returns at once.
     Q_INVOKABLE void requestDownloadMovie(qint64 id);
     Q_INVOKABLE void requestOpenDownload(qint64 movieId);
+    Q_INVOKABLE void requestOpenDownloadFolder(qint64 movieId);
 
 signals:
     void changed();
@@ -712,6 +722,8 @@ private:
     // Which finished file is whose, read from the preferences at the first download.
     QCoro::Task<> loadDownloadFiles();
     QCoro::Task<> recordDownloadFile(QString path, QString listId, qint64 movieId);
+    // Keeps a finished download with the list's preferences.
+    QCoro::Task<> recordFinishedDownload(QString listId, VodMovie movie, QString path);
     std::shared_ptr<class DownloadFiles> m_downloadFiles;
     // Puts a task in `_downloads`, a new movie after the others.
     void storeDownloadTask(const DownloadTask &task);

@@ -582,6 +582,127 @@ private slots:
         QVERIFY(file.readAll() == played.body);
     }
 
+    // --movie-redirect-port: the movies' 302 points at a second port of the provider, where the
+    // file is served with the same rules; the shell downloads it whole across that redirect.
+    void moviesCanBeRedirectedToAnotherPort()
+    {
+        const Answer played = httpGet(
+            streamUrl(QStringLiteral("movie/{u}/{p}/2002.mkv"), m_password), playerHeaders());
+        QCOMPARE(played.status, 200);
+        QString base;
+        auto process = startOnAFreePort(
+            {QStringLiteral("--movie-redirect-port"), QStringLiteral("0")}, {}, &base);
+        QVERIFY2(base.startsWith(QLatin1String("http://127.0.0.1:")), qPrintable(base));
+        const QUrl address(base + QStringLiteral("/movie/") + m_username + u'/' + m_password +
+                           QStringLiteral("/2002.mkv"));
+        const QList<QPair<QByteArray, QByteArray>> headers{{"User-Agent", kPlayerAgent},
+                                                           {"Referer", (base + u'/').toUtf8()}};
+        const Answer moved = httpGet(address, headers, true);
+        QCOMPARE(moved.status, 302);
+        const QUrl target = QUrl::fromEncoded(moved.location);
+        QCOMPARE(target.host(), QStringLiteral("127.0.0.1"));
+        QVERIFY(target.port() > 0 && target.port() != QUrl(base).port());
+        QVERIFY(target.path().startsWith(QLatin1String("/media/movie/")));
+        QVERIFY(!moved.location.contains(m_password.toUtf8()));
+        // The streams' rules hold there too.
+        QCOMPARE(httpGet(target, {}, true).status, 403);
+        Answer file;
+        QElapsedTimer timer;
+        timer.start();
+        while ((file = httpGet(target, headers, true)).status == 503 && timer.elapsed() < 30000)
+            QTest::qWait(200);
+        QCOMPARE(file.status, 200);
+        QVERIFY(file.body == played.body);
+
+        DownloadFixture fixture;
+        fixture.username = m_username;
+        fixture.password = m_password;
+        fixture.start(base);
+        fixture.download(
+            DownloadFixture::movie(2002, QStringLiteral("Demo"), QStringLiteral("mkv")));
+        const DownloadTask task = fixture.task(2002);
+        QCOMPARE(task.error.value_or(QString()), QString());
+        QCOMPARE(task.status, DownloadStatus::completed);
+        QFile saved(task.filePath);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll() == played.body);
+        process->terminate();
+        QVERIFY(process->waitForFinished(10000));
+    }
+
+    // --media-rate paces the movies' files: a download is seen under way, part done, before
+    // it completes whole.
+    void aPacedMovieShowsItsProgress()
+    {
+        const Answer played = httpGet(
+            streamUrl(QStringLiteral("movie/{u}/{p}/2002.mkv"), m_password), playerHeaders());
+        QCOMPARE(played.status, 200);
+        QVERIFY(played.body.size() > 100000);
+        // About three seconds for the whole file.
+        const QString rate = QString::number(played.body.size() / 3000) + QStringLiteral("kB/s");
+        QString base;
+        auto process = startOnAFreePort({QStringLiteral("--media-rate"), rate}, {}, &base);
+        QVERIFY2(base.startsWith(QLatin1String("http://127.0.0.1:")), qPrintable(base));
+        const QUrl probe(base + QStringLiteral("/player_api.php?username=") + m_username +
+                         QStringLiteral("&password=") + m_password);
+        QCOMPARE(httpGet(probe, {}).status, 200);
+
+        DownloadFixture fixture;
+        fixture.username = m_username;
+        fixture.password = m_password;
+        fixture.start(base);
+        const VodMovie movie =
+            DownloadFixture::movie(2002, QStringLiteral("Demo"), QStringLiteral("mkv"));
+        bool done = false;
+        QCoro::connect(fixture.shell->downloadMovie(movie), fixture.shell.get(),
+                       [&done] { done = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.task(2002).progress > 0, 30000);
+        QCOMPARE(fixture.task(2002).status, DownloadStatus::downloading);
+        QVERIFY2(fixture.task(2002).progress < 0.5,
+                 qPrintable(QString::number(fixture.task(2002).progress)));
+        QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+        const DownloadTask task = fixture.task(2002);
+        QCOMPARE(task.status, DownloadStatus::completed);
+        QFile saved(task.filePath);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll() == played.body);
+        process->terminate();
+        QVERIFY(process->waitForFinished(10000));
+    }
+
+    void mediaRatesAndRedirectPorts_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("megabytes") << QStringList{"--media-rate", "2MB/s"} << true;
+        QTest::newRow("kilobytes, no unit of time") << QStringList{"--media-rate", "500kB"} << true;
+        QTest::newRow("bytes") << QStringList{"--media-rate", "300000"} << true;
+        QTest::newRow("full speed") << QStringList{"--media-rate", "0"} << true;
+        QTest::newRow("a word") << QStringList{"--media-rate", "veloce"} << false;
+        QTest::newRow("gigabytes") << QStringList{"--media-rate", "2GB/s"} << false;
+        QTest::newRow("negative") << QStringList{"--media-rate", "-1"} << false;
+        QTest::newRow("a port past the last")
+            << QStringList{"--movie-redirect-port", "70000"} << false;
+        QTest::newRow("a port as a word") << QStringList{"--movie-redirect-port", "altra"} << false;
+    }
+    void mediaRatesAndRedirectPorts()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, accepted);
+        QString base;
+        auto process = startOnAFreePort(arguments, {}, &base);
+        if (accepted) {
+            QVERIFY2(base.startsWith(QLatin1String("http://127.0.0.1:")), qPrintable(base));
+            process->terminate();
+            QVERIFY(process->waitForFinished(10000));
+            return;
+        }
+        if (process->state() != QProcess::NotRunning)
+            QVERIFY(process->waitForFinished(10000));
+        QVERIFY(base.isEmpty());
+        QCOMPARE(process->exitCode(), 2);
+    }
+
     void streamPathsCheckAccountAndItem_data()
     {
         QTest::addColumn<QString>("path");

@@ -1,10 +1,12 @@
 // The rules of the downloads that need no transfer: names, extensions, addresses, the folder,
 // the task texts, the host's progress reports and the opener.
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "download_fixture.h"
 #include "download_texts.h"
+#include "fake_player.h"
 #include "method_channel.h"
 
 using namespace StandardMethodCodec;
@@ -263,8 +265,9 @@ private slots:
         QCOMPARE(changed.count(), 0);
     }
 
-    // The opener gets the path as its only argument, read by no shell; only a finished file
-    // is opened.
+    // "Apri" plays a finished file in the shell's own player, under the movie's name, with
+    // the player filling the window; "Apri cartella" gives the opener the file's folder as its
+    // only argument, read by no shell. Nothing is opened for a task that is not finished.
     void openingAFinishedFile()
     {
         QTemporaryDir folder;
@@ -276,33 +279,66 @@ private slots:
                      ".tmp'\nmv '" + record.toUtf8() + ".tmp' '" + record.toUtf8() + "'\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString movies = folder.filePath(QStringLiteral("Film $(touch pwned) ; x"));
+        QVERIFY(QDir().mkpath(movies));
+        const QString hostile = movies + QStringLiteral("/Film.mkv");
+        QFile file(hostile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("video");
+        file.close();
 
         ShellEnvironment environment;
         environment.fileOpener = opener;
+        environment.playerFactory = [] { return std::make_unique<FakePlayer>(); };
         VorniNativeShellState shell(environment);
-        const QString hostile = folder.filePath(QStringLiteral("Film $(touch pwned) ; x.mkv"));
+        auto *player = static_cast<FakePlayer *>(shell.player());
         DownloadTask running = taskOf(DownloadStatus::downloading, 0.5);
         running.filePath = hostile;
         ShellTestAccess::setTask(shell, running);
 
         TraceRecorder traces;
         shell.requestOpenDownload(7);
+        shell.requestOpenDownloadFolder(7);
         shell.requestOpenDownload(99);
+        shell.requestOpenDownloadFolder(99);
         // A fixed pause: no opener may run meanwhile, and none says it did not.
         QTest::qWait(300);
         QVERIFY(!QFile::exists(record));
+        QVERIFY(player->calls.isEmpty());
         QVERIFY(TraceRecorder::lines().isEmpty());
 
         ShellTestAccess::setTask(shell, running.copyWith({DownloadStatus::completed, 1.0, {}}));
         shell.requestOpenDownload(7);
+        QTRY_COMPARE(player->loadedMedia(), QStringList{hostile});
+        QCOMPARE(player->calls, QStringList{QStringLiteral("open")});
+        QCOMPARE(shell.nowPlayingTitle(), QStringLiteral("Film"));
+        QTRY_VERIFY(shell.playerFocusMode());
+        QVERIFY(!QFile::exists(record));
+
+        shell.requestOpenDownloadFolder(7);
         QTRY_VERIFY(QFile::exists(record));
         QFile opened(record);
         QVERIFY(opened.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(opened.readAll()), QStringLiteral("1\n") + hostile + u'\n');
+        QCOMPARE(QString::fromUtf8(opened.readAll()), QStringLiteral("1\n") + movies + u'\n');
         QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("pwned"))));
         QVERIFY(!QFile::exists(QStringLiteral("pwned")));
-        QCOMPARE(TraceRecorder::lines(),
-                 QStringList{"[vorni-tv] open download requested path=\"" + hostile + "\""});
+        QCOMPARE(
+            TraceRecorder::lines(),
+            (QStringList{"[vorni-tv] open download requested path=\"" + hostile + "\"",
+                         "[vorni-tv] open download folder requested path=\"" + movies + "\""}));
+    }
+
+    // A finished file deleted since is not handed to the player; the user is told.
+    void openingAFileGoneFromTheDisk()
+    {
+        ShellEnvironment environment;
+        environment.playerFactory = [] { return std::make_unique<FakePlayer>(); };
+        VorniNativeShellState shell(environment);
+        ShellTestAccess::setTask(shell, taskOf(DownloadStatus::completed, 1.0));
+        shell.requestOpenDownload(7);
+        QTRY_COMPARE(shell.status(), QStringLiteral("File non trovato sul disco: Film"));
+        QVERIFY(static_cast<FakePlayer *>(shell.player())->calls.isEmpty());
+        QVERIFY(!shell.playerFocusMode());
     }
 
 private:

@@ -165,6 +165,30 @@ private slots:
         QVERIFY(!shell->status().startsWith(QLatin1String("Player error")));
     }
 
+    // A finished download plays from the disk in this player, with no list and no provider.
+    void aFinishedDownloadPlaysFromTheDisk()
+    {
+        const QString file = m_media.shortMp4();
+        QVERIFY2(!file.isEmpty(), qPrintable(m_media.error()));
+        auto shell = makeShell();
+        A::activeProfile(*shell).reset();
+        m_provider.clearRequests();
+        DownloadTask task;
+        task.movie = testrecords::movie(21, QStringLiteral("Il film scaricato"));
+        task.status = DownloadStatus::completed;
+        task.progress = 1.0;
+        task.filePath = file;
+        A::setTask(*shell, task);
+        shell->requestOpenDownload(21);
+        QTRY_VERIFY_WITH_TIMEOUT(shell->player()->playing() && shell->player()->position() > 300,
+                                 10000);
+        QCOMPARE(shell->player()->loadedMedia(), QStringList{file});
+        QCOMPARE(shell->nowPlayingTitle(), QStringLiteral("Il film scaricato"));
+        QVERIFY(shell->playerFocusMode());
+        QVERIFY(!shell->status().startsWith(QLatin1String("Player error")));
+        QVERIFY(m_provider.requests().isEmpty());
+    }
+
     void aPlayerThatCouldNotStartIsNoSuccess()
     {
         MpvMediaPlayer::Options options = headless();

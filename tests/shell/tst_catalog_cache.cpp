@@ -205,12 +205,19 @@ private slots:
         QTest::newRow("a zone as a number")
             << head + R"(,"movies":[{"stream_id":1}],"provider":{"timeZone":2,"utcOffset":3600}})"
             << false;
+        QTest::newRow("an account's end")
+            << head +
+                   R"(,"movies":[{"stream_id":1}],"provider":{"maxConnections":2,"expiresAt":1798761600}})"
+            << true;
+        QTest::newRow("an account's end as a text")
+            << head + R"(,"movies":[{"stream_id":1}],"provider":{"expiresAt":"1798761600"}})"
+            << false;
         QTest::newRow("what the panel said, not an object")
             << head + R"(,"movies":[{"stream_id":1}],"provider":"Europe/Rome"})" << false;
     }
 
-    // The panel's zone and connection limit are kept with the lists; a catalogue without them
-    // is written as before.
+    // The panel's zone, connection limit and the account's end are kept with the lists; a
+    // catalogue without them is written as before.
     void thePanelsWordTravelsWithTheLists_data()
     {
         QTest::addColumn<CatalogProviderFacts>("facts");
@@ -223,6 +230,11 @@ private slots:
             << QByteArray(R"(,"provider":{"utcOffset":-14400,"maxConnections":0}})");
         QTest::newRow("limit alone") << CatalogProviderFacts{std::nullopt, 3}
                                      << QByteArray(R"(,"provider":{"maxConnections":3}})");
+        // 2027-01-01T00:00:00Z, whatever this machine's zone.
+        QTest::newRow("the account's end alone")
+            << CatalogProviderFacts{std::nullopt, std::nullopt,
+                                    QDateTime::fromSecsSinceEpoch(1798761600, Qt::LocalTime)}
+            << QByteArray(R"(,"provider":{"expiresAt":1798761600}})");
         QTest::newRow("nothing said")
             << CatalogProviderFacts{} << QByteArray(R"(,"series":[{"series_id":3,)");
     }

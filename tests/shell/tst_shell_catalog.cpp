@@ -1,9 +1,12 @@
 // Catalogue loading against a loopback provider: the stages and their texts, failures that let
 // the load go on, the 24-hour cache and loads that overlap.
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "catalog_cache.h"
+#include "download_list_model.h"
 #include "shell_fixture.h"
 #include "shell_test_access.h"
 
@@ -510,6 +513,101 @@ private slots:
         QCOMPARE(A::series(shell).value(0).name, name);
         QCOMPARE(A::series(shell).value(0).rating, name);
         QVERIFY(provider->requests().isEmpty());
+    }
+
+    // A new run on the same store shows what the last one knew without asking the provider:
+    // the account's end (the catalogue coming from the cache) and the finished downloads whose
+    // files are still on disk. Neither is kept with the password.
+    void aRestartKeepsTheAccountAndTheFinishedDownloads()
+    {
+        fakecatalog::serve(*provider, 3, 4, 2);
+        provider->setHandler([](const RecordedRequest &request) -> std::optional<FakeResponse> {
+            if (request.path.startsWith(QLatin1String("/movie/")))
+                return FakeResponse{200, {}, {}, "film " + request.path.toUtf8().right(5)};
+            return std::nullopt;
+        });
+        QTemporaryDir downloads;
+        fixture->downloadFolder = downloads.path();
+        VorniNativeShellState &shell = fixture->start();
+        const XtreamProfile list = makeProfile(provider->baseUrl());
+        shell.titleController()->setText(list.title);
+        shell.serverController()->setText(list.serverUrl);
+        shell.userController()->setText(list.username);
+        shell.passController()->setText(list.password);
+        ShellFixture::wait(A::saveAndLoadProfile(shell));
+        QCOMPARE(shell.status(), QStringLiteral("Caricati 3 canali, 4 film e 2 serie."));
+        const QDateTime expiry = QDateTime::fromSecsSinceEpoch(1735689600);
+        QCOMPARE(shell.accountExpiresAt(), QVariant(expiry));
+        const QList<VodMovie> movies = A::movies(shell);
+        for (const VodMovie &movie : movies.mid(0, 2))
+            ShellFixture::wait(shell.downloadMovie(movie));
+        const DownloadTask kept = shell.downloads().value(movies[0].id);
+        const DownloadTask deleted = shell.downloads().value(movies[1].id);
+        QCOMPARE(kept.status, DownloadStatus::completed);
+        QCOMPARE(deleted.status, DownloadStatus::completed);
+        QVERIFY(QFile::remove(deleted.filePath));
+
+        fixture->reopenPreferences();
+        QVERIFY(!fixture->storeBytes().contains(list.password.toUtf8()));
+        provider->clearRequests();
+        VorniNativeShellState &again = fixture->start();
+        QCOMPARE(again.status(),
+                 QStringLiteral("Catalogo caricato dalla cache (3 canali, 4 film, 2 serie)."));
+        QVERIFY(provider->requests().isEmpty());
+        QCOMPARE(again.accountExpiresAt(), QVariant(expiry));
+        QCOMPARE(again.downloadTasks(), QList<DownloadTask>{kept});
+        QCOMPARE(again.downloadsModel()->rowCount(), 1);
+    }
+
+    // The code given at start fills in its preset and loads it, only while no list is saved.
+    void theFirstListCodeIsLoadedWhenNoListIsSaved()
+    {
+        fakecatalog::serve(*provider, 3, 4, 2);
+        QTemporaryDir folder;
+        const QString table = folder.filePath(QStringLiteral("playlist-presets.json"));
+        QFile file(table);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral(R"({"presets":[{"code":"DEMO","title":"DEMO","serverUrl":"%1",)"
+                                  R"("username":"demo","password":"eziv-demo"}]})")
+                       .arg(provider->baseUrl())
+                       .toUtf8());
+        file.close();
+        fixture->presetsPath = table;
+
+        // Without the code the program starts on the empty form.
+        VorniNativeShellState &alone = fixture->start();
+        QVERIFY(!alone.hasActiveProfile());
+        QVERIFY(provider->requests().isEmpty());
+        fixture->stop();
+
+        ShellEnvironment environment = fixture->environment();
+        environment.firstListCode = QStringLiteral("demo");
+        auto shell = std::make_unique<VorniNativeShellState>(environment);
+        QSignalSpy restored(shell.get(), &VorniNativeShellState::restoreFinished);
+        QVERIFY(restored.wait(20000));
+        QVERIFY(shell->hasActiveProfile());
+        QCOMPARE(A::profiles(*shell).size(), 1);
+        const XtreamProfile demo = A::profiles(*shell).first();
+        QCOMPARE(demo.title, QStringLiteral("DEMO"));
+        QCOMPARE(demo.serverUrl, provider->baseUrl());
+        QCOMPARE(demo.username, QStringLiteral("demo"));
+        QCOMPARE(shell->status(), QStringLiteral("Caricati 3 canali, 4 film e 2 serie."));
+        QCOMPARE(actions(*provider).value(0), QStringLiteral("get_account_info"));
+
+        // A saved list is left as it is: restored into the form (saving would empty it) and
+        // loaded from its cache.
+        shell.reset();
+        fixture->reopenPreferences();
+        provider->clearRequests();
+        environment = fixture->environment();
+        environment.firstListCode = QStringLiteral("DEMO");
+        shell = std::make_unique<VorniNativeShellState>(environment);
+        QSignalSpy restoredAgain(shell.get(), &VorniNativeShellState::restoreFinished);
+        QVERIFY(restoredAgain.wait(20000));
+        QCOMPARE(A::profiles(*shell), QList<XtreamProfile>{demo});
+        QCOMPARE(shell->activeProfileId(), demo.id);
+        QCOMPARE(shell->titleController()->text(), demo.title);
+        QVERIFY(provider->requests().isEmpty()); // from the cache
     }
 
     void anIncompleteProfileChangesNothing()

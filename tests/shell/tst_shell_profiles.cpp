@@ -414,21 +414,32 @@ private slots:
 
     void theAccountShownIsTheActiveListsOwn()
     {
+        // The office account ends at another time than the home one.
+        office->setAction(
+            QStringLiteral("get_account_info"),
+            FakeProvider::json(
+                R"({"user_info":{"auth":1,"exp_date":"1767225600","max_connections":"2"}})"));
+        const QVariant officeEnd(QDateTime::fromSecsSinceEpoch(1767225600));
+        const QVariant homeEnd(QDateTime::fromSecsSinceEpoch(1735689600));
         VorniNativeShellState &shell = fixture->start();
         saveList(shell, officeList());
+        QCOMPARE(shell.accountExpiresAt(), officeEnd);
         saveList(shell, homeList());
-        QVERIFY(shell.accountExpiresAt().isValid());
+        QCOMPARE(shell.accountExpiresAt(), homeEnd);
 
         // The same list again, from its cache: its account stays.
         ShellFixture::wait(A::selectProfile(shell, homeList()));
         QVERIFY(shell.status().startsWith(QStringLiteral("Catalogo caricato dalla cache")));
-        QVERIFY(shell.accountExpiresAt().isValid());
+        QCOMPARE(shell.accountExpiresAt(), homeEnd);
 
-        // Another list from its cache: no account answer arrives, none is shown.
+        // Another list from its cache: its own account, as its cache kept it, never the one
+        // shown before.
         ShellFixture::wait(A::selectProfile(shell, officeList()));
         QVERIFY(shell.status().startsWith(QStringLiteral("Catalogo caricato dalla cache")));
-        QVERIFY(!A::accountInfo(shell).has_value());
-        QVERIFY(!shell.accountExpiresAt().isValid());
+        QCOMPARE(shell.accountExpiresAt(), officeEnd);
+        QCOMPARE(shell.accountMaxConnections(), QVariant(qint64(2)));
+        // The streams open at the time were news of that moment: not shown from a cache.
+        QVERIFY(!shell.accountActiveConnections().isValid());
 
         // Back to a list that loads from the provider, then delete every list.
         ShellFixture::wait(A::loadCatalog(shell, officeList(), true));

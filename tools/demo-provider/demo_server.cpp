@@ -93,6 +93,18 @@ bool DemoServer::listen(const QHostAddress &address, quint16 port)
     return m_provider.listen(address, port);
 }
 
+bool DemoServer::listenForMovies(const QHostAddress &address, quint16 port)
+{
+    m_movieProvider = std::make_unique<FakeProvider>();
+    m_movieProvider->setHandler([this](const RecordedRequest &request) { return route(request); });
+    connect(m_movieProvider.get(), &FakeProvider::requestReceived, m_movieProvider.get(),
+            &FakeProvider::clearRequests);
+    if (m_movieProvider->listen(address, port))
+        return true;
+    m_movieProvider.reset();
+    return false;
+}
+
 QByteArray DemoServer::requiredUserAgent()
 {
     return QByteArrayLiteral("VLC/3.0.20 LibVLC/3.0.20");
@@ -212,7 +224,12 @@ FakeResponse DemoServer::stream(const RecordedRequest &request, const QStringLis
     const QStringList rest = parts.mid(3);
 
     const auto serve = [this](DemoMediaFile file) {
-        return FakeProvider::file(m_media.path(file), DemoMedia::contentType(file));
+        FakeResponse response =
+            FakeProvider::file(m_media.path(file), DemoMedia::contentType(file));
+        // Whole files only: the live segments and playlists keep their pace.
+        if (file != DemoMediaFile::LiveTs)
+            response.bytesPerSecond = m_mediaRate;
+        return response;
     };
     const auto segment = [this](qint64 sequence) {
         FakeResponse response;
@@ -272,10 +289,10 @@ FakeResponse DemoServer::stream(const RecordedRequest &request, const QStringLis
         // As most panels do: the file is at another address, one of a token instead of the
         // account, that the player and the downloads reach through a redirect.
         FakeResponse moved = text(302, "spostato");
-        moved.headers.append(
-            {QByteArray("Location"), (clientBase(request) + QStringLiteral("/media/movie/") +
-                                      movieToken(movie->id) + u'/' + rest[0])
-                                         .toUtf8()});
+        const QString fileBase = m_movieProvider ? m_movieProvider->baseUrl() : clientBase(request);
+        moved.headers.append({QByteArray("Location"), (fileBase + QStringLiteral("/media/movie/") +
+                                                       movieToken(movie->id) + u'/' + rest[0])
+                                                          .toUtf8()});
         return moved;
     }
     const DemoEpisode *episode = m_catalogue.episode(split->first);
@@ -318,7 +335,10 @@ FakeResponse DemoServer::movieMedia(const QStringList &parts) const
         busy.headers.append({QByteArray("Retry-After"), QByteArray("5")});
         return busy;
     }
-    return FakeProvider::file(m_media.path(movie->file), DemoMedia::contentType(movie->file));
+    FakeResponse response =
+        FakeProvider::file(m_media.path(movie->file), DemoMedia::contentType(movie->file));
+    response.bytesPerSecond = m_mediaRate;
+    return response;
 }
 
 FakeResponse DemoServer::livePlaylist(qint64 channelId) const

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "demo_catalogue.h"
@@ -32,6 +33,16 @@ public:
 
     bool listen(const QHostAddress &address, quint16 port);
     QString baseUrl() const { return m_provider.baseUrl(); }
+    // Also listens on a second port, where the movies' redirects then point (a panel that
+    // keeps its files on another server), to try the downloads across a redirect of origin.
+    bool listenForMovies(const QHostAddress &address, quint16 port);
+    QString movieBaseUrl() const
+    {
+        return m_movieProvider ? m_movieProvider->baseUrl() : QString();
+    }
+    // Sends the movies' and episodes' files at this many bytes per second (0: at full speed),
+    // so that a download's progress can be watched.
+    void setMediaRate(qint64 bytesPerSecond) { m_mediaRate = bytesPerSecond; }
 
     static QByteArray requiredUserAgent();
     // Serve this XMLTV file (streamed from disk) instead of the guide made around the present.
@@ -72,6 +83,8 @@ private:
     void refuse(const RecordedRequest &request, const char *why) const;
 
     FakeProvider m_provider;
+    std::unique_ptr<FakeProvider> m_movieProvider;
+    qint64 m_mediaRate = 0;
     const DemoCatalogue &m_catalogue;
     const DemoImages &m_images;
     const DemoMedia &m_media;

@@ -9,6 +9,7 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
@@ -85,6 +86,23 @@ std::optional<QDateTime> parseNow(const QString &text)
     return parsed.toUTC();
 }
 
+// "2MB/s", "500kB/s", "300000": bytes per second, the units decimal (k 1000, M 1000000);
+// "0" for full speed. nullopt for anything else.
+std::optional<qint64> parseRate(const QString &text)
+{
+    static const QRegularExpression form(
+        QStringLiteral(R"(^(\d+(?:\.\d+)?)\s*([kKmM]?)B?(?:/s)?$)"));
+    const QRegularExpressionMatch match = form.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString unit = match.captured(2).toLower();
+    const double scale = unit == u"k" ? 1e3 : unit == u"m" ? 1e6 : 1.0;
+    const double rate = match.captured(1).toDouble() * scale;
+    if (rate > 1e12)
+        return std::nullopt;
+    return qint64(rate);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -143,8 +161,20 @@ int main(int argc, char *argv[])
         QStringLiteral("Ogni PERIODO secondi i canali live vanno fuori onda (503) per DURATA "
                        "secondi, es. 30:5. Predefinito: $DEZAV_EZIV_DEMO_LIVE_OUTAGE."),
         QStringLiteral("PERIODO:DURATA"), qEnvironmentVariable("DEZAV_EZIV_DEMO_LIVE_OUTAGE"));
+    const QCommandLineOption mediaRateOption(
+        QStringLiteral("media-rate"),
+        QStringLiteral("Invia i file di film ed episodi a questa velocità, es. 2MB/s o 500kB/s "
+                       "(0: piena), per vedere l'avanzamento dei download. Predefinito: "
+                       "$DEZAV_EZIV_DEMO_MEDIA_RATE."),
+        QStringLiteral("velocità"), qEnvironmentVariable("DEZAV_EZIV_DEMO_MEDIA_RATE"));
+    const QCommandLineOption movieRedirectPortOption(
+        QStringLiteral("movie-redirect-port"),
+        QStringLiteral("Ascolta anche su questa porta (0: una libera) e rimanda lì i film con "
+                       "il loro 302. Predefinito: $DEZAV_EZIV_DEMO_MOVIE_REDIRECT_PORT."),
+        QStringLiteral("N"), qEnvironmentVariable("DEZAV_EZIV_DEMO_MOVIE_REDIRECT_PORT"));
     parser.addOptions({portOption, hostOption, mediaOption, accountOption, nowOption, guideOption,
-                       xmlTvFaultOption, shortEpgFaultOption, xmlTvRateOption, liveOutageOption});
+                       xmlTvFaultOption, shortEpgFaultOption, xmlTvRateOption, liveOutageOption,
+                       mediaRateOption, movieRedirectPortOption});
     parser.process(app);
 
     bool portOk = false;
@@ -207,6 +237,24 @@ int main(int argc, char *argv[])
         liveOutage = DemoServer::LiveOutage{period, length};
     }
 
+    qint64 mediaRate = 0;
+    if (const QString value = parser.value(mediaRateOption).trimmed(); !value.isEmpty()) {
+        const std::optional<qint64> rate = parseRate(value);
+        if (!rate)
+            return failWith(
+                QStringLiteral("valore non valido per --media-rate: %1 (es. 2MB/s)").arg(value), 2);
+        mediaRate = *rate;
+    }
+    std::optional<quint16> movieRedirectPort;
+    if (const QString value = parser.value(movieRedirectPortOption).trimmed(); !value.isEmpty()) {
+        bool ok = false;
+        const uint number = value.toUInt(&ok);
+        if (!ok || number > 65535)
+            return failWith(
+                QStringLiteral("porta non valida per --movie-redirect-port: %1").arg(value), 2);
+        movieRedirectPort = quint16(number);
+    }
+
     quitOnSignals(app);
 
     const DemoCatalogue catalogue;
@@ -223,15 +271,28 @@ int main(int argc, char *argv[])
     server.setXmlTvRate(qMax<qint64>(0, parser.value(xmlTvRateOption).toLongLong()));
     server.setShortEpgFault(shortEpgFault);
     server.setLiveOutage(liveOutage);
+    server.setMediaRate(mediaRate);
     if (!server.listen(host, quint16(port)))
         return failWith(QStringLiteral("impossibile ascoltare su %1:%2 (porta occupata?)")
                             .arg(host.toString())
                             .arg(port),
                         3);
 
+    if (movieRedirectPort && !server.listenForMovies(host, *movieRedirectPort))
+        return failWith(
+            QStringLiteral("impossibile ascoltare su %1:%2 per i film (porta occupata?)")
+                .arg(host.toString())
+                .arg(*movieRedirectPort),
+            3);
+
     // The one line a script or test reads to find us.
     std::printf("%s\n", qPrintable(server.baseUrl()));
     std::fflush(stdout);
+    if (movieRedirectPort) {
+        std::fprintf(stderr, "demo-provider: film rimandati a %s\n",
+                     qPrintable(server.movieBaseUrl()));
+        std::fflush(stderr);
+    }
 
     // Scripts that need the streams wait for one of these lines.
     QObject::connect(&media, &DemoMedia::ready, [] {

@@ -90,17 +90,27 @@ Item {
             compare(Qt.colorEqual(status.color, tile.errorRed), data.failed)
         }
 
+        // "Apri cartella" hands the file's folder to the opener, for a finished file only; "Apri"
+        // plays the file here, and says so when it is gone from the disk.
         function test_openOnlyAFinishedFile() {
             testSupport.setTask(1, "downloading", 0.5)
             testSupport.setTask(2, "completed", 1)
             const screen = makeScreen()
+            verify(!findChild(task(screen, 0), "openFolderButton").enabled)
+            mouseClick(findChild(task(screen, 0), "openFolderButton"))
             mouseClick(findChild(task(screen, 0), "openButton"))
             // A fixed pause: no opener may run meanwhile.
             wait(200)
             compare(testSupport.opened(), "")
-            mouseClick(findChild(task(screen, 1), "openButton"))
-            tryVerify(function() { return testSupport.opened() === testSupport.filePath(2) + "\n" },
-                      5000)
+            verify(!Shell.status.startsWith("File non trovato"))
+            const finished = task(screen, 1)
+            verify(findChild(finished, "openFolderButton").enabled)
+            mouseClick(findChild(finished, "openFolderButton"))
+            tryVerify(function() {
+                return testSupport.opened() === "/home/viewer/Downloads/DezavEZIV\n"
+            }, 5000)
+            mouseClick(findChild(finished, "openButton"))
+            tryCompare(Shell, "status", "File non trovato sul disco: Film 2")
         }
 
         // The watch-later movies as cards, by the grid rule of the movie grids, sized to

@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic as Basic
 import Vorni.Theme
 import Vorni.Screens
 
-// One download: the movie's logo, its name, the state line, the bar while it runs, and
-// "Apri" for a finished file. A failed task is outlined in red.
+// One download: the movie's logo, its name, the state line, the bar while it runs, and for a
+// finished file "Apri" (played here) and "Apri cartella". A failed task is outlined in red.
 Rectangle {
     id: tile
     property string name
@@ -16,6 +16,7 @@ Rectangle {
     property bool indeterminate: false
     property bool canOpen: false
     signal open()
+    signal openFolder()
 
     readonly property bool failed: status === "failed"
     // The dark colour scheme's error red.
@@ -44,7 +45,7 @@ Rectangle {
         Column {
             id: texts
             anchors.verticalCenter: parent.verticalCenter
-            width: row.width - logo.width - openButton.width - 2 * row.spacing
+            width: row.width - logo.width - openButton.width - folderButton.width - 3 * row.spacing
             Text {
                 objectName: "taskName"
                 width: parent.width
@@ -112,9 +113,18 @@ Rectangle {
             objectName: "openButton"
             anchors.verticalCenter: parent.verticalCenter
             text: "Apri"
-            iconName: "folderOpen"
+            iconName: "play"
             enabled: tile.canOpen
             onClicked: tile.open()
+        }
+        OutlinedButton {
+            id: folderButton
+            objectName: "openFolderButton"
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Apri cartella"
+            iconName: "folderOpen"
+            enabled: tile.canOpen
+            onClicked: tile.openFolder()
         }
     }
 }

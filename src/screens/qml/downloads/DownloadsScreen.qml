@@ -89,6 +89,7 @@ PageScaffold {
                             objectName: "downloadTask" + index
                             width: taskList.width
                             onOpen: Shell.requestOpenDownload(movieId)
+                            onOpenFolder: Shell.requestOpenDownloadFolder(movieId)
                         }
                     }
                 }
