@@ -4,6 +4,8 @@
 #include "detached_task.h"
 #include "vorni_native_shell_state.h"
 
+#include <QTimer>
+
 #include <QCoro/QCoroTimer>
 
 #include <chrono>
@@ -166,8 +168,13 @@ QCoro::Task<> VorniNativeShellState::loadEpgPage(bool force, bool refetch)
                 });
             }
         }
-        // A provider that limits its request rate is not flooded.
-        co_await QCoro::sleepFor(std::chrono::milliseconds(kEpgPageFallbackPauseMs));
+        // A provider that limits its request rate is not flooded. A precise timer: a coarse one
+        // may end the pause up to 5 % early.
+        QTimer pause;
+        pause.setTimerType(Qt::PreciseTimer);
+        pause.setSingleShot(true);
+        pause.start(kEpgPageFallbackPauseMs);
+        co_await pause;
     }
 
     if (!guard.mounted())
