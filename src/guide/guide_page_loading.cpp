@@ -8,7 +8,6 @@
 
 #include <QCoro/QCoroTimer>
 
-#include <chrono>
 #include <exception>
 
 #include "guide_page_texts.h"
