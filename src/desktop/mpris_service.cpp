@@ -15,8 +15,6 @@
 namespace {
 
 constexpr qint64 kMicrosPerMilli = 1000;
-// A position further than this from where playing on would have taken it is a jump.
-constexpr qint64 kJumpToleranceMs = 1500;
 
 } // namespace
 
@@ -36,12 +34,14 @@ MprisService::MprisService(VorniNativeShellState *shell, QObject *parent)
             if (!media.isEmpty() && media != m_trackMedia)
                 ++m_trackNumber;
             m_trackMedia = media;
-            // A new media starts from its own beginning: not a jump.
-            m_sinceLastPosition.invalidate();
-            m_seekTargetMs.reset();
             announceChanges();
         });
-        connect(m_player, &MediaPlayer::positionChanged, this, &MprisService::followPosition);
+        // Only the player's own jumps: playing on, however unevenly its positions arrive, is
+        // none.
+        connect(m_player, &MediaPlayer::seeked, this, [this] {
+            if (hasMedia() && !isLive())
+                emit seeked(position());
+        });
     }
     m_announced = snapshot();
 }
@@ -188,7 +188,6 @@ void MprisService::seek(qint64 offset)
         return;
     const qint64 target = std::clamp(m_player->position() + offset / kMicrosPerMilli, qint64(0),
                                      m_player->duration());
-    m_seekTargetMs = target;
     m_player->requestSeek(double(target));
 }
 
@@ -197,8 +196,7 @@ void MprisService::setPosition(const QDBusObjectPath &track, qint64 position)
     if (!canSeek() || track != trackId() || position < 0 ||
         position / kMicrosPerMilli > m_player->duration())
         return;
-    m_seekTargetMs = position / kMicrosPerMilli;
-    m_player->requestSeek(double(*m_seekTargetMs));
+    m_player->requestSeek(double(position / kMicrosPerMilli));
 }
 
 void MprisService::setRate(double rate)
@@ -251,24 +249,4 @@ void MprisService::announceChanges()
         QStringLiteral("PropertiesChanged"));
     signal << QString::fromLatin1(kPlayerInterface) << changed << QStringList();
     m_bus.send(signal);
-}
-
-void MprisService::followPosition(qint64 positionMs)
-{
-    if (!hasMedia() || isLive())
-        return;
-    // Arrived where a seek was asked to go, or far from where playing on leads.
-    bool jumped = m_seekTargetMs && std::abs(positionMs - *m_seekTargetMs) < kJumpToleranceMs;
-    if (!jumped && m_sinceLastPosition.isValid()) {
-        const double ran =
-            m_player->playing() ? double(m_sinceLastPosition.elapsed()) * rate() : 0.0;
-        jumped = std::abs(double(positionMs) - (double(m_lastPositionMs) + ran)) >
-                 double(kJumpToleranceMs);
-    }
-    if (jumped)
-        m_seekTargetMs.reset();
-    m_lastPositionMs = positionMs;
-    m_sinceLastPosition.start();
-    if (jumped)
-        emit seeked(positionMs * kMicrosPerMilli);
 }

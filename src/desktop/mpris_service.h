@@ -2,7 +2,6 @@
 
 #include <QDBusConnection>
 #include <QDBusObjectPath>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -86,7 +85,6 @@ private:
     Snapshot snapshot() const;
     // Announces the player properties that changed since the last announcement.
     void announceChanges();
-    void followPosition(qint64 positionMs);
 
     QPointer<VorniNativeShellState> m_shell;
     QPointer<MediaPlayer> m_player;
@@ -97,9 +95,4 @@ private:
     // A new path for each media opened, so a client can tell two plays of one title apart.
     quint64 m_trackNumber = 0;
     QStringList m_trackMedia;
-    // The position seen last and when, to tell a jump from playing on.
-    qint64 m_lastPositionMs = 0;
-    QElapsedTimer m_sinceLastPosition;
-    // Where a seek asked through the bus goes, until the player gets there.
-    std::optional<qint64> m_seekTargetMs;
 };

@@ -744,14 +744,30 @@ void MpvMediaPlayer::handleEvent(const mpv_event &event)
         return;
     }
     case MPV_EVENT_START_FILE:
+        // A new file starts at its own beginning: no jump of the one before is still to tell.
+        m_seeking = false;
+        m_seekLanded = false;
         m_lastErrorLine.clear();
         m_audioUnavailable = false;
         m_fileRestarted = false;
         m_atEnd = false;
         return;
+    case MPV_EVENT_SEEK:
+        m_seeking = true;
+        m_seekPositionSeen = false;
+        m_seekLanded = false;
+        return;
     case MPV_EVENT_PLAYBACK_RESTART:
         // The first picture (or sound) of the file, or after a jump.
         m_fileRestarted = true;
+        if (std::exchange(m_seeking, false)) {
+            // libmpv reports the target as the position while it seeks; when none came, the
+            // jump is told with the next position.
+            if (m_seekPositionSeen)
+                emit seeked(position());
+            else
+                m_seekLanded = true;
+        }
         notePlaying();
         return;
     case MPV_EVENT_END_FILE: {
@@ -787,6 +803,11 @@ void MpvMediaPlayer::handlePropertyChange(quint64 id, const mpv_node *node, int 
         return;
     case ObservedTimePos:
         setPositionState(secondsToMs(value));
+        if (value.isValid()) {
+            m_seekPositionSeen = m_seeking;
+            if (std::exchange(m_seekLanded, false))
+                emit seeked(position());
+        }
         if (m_fileRestarted && !m_paused && value.isValid())
             notePlaying();
         return;

@@ -177,6 +177,11 @@ private:
     // The user asked for the pause there is (libmpv pauses by itself at a file's end).
     bool m_pauseAsked = false;
     QSizeF m_videoSize;
+    // A seek is on its way (libmpv told it started); whether a position of its own came yet.
+    bool m_seeking = false;
+    bool m_seekPositionSeen = false;
+    // The seek is done, its position still to come.
+    bool m_seekLanded = false;
     // Set when a stop completes, cleared by the next open.
     bool m_stopped = false;
     double m_rate = 1.0;

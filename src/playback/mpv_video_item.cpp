@@ -65,6 +65,7 @@ public:
         auto *video = static_cast<MpvVideoItem *>(item);
         if (!m_relay)
             m_relay = video->relay();
+        m_showPicture = video->showsPicture();
         std::shared_ptr<MpvCore> core = video->core();
         if (core != m_core) {
             releaseContext();
@@ -77,7 +78,8 @@ public:
         if (!m_context && m_core)
             createContext();
         QOpenGLFramebufferObject *target = framebufferObject();
-        if (m_context) {
+        // libmpv draws nothing new once its media is unloaded: the last frame would stay.
+        if (m_context && m_showPicture) {
             mpv_opengl_fbo fbo{int(target->handle()), target->width(), target->height(), 0};
             int flip = 0;
             mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
@@ -130,6 +132,7 @@ private:
     std::shared_ptr<MpvCore> m_core;
     std::shared_ptr<MpvUpdateRelay> m_relay;
     mpv_render_context *m_context = nullptr;
+    bool m_showPicture = false;
 };
 
 } // namespace
@@ -169,10 +172,14 @@ void MpvVideoItem::bindPlayer()
     disconnect(m_playingConnection);
     disconnect(m_videoSizeConnection);
     disconnect(m_startedConnection);
+    disconnect(m_mediaConnection);
     m_player = m_controller ? m_controller->player() : nullptr;
-    if (m_player)
+    if (m_player) {
         m_playingConnection =
             connect(m_player, &MediaPlayer::playingChanged, this, &MpvVideoItem::updateInhibition);
+        m_mediaConnection =
+            connect(m_player, &MediaPlayer::loadedMediaChanged, this, [this] { update(); });
+    }
     if (auto *player = qobject_cast<MpvMediaPlayer *>(m_player.data())) {
         m_videoSizeConnection = connect(player, &MpvMediaPlayer::videoSizeChanged, this,
                                         &MpvVideoItem::pictureRectChanged);

@@ -52,6 +52,8 @@ public:
     // For the renderer, read while the user-interface thread waits for it.
     std::shared_ptr<MpvCore> core() const;
     std::shared_ptr<MpvUpdateRelay> relay() const { return m_relay; }
+    // Stopped, the item shows black rather than the last frame.
+    bool showsPicture() const { return m_player && !m_player->loadedMedia().isEmpty(); }
 
 signals:
     void controllerChanged();
@@ -73,6 +75,7 @@ private:
     QMetaObject::Connection m_playingConnection;
     QMetaObject::Connection m_videoSizeConnection;
     QMetaObject::Connection m_startedConnection;
+    QMetaObject::Connection m_mediaConnection;
     QPointer<MpvMediaPlayer> m_shownTo;
     std::shared_ptr<MpvUpdateRelay> m_relay;
     ScreenSaverInhibitor *m_inhibitor;

@@ -129,6 +129,9 @@ signals:
     // Delivered only when the playing state changes.
     void playingChanged(bool playing);
     void positionChanged(qint64 positionMs);
+    // The position jumped (a seek, from whoever it came, or a file taken back to its start),
+    // told once the engine plays or holds at `positionMs`; never for playing on.
+    void seeked(qint64 positionMs);
     void durationChanged(qint64 durationMs);
     void volumeChanged(double volume);
     void loadedMediaChanged();

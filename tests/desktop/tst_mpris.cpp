@@ -316,6 +316,9 @@ private slots:
                              .value(QStringLiteral("xesam:title")) == QStringLiteral("Il film");
         QVERIFY(titled);
         verifyNoPassword(panel);
+        // Playing on is no jump, however its positions arrive.
+        QTRY_VERIFY_WITH_TIMEOUT(shell->player()->position() > 2000, 10000);
+        QCOMPARE(panel.seeks, QList<qlonglong>());
 
         // Pause, then seek where the position holds still.
         panel.call(kPlayer, QStringLiteral("Pause"));
@@ -335,6 +338,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(std::abs(panel.seeks.constLast() - 3 * kSecond) < kSecond / 2,
                                  5000);
 
+        // A jump asked in the player itself (its slider) is told too, once.
+        panel.seeks.clear();
+        shell->player()->requestSeek(4000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.seeks.isEmpty(), 5000);
+        QVERIFY2(std::abs(panel.seeks.constFirst() - 4 * kSecond) < kSecond / 2,
+                 qPrintable(QString::number(panel.seeks.constFirst())));
+        shell->player()->requestSeek(3000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.seeks.size(), 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(panel.position() - 3 * kSecond) < kSecond / 2, 5000);
+
         // A position for another track than the one playing is ignored.
         panel.call(kPlayer, QStringLiteral("SetPosition"),
                    {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/dezaveziv/x"))),
@@ -344,8 +357,12 @@ private slots:
         QTest::qWait(500);
         QVERIFY(std::abs(panel.position() - 3 * kSecond) < kSecond / 2);
 
+        const qsizetype seeksBeforePlaying = panel.seeks.size();
         panel.call(kPlayer, QStringLiteral("PlayPause"));
         QTRY_VERIFY_WITH_TIMEOUT(shell->player()->playing(), 5000);
+        // Resuming is no jump either.
+        QTRY_VERIFY_WITH_TIMEOUT(shell->player()->position() > 3500, 5000);
+        QCOMPARE(panel.seeks.size(), seeksBeforePlaying);
         QTRY_COMPARE_WITH_TIMEOUT(panel.status(), QStringLiteral("Playing"), 5000);
         panel.call(kPlayer, QStringLiteral("PlayPause"));
         QTRY_COMPARE_WITH_TIMEOUT(panel.status(), QStringLiteral("Paused"), 5000);
@@ -373,6 +390,8 @@ private slots:
         QTest::addColumn<QString>("method");
         QTest::newRow("movie, Play") << false << QStringLiteral("Play");
         QTest::newRow("movie, PlayPause") << false << QStringLiteral("PlayPause");
+        // The player's own ▶, not the bus: the bus is told all the same.
+        QTest::newRow("movie, the player's play") << false << QStringLiteral("requestPlay");
         QTest::newRow("live, nothing asked") << true << QString();
     }
     void playAfterTheEndStartsOver()
@@ -447,7 +466,10 @@ private slots:
             QVERIFY(!panel.metadata().contains(QStringLiteral("mpris:length")));
         } else {
             panel.changes.clear();
-            panel.call(kPlayer, method);
+            if (method == QLatin1String("requestPlay"))
+                shell->player()->requestPlay();
+            else
+                panel.call(kPlayer, method);
             QTRY_VERIFY_WITH_TIMEOUT(
                 panel.announced(QStringLiteral("PlaybackStatus"), QStringLiteral("Playing")),
                 10000);

@@ -276,6 +276,7 @@ private slots:
 
         QSignalSpy positions(&player, &MediaPlayer::positionChanged);
         QSignalSpy playing(&player, &MediaPlayer::playingChanged);
+        QSignalSpy seeks(&player, &MediaPlayer::seeked);
         const auto toldPlaying = [&playing] {
             return std::any_of(playing.cbegin(), playing.cend(),
                                [](const QList<QVariant> &told) { return told.at(0).toBool(); });
@@ -287,6 +288,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             !positions.isEmpty() && positions.constFirst().at(0).toLongLong() < 1000, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(player.position() > 1000, 10000);
+        // Taken back within the file: a jump, told once, at the start.
+        if (!newRenderer) {
+            QCOMPARE(seeks.size(), 1);
+            QVERIFY2(seeks.constFirst().at(0).toLongLong() < 500,
+                     qPrintable(seeks.constFirst().at(0).toString()));
+        }
         if (reopened)
             QCOMPARE(requestsFor(path), requestsAtEnd + 1);
         else

@@ -117,6 +117,7 @@ private slots:
     {
         QVERIFY2(!m_media.mp4().isEmpty(), qPrintable(m_media.error()));
         QVERIFY2(!m_media.liveHls().isEmpty(), qPrintable(m_media.error()));
+        QVERIFY2(!m_media.shortMp4().isEmpty(), qPrintable(m_media.error()));
         QVERIFY(m_provider.listen());
         m_headers = {{"User-Agent", "VLC/3.0.20 LibVLC/3.0.20"},
                      {"Referer", (m_provider.baseUrl() + "/").toUtf8()}};
@@ -214,10 +215,40 @@ private slots:
         QCoro::waitFor(player.open(media(QStringLiteral("/movie/u/p/movie.mp4"))));
         QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 500, 15000);
         QCoro::waitFor(player.stop());
-        // A fixed pause: the item draws its stopped state meanwhile, before the next stream.
-        QTest::qWait(300);
+        // Stopped, nothing of the movie is left: the whole item is black.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QImage frame = view->grabWindow();
+                return colourCount(frame) == 1 && isBlack(frame.pixel(frame.rect().center()));
+            },
+            5000));
         QCoro::waitFor(player.open(media(QStringLiteral("/live/u/p/3.m3u8"))));
         QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 500, 15000);
+        QString why;
+        QVERIFY2(picturesMove(*view, &why), qPrintable(why));
+    }
+
+    // With a picture drawn, as the program plays: a movie held at its end starts over on Play.
+    void aMovieAtItsEndPlaysAgain()
+    {
+        MpvMediaPlayer::Options options;
+        options.audioOutput = QStringLiteral("null");
+        MpvMediaPlayer player(options);
+        VideoOutputController controller(&player);
+        auto view = makeView(&controller, QSize(320, 180));
+        QVERIFY(view);
+        QCoro::waitFor(player.open(media(QStringLiteral("/movie/u/p/short.mp4"))));
+        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 500, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!player.playing(), 10000);
+        QVERIFY(!player.loadedMedia().isEmpty());
+        QVERIFY2(player.position() > 1500, qPrintable(QString::number(player.position())));
+
+        QSignalSpy seeks(&player, &MediaPlayer::seeked);
+        player.requestPlay();
+        QTRY_VERIFY_WITH_TIMEOUT(!seeks.isEmpty(), 10000);
+        QVERIFY2(seeks.constFirst().at(0).toLongLong() < 500,
+                 qPrintable(seeks.constFirst().at(0).toString()));
+        QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.position() > 1000, 10000);
         QString why;
         QVERIFY2(picturesMove(*view, &why), qPrintable(why));
     }
