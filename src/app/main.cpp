@@ -83,6 +83,8 @@ int main(int argc, char *argv[])
             window->requestActivate();
         }
     });
+    mpris.setArtworkFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                           QStringLiteral("/mpris-artwork"));
     mpris.registerOn(QDBusConnection::sessionBus());
     const int code = app.exec();
     shell.dispose();

@@ -1,20 +1,41 @@
 #include "mpris_service.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDBusMessage>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QUrl>
 
+#include <QCoro/QCoroSignal>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "media_player.h"
 #include "mpris_adaptors.h"
 #include "password_mask.h"
+#include "redirect_guard.h"
 #include "vorni_native_shell_state.h"
+#include "xtream_client.h"
 
 namespace {
 
 constexpr qint64 kMicrosPerMilli = 1000;
+// As the views' artwork: one image, its redirects included, and its size as downloaded.
+constexpr std::chrono::milliseconds kArtworkTimeout{20000};
+constexpr qint64 kMaxArtworkBytes = 16LL * 1024 * 1024;
+// Panels draw the artwork small; a poster kept larger only costs disk.
+constexpr int kMaxArtworkSide = 512;
+
+struct LaterDeleter {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
 
 } // namespace
 
@@ -24,7 +45,10 @@ MprisService::MprisService(VorniNativeShellState *shell, QObject *parent)
     new MprisRootAdaptor(this);
     new MprisPlayerAdaptor(this);
     if (m_shell)
-        connect(m_shell, &VorniNativeShellState::changed, this, &MprisService::announceChanges);
+        connect(m_shell, &VorniNativeShellState::changed, this, [this] {
+            followArtwork();
+            announceChanges();
+        });
     if (m_player) {
         connect(m_player, &MediaPlayer::playingChanged, this, &MprisService::announceChanges);
         connect(m_player, &MediaPlayer::durationChanged, this, &MprisService::announceChanges);
@@ -34,6 +58,7 @@ MprisService::MprisService(VorniNativeShellState *shell, QObject *parent)
             if (!media.isEmpty() && media != m_trackMedia)
                 ++m_trackNumber;
             m_trackMedia = media;
+            followArtwork();
             announceChanges();
         });
         // Only the player's own jumps: playing on, however unevenly its positions arrive, is
@@ -74,6 +99,79 @@ bool MprisService::registerOn(QDBusConnection bus)
     }
     bus.unregisterObject(path);
     return false;
+}
+
+void MprisService::setArtworkFolder(const QString &folder)
+{
+    m_artworkFolder = folder;
+    m_artworkSource.clear();
+    followArtwork();
+    announceChanges();
+}
+
+void MprisService::followArtwork()
+{
+    const QString source = hasMedia() && m_shell ? m_shell->nowPlayingArtwork() : QString();
+    if (source == m_artworkSource)
+        return;
+    m_artworkSource = source;
+    m_artUrl.clear();
+    const quint64 generation = ++m_artworkGeneration;
+    const QUrl url(source);
+    if (m_artworkFolder.isEmpty() || url.host().isEmpty() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return;
+    // Named by a digest of its address: the file name tells nothing of the address.
+    const QString path =
+        m_artworkFolder + u'/' +
+        QString::fromLatin1(
+            QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Sha256).toHex()) +
+        QStringLiteral(".png");
+    if (QFileInfo::exists(path)) {
+        m_artUrl = QUrl::fromLocalFile(path).toString();
+        return;
+    }
+    startDetached(fetchArtwork(this, source, path, generation), "fetchArtwork");
+}
+
+QCoro::Task<> MprisService::fetchArtwork(QPointer<MprisService> self, QString address, QString path,
+                                         quint64 generation)
+{
+    if (!self)
+        co_return;
+    if (!self->m_network)
+        self->m_network = std::make_unique<QNetworkAccessManager>();
+    QNetworkRequest request{QUrl(address)};
+    request.setRawHeader("User-Agent", XtreamClient::userAgent());
+    request.setTransferTimeout(int(kArtworkTimeout.count()));
+    const redirectguard::Followed followed =
+        co_await redirectguard::follow(*self->m_network, request, kArtworkTimeout);
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply(followed.reply);
+    if (!reply)
+        co_return;
+    if (!reply->isFinished())
+        co_await qCoro(reply.get(), &QNetworkReply::finished, kArtworkTimeout);
+    if (!self || !reply->isFinished() || reply->error() != QNetworkReply::NoError ||
+        reply->bytesAvailable() > kMaxArtworkBytes)
+        co_return;
+    QImage image = QImage::fromData(reply->readAll());
+    if (image.isNull())
+        co_return;
+    if (image.width() > kMaxArtworkSide || image.height() > kMaxArtworkSide)
+        image = image.scaled(kMaxArtworkSide, kMaxArtworkSide, Qt::KeepAspectRatio,
+                             Qt::SmoothTransformation);
+    // Written whole under another name first: a panel never reads half a file.
+    const QString part = path + QStringLiteral(".part");
+    const bool saved = QDir().mkpath(QFileInfo(path).absolutePath()) && image.save(part, "PNG");
+    QFile::remove(path);
+    if (!saved || !QFile::rename(part, path)) {
+        QFile::remove(part);
+        co_return;
+    }
+    if (generation != self->m_artworkGeneration)
+        co_return;
+    self->m_artUrl = QUrl::fromLocalFile(path).toString();
+    self->announceChanges();
 }
 
 void MprisService::raise()
@@ -121,6 +219,8 @@ QVariantMap MprisService::metadata() const
         title = maskPassword(title, m_shell->activeProfile()->password);
     if (!title.isEmpty())
         metadata.insert(QStringLiteral("xesam:title"), title);
+    if (!m_artUrl.isEmpty())
+        metadata.insert(QStringLiteral("mpris:artUrl"), m_artUrl);
     if (!isLive() && m_player->duration() > 0)
         metadata.insert(QStringLiteral("mpris:length"),
                         qlonglong(m_player->duration() * kMicrosPerMilli));

@@ -7,10 +7,13 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
-#include <optional>
+#include <memory>
 
 class MediaPlayer;
+class QNetworkAccessManager;
 class VorniNativeShellState;
 
 // The desktop's media controls (media keys, panel widgets, lock screen): the player offered on
@@ -35,6 +38,10 @@ public:
     bool registerOn(QDBusConnection bus);
     // The name it holds ("" before registerOn or after a failure).
     QString serviceName() const { return m_serviceName; }
+
+    // Where the logo or poster of what plays is kept as a file, for the desktop to show it
+    // (mpris:artUrl) without ever learning a provider's address. Unset: no artwork.
+    void setArtworkFolder(const QString &folder);
 
     // Brings the window forward (the root interface's Raise); unset: CanRaise is false.
     void setRaise(std::function<void()> raise) { m_raise = std::move(raise); }
@@ -85,6 +92,10 @@ private:
     Snapshot snapshot() const;
     // Announces the player properties that changed since the last announcement.
     void announceChanges();
+    // Fetches the artwork of what plays now when it changed.
+    void followArtwork();
+    static QCoro::Task<> fetchArtwork(QPointer<MprisService> self, QString address, QString path,
+                                      quint64 generation);
 
     QPointer<VorniNativeShellState> m_shell;
     QPointer<MediaPlayer> m_player;
@@ -95,4 +106,10 @@ private:
     // A new path for each media opened, so a client can tell two plays of one title apart.
     quint64 m_trackNumber = 0;
     QStringList m_trackMedia;
+    QString m_artworkFolder;
+    // The artwork address of what plays, and its file once fetched ("" until then).
+    QString m_artworkSource;
+    QString m_artUrl;
+    quint64 m_artworkGeneration = 0;
+    std::unique_ptr<QNetworkAccessManager> m_network;
 };

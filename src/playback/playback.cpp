@@ -64,10 +64,12 @@ HttpHeaders VorniNativeShellState::playerHeaders() const
             {"Referer", (m_activeProfile->baseUrl() + u'/').toUtf8()}};
 }
 
-QCoro::Task<bool> VorniNativeShellState::openMedia(QString address, QString title, bool live)
+QCoro::Task<bool> VorniNativeShellState::openMedia(QString address, QString title, bool live,
+                                                   QString artwork)
 {
     update([&] {
         m_nowPlayingTitle = title;
+        m_nowPlayingArtwork = artwork;
         m_status = QStringLiteral("Apertura: ") + title;
     });
     co_return co_await openPlayerMedia(std::move(address), live);
@@ -110,7 +112,7 @@ QCoro::Task<> VorniNativeShellState::playLive(LiveChannel channel)
         traceTv(QStringLiteral("try live container=") + candidate.liveContainer +
                 QStringLiteral(" channel=") + channel.name);
         const QString address = liveAddress(candidate, m_environment.client, channel);
-        const bool ok = co_await openMedia(address, channel.name, true);
+        const bool ok = co_await openMedia(address, channel.name, true, channel.streamIcon);
         if (!guard.mounted())
             co_return;
         if (ok) {
@@ -135,7 +137,7 @@ QCoro::Task<> VorniNativeShellState::playMovie(VodMovie movie)
         co_return;
     const ShellGuard guard(this);
     const QString address = movieAddress(*m_activeProfile, m_environment.client, movie);
-    const bool ok = co_await openMedia(address, movie.name);
+    const bool ok = co_await openMedia(address, movie.name, false, movie.streamIcon);
     if (ok) {
         enterFullscreenOnPhonePlayback();
         if (guard.mounted())
@@ -154,7 +156,8 @@ QCoro::Task<> VorniNativeShellState::playEpisode(SeriesEpisode episode)
                               ? medialabels::episodePlayTitle(m_selectedSeries->name, episode.title)
                               : episode.title;
     const QString address = episodeAddress(*m_activeProfile, m_environment.client, episode);
-    const bool ok = co_await openMedia(address, title);
+    const QString poster = m_selectedSeries ? m_selectedSeries->cover : QString();
+    const bool ok = co_await openMedia(address, title, false, poster);
     if (ok) {
         enterFullscreenOnPhonePlayback();
         if (guard.mounted())
@@ -185,7 +188,7 @@ QCoro::Task<> VorniNativeShellState::playProgramme(LiveChannel channel, EpgProgr
     update([&] { m_selectedChannel = channel; });
     const ShellGuard guard(this);
     const QString title = channel.name + QStringLiteral(" - ") + programme.title;
-    const bool ok = co_await openMedia(*address, title);
+    const bool ok = co_await openMedia(*address, title, false, channel.streamIcon);
     if (ok) {
         enterFullscreenOnPhonePlayback();
         if (guard.mounted())
@@ -219,6 +222,7 @@ QCoro::Task<> VorniNativeShellState::closePlayer()
     leavePlayerFocusMode();
     update([&] {
         m_nowPlayingTitle = QStringLiteral("Scegli qualcosa da guardare.");
+        m_nowPlayingArtwork.clear();
         m_status = QStringLiteral("Riproduzione chiusa");
     });
 }

@@ -200,6 +200,9 @@ public:
     QString status() const { return m_status; }
     QString searchQuery() const { return m_searchQuery; }
     QString nowPlayingTitle() const { return m_nowPlayingTitle; }
+    // The address of the channel's logo or the movie's (the series') poster of what plays; ""
+    // for none.
+    QString nowPlayingArtwork() const { return m_nowPlayingArtwork; }
     double playbackRate() const { return m_playbackRate; }
     bool loadingCatalog() const { return m_loadingCatalog; }
     bool loadingSeries() const { return m_loadingSeries; }
@@ -636,7 +639,8 @@ private:
     // ---- Private members of playback ----
     // `live`: a channel on the air, which the player takes up again at what is on the air when
     // it breaks.
-    QCoro::Task<bool> openMedia(QString address, QString title, bool live = false);
+    QCoro::Task<bool> openMedia(QString address, QString title, bool live = false,
+                                QString artwork = {});
     QCoro::Task<bool> openPlayerMedia(QString address, bool live = false);
     // What the player says while it brings a broken stream back.
     void showReconnecting(int attempt, int attempts, const QString &address);
@@ -785,6 +789,7 @@ private:
     QString m_status = QStringLiteral("Pronto");
     QString m_searchQuery;
     QString m_nowPlayingTitle = QStringLiteral("Scegli qualcosa da guardare.");
+    QString m_nowPlayingArtwork;
     double m_playbackRate = 1.0;
     bool m_loadingCatalog = false;
     bool m_loadingSeries = false;

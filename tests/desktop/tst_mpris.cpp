@@ -1,6 +1,7 @@
 // The desktop's media controls over a private session bus, driving the real libmpv player
 // (headless) that plays from the loopback provider, as a desktop panel would: method calls and
 // property reads through the bus daemon, change signals received from it.
+#include <QBuffer>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -9,7 +10,9 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
@@ -482,6 +485,96 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(shell->player()->position() > 1000, 5000);
         verifyNoPassword(panel);
+        shell->dispose();
+    }
+
+    // The logo or the poster reaches the desktop as a file of the program's own: the panel
+    // never learns the provider's address. A redirect is followed as every provider request's.
+    void theArtworkIsALocalFile_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<QString>("imagePath");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("movie poster") << false << QStringLiteral("/images/poster.png") << true;
+        QTest::newRow("channel logo") << true << QStringLiteral("/images/logo.png") << true;
+        QTest::newRow("redirected poster") << false << QStringLiteral("/images/moved.png") << true;
+        QTest::newRow("missing image") << false << QStringLiteral("/images/missing.png") << false;
+    }
+    void theArtworkIsALocalFile()
+    {
+        QFETCH(bool, live);
+        QFETCH(QString, imagePath);
+        QFETCH(bool, shown);
+        QImage served(40, 60, QImage::Format_RGB32);
+        served.fill(QColor(200, 30, 90));
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QVERIFY(served.save(&buffer, "PNG"));
+        }
+        FakeResponse image;
+        image.headers = {{"Content-Type", "image/png"}};
+        image.body = png;
+        m_provider.setResponse(QStringLiteral("/images/poster.png"), image);
+        m_provider.setResponse(QStringLiteral("/images/logo.png"), image);
+        FakeResponse moved;
+        moved.status = 302;
+        moved.headers = {{"Location", (m_provider.baseUrl() + "/images/poster.png").toUtf8()}};
+        m_provider.setResponse(QStringLiteral("/images/moved.png"), moved);
+        FakeResponse missing;
+        missing.status = 404;
+        m_provider.setResponse(QStringLiteral("/images/missing.png"), missing);
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        auto shell = makeShell();
+        MprisService service(shell.get());
+        service.setArtworkFolder(folder.path());
+        QVERIFY(service.registerOn(QDBusConnection::sessionBus()));
+        PanelClient panel(service.serviceName());
+
+        const QString address = m_provider.baseUrl() + imagePath;
+        if (live) {
+            LiveChannel channel = testrecords::channel(7, QStringLiteral("Canale Sette"));
+            channel.streamIcon = address;
+            QCoro::waitFor(shell->playLive(channel));
+        } else {
+            VodMovie movie =
+                testrecords::movie(3, QStringLiteral("Il film"), QStringLiteral("mp4"));
+            movie.streamIcon = address;
+            QCoro::waitFor(shell->playMovie(movie));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(panel.status(), QStringLiteral("Playing"), 10000);
+        const QString art = QStringLiteral("mpris:artUrl");
+        if (shown) {
+            QTRY_VERIFY_WITH_TIMEOUT(panel.metadata().contains(art), 10000);
+            const QUrl url(panel.metadata().value(art).toString());
+            QVERIFY2(url.isLocalFile(), qPrintable(url.toString()));
+            QVERIFY2(url.toLocalFile().startsWith(folder.path() + u'/'),
+                     qPrintable(url.toString()));
+            const QImage kept(url.toLocalFile());
+            QCOMPARE(kept.size(), served.size());
+            QCOMPARE(kept.pixelColor(20, 30), QColor(200, 30, 90));
+            QVERIFY(panel.announced(QStringLiteral("Metadata"), panel.metadata()));
+        } else {
+            const auto asked = [this, &imagePath] {
+                const QList<RecordedRequest> all = m_provider.requests();
+                return std::any_of(all.begin(), all.end(), [&imagePath](const RecordedRequest &r) {
+                    return r.path == imagePath;
+                });
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(asked(), 10000);
+            // A fixed pause: an artwork announced late would come meanwhile.
+            QTest::qWait(300);
+            QVERIFY(!panel.metadata().contains(art));
+        }
+        verifyNoPassword(panel);
+
+        // Closed, the artwork goes with the title.
+        panel.call(kPlayer, QStringLiteral("Stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(panel.status(), QStringLiteral("Stopped"), 5000);
+        QVERIFY(!panel.metadata().contains(art));
         shell->dispose();
     }
 
