@@ -104,7 +104,8 @@ private slots:
             },
             20000));
         QCOMPARE(program.state(), QProcess::Running);
-        // Its window open, as a user would stop it.
+        // Mostly with the window open by then; a signal still in start-up must end it the same
+        // way, once the event loop runs.
         QTest::qWait(500);
         ::kill(pid_t(program.processId()), signalNumber);
 
