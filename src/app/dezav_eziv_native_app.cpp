@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlContext>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -50,6 +51,22 @@ void DezavEzivNativeApp::followActiveProfile()
             log->setSecrets(passwords);
         }
     }
+}
+
+void DezavEzivNativeApp::identify()
+{
+    QGuiApplication::setApplicationName(QStringLiteral("DezavEZIV"));
+    QGuiApplication::setOrganizationName(QStringLiteral("DezavEZIV"));
+    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(kTitle));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopEntry));
+    // Every size drawn for the desktop: the window manager picks from them for the title bar,
+    // the task bar and the switcher (on X11 they become _NET_WM_ICON).
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(
+            QStringLiteral(":/icons/%1x%1/%2.png").arg(size).arg(QLatin1String(kDesktopEntry)),
+            QSize(size, size));
+    QGuiApplication::setWindowIcon(icon);
 }
 
 void DezavEzivNativeApp::prepareTheme()

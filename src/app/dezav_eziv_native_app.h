@@ -15,6 +15,14 @@ class WindowManager;
 class DezavEzivNativeApp {
 public:
     static constexpr const char *kTitle = "Dezav EZIV";
+    // The desktop entry's id (data/<id>.desktop): the desktop finds the entry, and with it the
+    // name and icon to show, from the window.
+    static constexpr const char *kDesktopEntry = "org.dezaveziv.DezavEziv";
+
+    // The program's names, its desktop entry and its window icon; called once the toolkit
+    // exists. The application name is also the window's class (WM_CLASS), which the entry's
+    // StartupWMClass repeats.
+    static void identify();
 
     DezavEzivNativeApp(VorniNativeShellState *shell, WindowManager *windowManager);
     // Loads the root window; false when it could not be created.

@@ -13,6 +13,7 @@
 #include "mpv_media_player.h"
 #include "playlist_preset_table.h"
 #include "preference_store.h"
+#include "termination_signals.h"
 #include "trace.h"
 #include "trace_log.h"
 #include "vorni_native_shell_state.h"
@@ -25,10 +26,20 @@ int main(int argc, char *argv[])
 
     // 1. The toolkit.
     QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("DezavEZIV"));
-    QGuiApplication::setOrganizationName(QStringLiteral("DezavEZIV"));
-    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(DezavEzivNativeApp::kTitle));
+    DezavEzivNativeApp::identify();
     DezavEzivNativeApp::prepareTheme();
+
+    // SIGTERM and SIGINT (a session's end, Ctrl+C in a terminal) end the program as closing its
+    // window does, so the player stops and the saved state is written. In place from the start:
+    // a signal during start-up waits for the event loop.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &app, [](int signalNumber) {
+        traceTv(QStringLiteral("end: signal ") + QString::number(signalNumber));
+        for (QWindow *window : QGuiApplication::topLevelWindows())
+            window->close();
+        // A hidden window's close does not end the loop by itself.
+        QCoreApplication::quit();
+    });
 
     // 2. The window manager, ready before the media engine.
     WindowManager windowManager;
@@ -88,5 +99,6 @@ int main(int argc, char *argv[])
     mpris.registerOn(QDBusConnection::sessionBus());
     const int code = app.exec();
     shell.dispose();
+    traceTv(QStringLiteral("end: shell disposed, exit code ") + QString::number(code));
     return code;
 }

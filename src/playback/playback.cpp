@@ -1,6 +1,10 @@
 // The shell's playback methods: what to open for a channel, a movie, an episode or a programme,
 // the status texts that follow, and track and speed choice.
 #include <QCoro/QCoroTask>
+#include <QUrl>
+
+#include <QUrl>
+#include <algorithm>
 
 #include "media_labels.h"
 #include "trace.h"
@@ -116,6 +120,7 @@ QCoro::Task<> VorniNativeShellState::playLive(LiveChannel channel)
         if (!guard.mounted())
             co_return;
         if (ok) {
+            m_playingLiveChannelId = channel.id;
             enterFullscreenOnPhonePlayback();
             update([&] {
                 m_status = nowPlayingStatus(channel.name) + QStringLiteral(" (") +
@@ -320,4 +325,54 @@ void VorniNativeShellState::showReconnectingAbandoned()
         return;
     m_reconnecting = false;
     update([&] { m_status = QStringLiteral("In pausa"); });
+}
+
+bool VorniNativeShellState::handleMediaKey(int key)
+{
+    const bool hasMedia = m_player && !m_player->loadedMedia().isEmpty();
+    switch (key) {
+    case Qt::Key_MediaPlay:
+        if (hasMedia)
+            m_player->requestPlay();
+        return true;
+    case Qt::Key_MediaPause:
+        if (hasMedia)
+            m_player->requestPause();
+        return true;
+    case Qt::Key_MediaTogglePlayPause:
+        if (hasMedia && m_player->playing())
+            m_player->requestPause();
+        else if (hasMedia)
+            m_player->requestPlay();
+        return true;
+    case Qt::Key_MediaStop:
+        if (hasMedia)
+            startUserAction(closePlayer(), "closePlayer");
+        return true;
+    case Qt::Key_MediaNext:
+    case Qt::Key_MediaPrevious:
+        break;
+    default:
+        return false;
+    }
+    // Only the kind is read from the address, as for the session's controls.
+    const bool livePlays =
+        hasMedia && m_playingLiveChannelId &&
+        QUrl(m_player->loadedMedia().constFirst()).path().contains(QLatin1String("/live/"));
+    if (!livePlays)
+        return true;
+    // The list the user sees; when the channel is not in it (the category changed since), the
+    // whole catalogue.
+    QList<LiveChannel> channels = filteredLive();
+    const auto isPlaying = [this](const LiveChannel &c) { return c.id == *m_playingLiveChannelId; };
+    if (std::none_of(channels.cbegin(), channels.cend(), isPlaying))
+        channels = m_liveChannels;
+    const auto at = std::find_if(channels.cbegin(), channels.cend(), isPlaying);
+    if (at == channels.cend() || channels.size() < 2)
+        return true;
+    const qsizetype count = channels.size();
+    const qsizetype step = key == Qt::Key_MediaNext ? 1 : count - 1;
+    const LiveChannel next = channels.at((std::distance(channels.cbegin(), at) + step) % count);
+    startUserAction(playLive(next), "playLive");
+    return true;
 }

@@ -328,6 +328,11 @@ public:
     // The views' entry points to the four above: they start the command and do not wait (a
     // task handed to QML would never be released).
     Q_INVOKABLE void requestClosePlayer() { startUserAction(closePlayer(), "closePlayer"); }
+    // The keyboard's media keys, doing what the session's media controls do: play, pause, the
+    // switch between them, stop (the player's close), and next and previous, which play the
+    // live channel after or before the one playing in the list shown (around its ends). True
+    // when the key is one of them, whether or not there was anything to do.
+    Q_INVOKABLE bool handleMediaKey(int key);
     Q_INVOKABLE void requestRate(double rate) { startUserAction(setRate(rate), "setRate"); }
     Q_INVOKABLE void requestAudioTrack(const MediaTrack &track)
     {
@@ -768,6 +773,8 @@ private:
     QList<XtreamCategory> m_movieCategories;
     QList<XtreamCategory> m_seriesCategories;
     QList<LiveChannel> m_liveChannels;
+    // The live channel last opened in the player; it plays while the player holds a live stream.
+    std::optional<qint64> m_playingLiveChannelId;
     std::optional<LiveChannel> m_selectedChannel;
     QList<EpgProgramme> m_channelProgrammes;
     QMap<qint64, QList<EpgProgramme>> m_guideProgrammes;

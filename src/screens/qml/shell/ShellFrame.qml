@@ -31,6 +31,53 @@ Item {
     }
     Keys.onPressed: event => frame.shellKeyPressed(event)
 
+    // The keys every desktop program has. A shortcut takes its key before the focused control,
+    // unless that control handles the key itself (a text field its editing keys): either way
+    // one press does one thing. Ctrl+Q closes the window, the same end as its close button;
+    // the media keys work whatever has focus, even with a dialog open.
+    Shortcut {
+        sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
+        onActivated: frame.Window.window.close()
+    }
+    // F11: the player alone in the window and back, while something plays.
+    Shortcut {
+        sequence: "F11"
+        enabled: frame.playerFocusMode || Shell.player.loadedMedia.length > 0
+        onActivated: Shell.togglePlayerFocusMode()
+    }
+    // The media keys (named, since a number would be read as a standard key).
+    Shortcut {
+        sequence: "Media Play"
+        context: Qt.ApplicationShortcut
+        onActivated: Shell.handleMediaKey(Qt.Key_MediaPlay)
+    }
+    Shortcut {
+        sequence: "Media Pause"
+        context: Qt.ApplicationShortcut
+        onActivated: Shell.handleMediaKey(Qt.Key_MediaPause)
+    }
+    Shortcut {
+        sequence: "Toggle Media Play/Pause"
+        context: Qt.ApplicationShortcut
+        onActivated: Shell.handleMediaKey(Qt.Key_MediaTogglePlayPause)
+    }
+    Shortcut {
+        sequence: "Media Stop"
+        context: Qt.ApplicationShortcut
+        onActivated: Shell.handleMediaKey(Qt.Key_MediaStop)
+    }
+    Shortcut {
+        sequence: "Media Next"
+        context: Qt.ApplicationShortcut
+        onActivated: Shell.handleMediaKey(Qt.Key_MediaNext)
+    }
+    Shortcut {
+        sequence: "Media Previous"
+        context: Qt.ApplicationShortcut
+        onActivated: Shell.handleMediaKey(Qt.Key_MediaPrevious)
+    }
+
     Component.onCompleted: {
         forceActiveFocus()
         if (menuInDrawer)
@@ -70,6 +117,13 @@ Item {
         Shell.requestChangeSection(section)
     }
 
+    // Ctrl+K: to the side bar's search field; on a compact window the drawer opens for it.
+    function focusSearch(sidebar) {
+        if (sidebar.inDrawer && !drawer.opened)
+            openMenu()
+        sidebar.focusSearchField()
+    }
+
     function openMenu() {
         Shell.requestShellKeyboardFocus()
         drawer.open()
@@ -94,6 +148,7 @@ Item {
                 frame.forceActiveFocus()
             }
             onSelectSection: section => frame.selectSectionFromSidebar(section, inDrawer)
+            onSearchFocusRequested: frame.focusSearch(this)
             onSearchSubmitted: {
                 frame.forceActiveFocus()
                 if (inDrawer)

@@ -22,6 +22,21 @@ Rectangle {
     signal selectSection(int section)
     // A search was submitted from the keyboard (the drawer closes on it).
     signal searchSubmitted()
+    // Ctrl+K, as the field's hint says: the frame brings the side bar in sight, then calls
+    // focusSearchField().
+    signal searchFocusRequested()
+
+    function focusSearchField() {
+        searchField.forceActiveFocus(Qt.ShortcutFocusReason)
+        searchField.selectAll()
+    }
+
+    // One side bar exists at a time (beside the content or in the drawer), so one shortcut.
+    // Inside the drawer it is not held back by the drawer's own modality.
+    Shortcut {
+        sequence: "Ctrl+K"
+        onActivated: sidebar.searchFocusRequested()
+    }
 
     readonly property var metrics: ScreenRules.sidebarMetrics(compact)
     readonly property string searchText: searchController ? searchController.text : ""
