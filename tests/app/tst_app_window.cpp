@@ -668,6 +668,25 @@ private slots:
         }
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
 
+        // The track and speed menus, by their chips' words; Press opens the menu.
+        for (const char *menu : {"Audio", "Sub", "Velocita"})
+            QVERIFY2(shownNode(a.window, QAccessible::Button, QString::fromUtf8(menu)), menu);
+        QAccessibleInterface *speed =
+            shownNode(a.window, QAccessible::Button, QStringLiteral("Velocita"));
+        const auto *speedButton = qobject_cast<QQuickItem *>(speed->object());
+        QVERIFY(speedButton && speedButton->parentItem());
+        auto *speedMenu = speedButton->parentItem()->property("popup").value<QObject *>();
+        QVERIFY(speedMenu);
+        QVERIFY(!speedMenu->property("opened").toBool());
+        QVERIFY(press(speed));
+        QTRY_VERIFY(speedMenu->property("opened").toBool());
+        QVERIFY(QMetaObject::invokeMethod(speedMenu, "close"));
+        QTRY_VERIFY(!speedMenu->property("visible").toBool());
+        // The closed menu leaves the controls hidden until the pointer moves again.
+        QTest::mouseMove(
+            a.window, card->mapToScene(QPointF(card->width() / 3, card->height() / 3)).toPoint());
+        QTRY_VERIFY(shownNode(a.window, QAccessible::Button, QStringLiteral("Fullscreen")));
+
         QVERIFY(!a.shell->playerFocusMode());
         QVERIFY(press(shownNode(a.window, QAccessible::Button, QStringLiteral("Fullscreen"))));
         QTRY_VERIFY(a.shell->playerFocusMode());
