@@ -1,9 +1,103 @@
 #include <QAccessible>
 #include <QTemporaryDir>
 
+#include "app_section.h"
 #include "app_window_fixture.h"
 #include "trace.h"
 #include "trace_log.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every node a screen reader can reach in the window, from the window down.
+QList<QAccessibleInterface *> accessibleTree(QQuickWindow *window)
+{
+    QAccessible::setActive(true);
+    QList<QAccessibleInterface *> nodes;
+    std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+        nodes << node;
+        for (int i = 0; i < node->childCount(); ++i)
+            if (QAccessibleInterface *child = node->child(i))
+                walk(child);
+    };
+    if (QAccessibleInterface *root = QAccessible::queryAccessibleInterface(window))
+        walk(root);
+    return nodes;
+}
+
+// Each text a client can ask a node for: its texts, its whole text and its value.
+QStringList accessibleTexts(QAccessibleInterface *node)
+{
+    QStringList texts;
+    for (const QAccessible::Text kind :
+         {QAccessible::Name, QAccessible::Value, QAccessible::Description, QAccessible::Help,
+          QAccessible::Accelerator})
+        texts << node->text(kind);
+    if (QAccessibleTextInterface *text = node->textInterface()) {
+        int start = 0;
+        int end = 0;
+        texts << text->text(0, text->characterCount())
+              << text->textAtOffset(0, QAccessible::LineBoundary, &start, &end)
+              << text->textAtOffset(0, QAccessible::WordBoundary, &start, &end);
+    }
+    if (QAccessibleValueInterface *value = node->valueInterface())
+        texts << value->currentValue().toString();
+    return texts;
+}
+
+bool saysAnywhere(QAccessibleInterface *node, const QString &word)
+{
+    const QStringList texts = accessibleTexts(node);
+    return std::any_of(texts.cbegin(), texts.cend(),
+                       [&](const QString &text) { return text.contains(word); });
+}
+
+QString describe(QAccessibleInterface *node)
+{
+    const QObject *object = node->object();
+    return QStringLiteral("%1 \"%2\" (role %3)")
+        .arg(object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("?"),
+             object ? object->objectName() : QString())
+        .arg(int(node->role()));
+}
+
+// A node the user sees: shown, on the window, and with some size.
+bool shownOnScreen(QAccessibleInterface *node, QQuickWindow *window)
+{
+    const auto *item = qobject_cast<const QQuickItem *>(node->object());
+    if (!item || !item->isVisible() || node->state().invisible)
+        return false;
+    // A faded-out overlay (the player's controls while the pointer is away) is not in sight.
+    for (const QQuickItem *up = item; up; up = up->parentItem())
+        if (up->opacity() <= 0)
+            return false;
+    const QRectF onScene = item->mapRectToScene(item->boundingRect());
+    return onScene.width() > 0 && onScene.height() > 0 &&
+           onScene.intersects(QRectF(QPointF(0, 0), window->size()));
+}
+
+// The shown node with this role and name, or null.
+QAccessibleInterface *shownNode(QQuickWindow *window, QAccessible::Role role, const QString &name)
+{
+    for (QAccessibleInterface *node : accessibleTree(window))
+        if (node->role() == role && node->text(QAccessible::Name) == name &&
+            shownOnScreen(node, window))
+            return node;
+    return nullptr;
+}
+
+// Runs the node's Press as a screen reader does; false when it has none.
+bool press(QAccessibleInterface *node)
+{
+    QAccessibleActionInterface *actions = node ? node->actionInterface() : nullptr;
+    if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        return false;
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
+} // namespace
 
 class TestAppWindow : public QObject {
     Q_OBJECT
@@ -404,52 +498,214 @@ private slots:
         QVERIFY(input);
         QTRY_COMPARE(input->property("text").toString(), password);
 
-        QAccessible::setActive(true);
-        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(a.window);
-        QVERIFY(root);
-        const auto textsOf = [](QAccessibleInterface *node) {
-            QStringList texts;
-            for (const QAccessible::Text kind :
-                 {QAccessible::Name, QAccessible::Value, QAccessible::Description,
-                  QAccessible::Help, QAccessible::Accelerator})
-                texts << node->text(kind);
-            if (QAccessibleTextInterface *text = node->textInterface()) {
-                int start = 0;
-                int end = 0;
-                texts << text->text(0, text->characterCount())
-                      << text->textAtOffset(0, QAccessible::LineBoundary, &start, &end)
-                      << text->textAtOffset(0, QAccessible::WordBoundary, &start, &end);
-            }
-            if (QAccessibleValueInterface *value = node->valueInterface())
-                texts << value->currentValue().toString();
-            return texts;
-        };
         QAccessibleInterface *passwordNode = nullptr;
-        int visited = 0;
-        std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
-            ++visited;
-            const QStringList texts = textsOf(node);
-            for (int i = 0; i < texts.size(); ++i)
-                QVERIFY2(
-                    !texts[i].contains(QStringLiteral("segreto")),
-                    qPrintable(
-                        QStringLiteral("text %1 of %2: %3")
-                            .arg(i)
-                            .arg(node->object() ? node->object()->metaObject()->className() : "?")
-                            .arg(texts[i])));
+        const QList<QAccessibleInterface *> nodes = accessibleTree(a.window);
+        QVERIFY(nodes.size() > 10);
+        for (QAccessibleInterface *node : nodes) {
+            QVERIFY2(!saysAnywhere(node, QStringLiteral("segreto")), qPrintable(describe(node)));
             if (node->object() == input)
                 passwordNode = node;
-            for (int i = 0; i < node->childCount(); ++i)
-                if (QAccessibleInterface *child = node->child(i))
-                    walk(child);
-        };
-        walk(root);
-        QVERIFY(visited > 10);
+        }
         QVERIFY(passwordNode);
         QCOMPARE(passwordNode->role(), QAccessible::EditableText);
         QCOMPARE(passwordNode->text(QAccessible::Name), QStringLiteral("Password"));
         QVERIFY(passwordNode->state().passwordEdit);
         QCOMPARE(passwordNode->text(QAccessible::Value), QString(password.size(), u'•'));
+    }
+
+    // On each section a screen reader reaches, every shown control has a name, the page title
+    // and the status read as static text, and the password typed in Settings is nowhere.
+    void everyShownControlIsNamed_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::newRow("Home") << int(AppSection::home);
+        QTest::newRow("Film") << int(AppSection::movies);
+        QTest::newRow("Live TV") << int(AppSection::live);
+        QTest::newRow("Impostazioni") << int(AppSection::settings);
+    }
+    void everyShownControlIsNamed()
+    {
+        QFETCH(int, section);
+        Application a;
+        QVERIFY(a.run());
+        WindowShell::setLiveCatalogue(*a.shell, 8);
+        WindowShell::setMoviesAndSeries(*a.shell, 8);
+        a.shell->passController()->setProperty("text", QStringLiteral("Zq9!segreto"));
+        a.shell->requestChangeSection(
+            int(section == int(AppSection::home) ? AppSection::settings : AppSection::home));
+        a.shell->requestChangeSection(section);
+        QTRY_COMPARE(int(a.shell->section()), section);
+        QVERIFY(frameDrawn(a.window) && frameDrawn(a.window));
+
+        static const QSet<QAccessible::Role> controls = {
+            QAccessible::Button,     QAccessible::EditableText, QAccessible::Slider,
+            QAccessible::ComboBox,   QAccessible::CheckBox,     QAccessible::RadioButton,
+            QAccessible::SpinBox,    QAccessible::PageTab,      QAccessible::MenuItem,
+            QAccessible::ButtonMenu, QAccessible::ListItem};
+        QStringList unnamed;
+        int shownControls = 0;
+        for (QAccessibleInterface *node : accessibleTree(a.window)) {
+            QVERIFY2(!saysAnywhere(node, QStringLiteral("segreto")), qPrintable(describe(node)));
+            if (!controls.contains(node->role()) || !shownOnScreen(node, a.window))
+                continue;
+            ++shownControls;
+            if (node->text(QAccessible::Name).trimmed().isEmpty())
+                unnamed << describe(node);
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
+        QVERIFY(shownControls > 5);
+        // Every side bar entry, by its label.
+        for (int entry = int(AppSection::home); entry <= int(AppSection::downloads); ++entry) {
+            const QString label = appSectionLabel(AppSection(entry));
+            QVERIFY2(shownNode(a.window, QAccessible::Button, label), qPrintable(label));
+        }
+        QVERIFY(shownNode(a.window, QAccessible::EditableText, QStringLiteral("Cerca")));
+        QVERIFY(!a.pageTitle().isEmpty());
+        QVERIFY(shownNode(a.window, QAccessible::StaticText, a.pageTitle()));
+        QVERIFY(shownNode(a.window, QAccessible::StaticText, a.shell->status()));
+    }
+
+    // The fields of the settings form are named by their visible labels.
+    void theSettingsFieldsAreNamedByTheirLabels()
+    {
+        Application a;
+        QVERIFY(a.run());
+        a.shell->requestChangeSection(int(AppSection::settings));
+        QTRY_VERIFY(a.visibleItem(QStringLiteral("passwordField")));
+        QVERIFY(frameDrawn(a.window));
+        for (const char *label : {"Nome lista", "Server URL", "Username", "Password"})
+            QVERIFY2(shownNode(a.window, QAccessible::EditableText, QString::fromUtf8(label)),
+                     label);
+    }
+
+    // A screen reader's Press does what a click does: a side bar entry opens its section, a
+    // card's star marks its movie, a channel's play button plays it, "Impostazioni" opens the
+    // settings and "Salva e carica" saves the form.
+    void pressDoesWhatAClickDoes()
+    {
+        FakeProvider provider;
+        QVERIFY(provider.listen());
+        FakePlayer *player = nullptr;
+        Application a(recordingPlayer(player));
+        QVERIFY(a.run());
+        WindowShell::setLiveCatalogue(*a.shell, 8);
+        WindowShell::setMoviesAndSeries(*a.shell, 8);
+        a.shell->update([&] { WindowShell::movies(*a.shell)[2].name = u"Notte di tempesta"_s; });
+        QVERIFY(!a.shell->favoriteMovieIds().contains(3));
+        QCOMPARE(a.shell->section(), AppSection::home);
+
+        QVERIFY(press(shownNode(a.window, QAccessible::Button, QStringLiteral("Film"))));
+        QTRY_COMPARE(a.shell->section(), AppSection::movies);
+        QTRY_COMPARE(a.pageTitle(), QStringLiteral("Film"));
+        QVERIFY(frameDrawn(a.window));
+        QAccessibleInterface *star = shownNode(a.window, QAccessible::Button,
+                                               QStringLiteral("Preferiti: Notte di tempesta"));
+        QVERIFY(star);
+        QVERIFY(press(star));
+        QTRY_VERIFY(a.shell->favoriteMovieIds().contains(3));
+        for (const char *other : {"Da vedere", "Download", "Dettagli"})
+            QVERIFY2(shownNode(a.window, QAccessible::Button,
+                               QString::fromUtf8(other) + QStringLiteral(": Notte di tempesta")),
+                     other);
+
+        QVERIFY(press(shownNode(a.window, QAccessible::Button, QStringLiteral("Impostazioni"))));
+        QTRY_COMPARE(a.shell->section(), AppSection::settings);
+        QTRY_VERIFY(a.visibleItem(QStringLiteral("saveButton")));
+        QVERIFY(frameDrawn(a.window));
+        a.shell->titleController()->setProperty("text", QStringLiteral("Casa"));
+        a.shell->serverController()->setProperty("text", provider.baseUrl());
+        a.shell->userController()->setProperty("text", QStringLiteral("u"));
+        a.shell->passController()->setProperty("text", QStringLiteral("pw"));
+        QVERIFY(press(shownNode(a.window, QAccessible::Button, QStringLiteral("Salva e carica"))));
+        QTRY_COMPARE(a.shell->profiles().size(), 1);
+        QCOMPARE(a.shell->profiles().constFirst().title, QStringLiteral("Casa"));
+        QVERIFY(player == nullptr || player->loadedMedia().isEmpty());
+    }
+
+    // A channel row's play button plays the channel for a screen reader too; the player's
+    // controls are then named, and its Fullscreen presses as a click does.
+    void thePlayerIsNamedAndPressable()
+    {
+        FakeProvider provider;
+        QVERIFY(provider.listen());
+        FakePlayer *player = nullptr;
+        Application a(recordingPlayer(player));
+        QVERIFY(a.run());
+        XtreamProfile profile;
+        profile.serverUrl = provider.baseUrl();
+        profile.username = QStringLiteral("u");
+        profile.password = QStringLiteral("Zq9!segreto");
+        WindowShell::setActiveProfile(*a.shell, profile);
+        WindowShell::setLiveCatalogue(*a.shell, 8);
+        a.shell->requestChangeSection(int(AppSection::live));
+        QTRY_COMPARE(a.shell->section(), AppSection::live);
+        QVERIFY(frameDrawn(a.window) && frameDrawn(a.window));
+
+        QVERIFY(shownNode(a.window, QAccessible::Button, QStringLiteral("Canale 2")));
+        QVERIFY(
+            press(shownNode(a.window, QAccessible::Button, QStringLiteral("Riproduci: Canale 1"))));
+        QTRY_VERIFY(player && player->calls.contains(QStringLiteral("open")));
+        // The controls show while the pointer rests on the picture.
+        QQuickItem *card = a.visibleItem(QStringLiteral("livePlayerCard"));
+        QVERIFY(card);
+        QTest::mouseMove(
+            a.window, card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
+        QTRY_VERIFY(shownNode(a.window, QAccessible::Button, QStringLiteral("Fullscreen")));
+
+        for (const auto &[role, name] :
+             {std::pair{QAccessible::Slider, QStringLiteral("Posizione")},
+              std::pair{QAccessible::Slider, QStringLiteral("Volume")},
+              std::pair{QAccessible::Button, QStringLiteral("Fullscreen")}})
+            QVERIFY2(shownNode(a.window, role, name), qPrintable(name));
+        QStringList unnamed;
+        for (QAccessibleInterface *node : accessibleTree(a.window)) {
+            QVERIFY2(!saysAnywhere(node, QStringLiteral("segreto")), qPrintable(describe(node)));
+            const bool control =
+                node->role() == QAccessible::Button || node->role() == QAccessible::Slider;
+            if (control && shownOnScreen(node, a.window) &&
+                node->text(QAccessible::Name).trimmed().isEmpty())
+                unnamed << describe(node);
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
+
+        // The track and speed menus, by their chips' words; Press opens the menu.
+        for (const char *menu : {"Audio", "Sub", "Velocita"})
+            QVERIFY2(shownNode(a.window, QAccessible::Button, QString::fromUtf8(menu)), menu);
+        QAccessibleInterface *speed =
+            shownNode(a.window, QAccessible::Button, QStringLiteral("Velocita"));
+        const auto *speedButton = qobject_cast<QQuickItem *>(speed->object());
+        QVERIFY(speedButton && speedButton->parentItem());
+        auto *speedMenu = speedButton->parentItem()->property("popup").value<QObject *>();
+        QVERIFY(speedMenu);
+        QVERIFY(!speedMenu->property("opened").toBool());
+        QVERIFY(press(speed));
+        QTRY_VERIFY(speedMenu->property("opened").toBool());
+        QVERIFY(QMetaObject::invokeMethod(speedMenu, "close"));
+        QTRY_VERIFY(!speedMenu->property("visible").toBool());
+        // The closed menu leaves the controls hidden until the pointer moves again.
+        QTest::mouseMove(
+            a.window, card->mapToScene(QPointF(card->width() / 3, card->height() / 3)).toPoint());
+        QTRY_VERIFY(shownNode(a.window, QAccessible::Button, QStringLiteral("Fullscreen")));
+
+        QVERIFY(!a.shell->playerFocusMode());
+        QVERIFY(press(shownNode(a.window, QAccessible::Button, QStringLiteral("Fullscreen"))));
+        QTRY_VERIFY(a.shell->playerFocusMode());
+    }
+
+    // The status box is named by the status, so each new status reaches a screen reader as a
+    // change of name.
+    void theStatusBoxIsNamedByTheStatus()
+    {
+        Application a;
+        QVERIFY(a.run());
+        QQuickItem *box = a.item("statusText")->parentItem();
+        QAccessible::setActive(true);
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(node);
+        QCOMPARE(node->role(), QAccessible::StaticText);
+        QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Pronto"));
+        a.shell->update([&] { WindowShell::status(*a.shell) = u"Catalogo caricato"_s; });
+        QTRY_COMPARE(node->text(QAccessible::Name), QStringLiteral("Catalogo caricato"));
     }
 
     void settingsArrivalKeysKeepTheList_data()

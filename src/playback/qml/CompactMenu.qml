@@ -44,6 +44,10 @@ Item {
         }
         background: null
         onClicked: popup.open()
+        // Named by the chip's visible word; the tooltip says more.
+        Accessible.name: compactMenu.label
+        Accessible.description: compactMenu.tooltip
+        Accessible.onPressAction: if (button.enabled) button.clicked()
 
         VorniToolTip {
             id: tip

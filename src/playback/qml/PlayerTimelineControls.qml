@@ -88,6 +88,7 @@ Rectangle {
         Slider {
             id: seekSlider
             objectName: "seekSlider"
+            Accessible.name: "Posizione"
             width: column.width - column.leftPadding - column.rightPadding
             from: 0
             to: PlayerControls.sliderMaximum(controls.duration)

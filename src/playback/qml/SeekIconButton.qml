@@ -19,6 +19,10 @@ AbstractButton {
     padding: 8
 
     onClicked: button.pressAction()
+    // The glyph says nothing to a screen reader: the tooltip names the button. Its Press is a
+    // click (Qt Quick's own answers and does nothing).
+    Accessible.name: tooltip
+    Accessible.onPressAction: if (button.enabled) button.clicked()
 
     contentItem: Text {
         text: button.iconName

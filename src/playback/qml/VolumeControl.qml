@@ -27,6 +27,7 @@ Row {
     Slider {
         id: slider
         objectName: "volumeSlider"
+        Accessible.name: "Volume"
         anchors.verticalCenter: parent.verticalCenter
         width: control.width - icon.width
         from: 0

@@ -113,6 +113,13 @@ Item {
             const live = cell(first, "In onda 1")
             verify(live)
             compare(findChild(live, "cellBadge").text, "LIVE")
+            // A screen reader hears the channel, the time, the title and the mark; only the
+            // cells a click plays are buttons.
+            compare(live.Accessible.name, ["Canale 1", live.entry.timeRange, live.entry.title, "LIVE"].join(", "))
+            compare(live.Accessible.role, Accessible.Button)
+            const past = cell(first, "Passato 1 1")
+            compare(past.Accessible.name, ["Canale 1", past.entry.timeRange, past.entry.title].join(", "))
+            compare(past.Accessible.role, Accessible.StaticText)
             // The title comes first; the mark and the time follow it.
             verify(findChild(live, "cellTitle").mapToItem(live, 0, 0).y
                    < findChild(live, "cellBadge").mapToItem(live, 0, 0).y)
@@ -124,10 +131,18 @@ Item {
             verify(line.x >= live.x && line.x <= live.x + live.width)
         }
 
-        function test_aLiveCellPlaysTheChannelInLiveTv() {
+        // A click, or a screen reader's Press.
+        function test_aLiveCellPlaysTheChannelInLiveTv_data() {
+            return [{tag: "click", press: false}, {tag: "Press", press: true}]
+        }
+        function test_aLiveCellPlaysTheChannelInLiveTv(data) {
             const screen = makeScreen(wide)
             enterGuide()
-            mouseClick(cell(row(screen, 0), "In onda 1"))
+            const live = cell(row(screen, 0), "In onda 1")
+            if (data.press)
+                live.Accessible.pressAction()
+            else
+                mouseClick(live)
             tryCompare(Shell, "section", 1)
             tryVerify(() => Shell.player.loadedMedia.length === 1)
             verify(Shell.player.loadedMedia[0].indexOf("/live/demo/") > 0)

@@ -18,6 +18,8 @@ Basic.AbstractButton {
     implicitWidth: Math.min(text.implicitWidth, 260) + leftPadding + rightPadding
     implicitHeight: Math.max(40, text.implicitHeight + topPadding + bottomPadding)
     focusPolicy: Qt.StrongFocus
+    Accessible.name: label
+    Accessible.onPressAction: chip.clicked()
 
     KeyPassThrough {
         target: chip

@@ -29,6 +29,8 @@ Basic.ComboBox {
     bottomPadding: 8
 
     onActivated: index => select.chosen(select.values[index])
+    // Named by its label; the value it shows is the combo box's own.
+    Accessible.name: label
 
     KeyPassThrough {
         target: select

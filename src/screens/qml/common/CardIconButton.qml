@@ -14,6 +14,9 @@ Item {
     property bool tonal: false
     property color iconColor: tonal ? Theme.accent : Theme.secondaryText
     property string toolTipText
+    // What the button acts on (a movie's or channel's name): a screen reader hears "Preferiti:
+    // <name>", as a sighted user reads the tooltip beside the card's name.
+    property string subject
     // When given, the tooltip stands above this item rather than just above the button (a
     // card's name over its buttons stays readable).
     property Item toolTipAbove: null
@@ -28,7 +31,7 @@ Item {
     implicitHeight: 36
 
     Accessible.role: Accessible.Button
-    Accessible.name: toolTipText
+    Accessible.name: subject.length > 0 ? toolTipText + ": " + subject : toolTipText
     Accessible.onPressAction: button.clicked()
 
     Rectangle {

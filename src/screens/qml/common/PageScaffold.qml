@@ -52,6 +52,8 @@ Item {
         }
         Text {
             objectName: "pageTitle"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             width: parent.width
             text: scaffold.title
             color: Theme.lightText

@@ -39,6 +39,10 @@ EnsureVisibleWhenSelected {
         height: card.height
         focusable: true
         onActivated: card.opened()
+        // The card reads as its name and opens as a tap does.
+        Accessible.role: Accessible.Button
+        Accessible.name: card.name
+        Accessible.onPressAction: card.opened()
 
         Rectangle {
             objectName: "cardBackground"

@@ -40,6 +40,10 @@ Rectangle {
     Item {
         id: channelColumn
         objectName: "channelColumn"
+        // A click on the channel chooses it; so does a screen reader's Press.
+        Accessible.role: Accessible.Button
+        Accessible.name: row.name
+        Accessible.onPressAction: row.channelChosen(row.channelId)
         width: row.channelColumnWidth
         height: parent.height
 
@@ -135,6 +139,7 @@ Rectangle {
                 required property var modelData
                 objectName: "programmeCell" + index
                 entry: modelData
+                channelName: row.name
                 remoteFocus: row.remoteFocus && index === row.focusCell
                 areaWidth: timeline.width
                 onChosen: row.cellChosen(index)

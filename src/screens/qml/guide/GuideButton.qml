@@ -15,6 +15,9 @@ Basic.Button {
     property bool iconAfter: false
 
     focusPolicy: Qt.TabFocus
+    // The label is drawn by the content item; Press is a click.
+    Accessible.name: label
+    Accessible.onPressAction: button.clicked()
     hoverEnabled: true
     implicitHeight: 44
     padding: 10

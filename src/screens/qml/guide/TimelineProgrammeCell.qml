@@ -15,6 +15,8 @@ Rectangle {
     property bool remoteFocus: false
     // The width of the row's timeline, which the expanded label keeps within.
     property real areaWidth: 0
+    // The row's channel, which a screen reader names with the programme.
+    property string channelName
     readonly property bool interactive: !!entry.interactive
     // The title does not fit the cell.
     readonly property bool cut: titleText.truncated
@@ -37,6 +39,13 @@ Rectangle {
     border.color: interactive ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.55) : Theme.line
     clip: !expanded
 
+    // A cell read alone still says where and when it is: "<channel>, <time>, <title>, LIVE".
+    // Only the ones a click plays are buttons.
+    Accessible.role: interactive ? Accessible.Button : Accessible.StaticText
+    Accessible.name: [channelName, entry.timeRange || "", entry.title || "", entry.badge || ""]
+                     .filter(part => part.length > 0).join(", ")
+    Accessible.onPressAction: if (cell.interactive) cell.chosen()
+
     Column {
         id: texts
         x: cell.sidePadding
@@ -46,6 +55,7 @@ Rectangle {
         Text {
             id: titleText
             objectName: "cellTitle"
+            Accessible.ignored: true
             width: parent.width
             text: cell.entry.title || ""
             color: Theme.lightText

@@ -32,6 +32,10 @@ EnsureVisibleWhenSelected {
         height: tile.height
         focusable: true
         onActivated: tile.tapped()
+        Accessible.role: Accessible.Button
+        Accessible.name: tile.title
+        Accessible.description: tile.subtitle
+        Accessible.onPressAction: tile.tapped()
 
         Rectangle {
             id: background

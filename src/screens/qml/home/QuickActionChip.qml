@@ -14,6 +14,10 @@ EnsureVisibleWhenSelected {
 
     implicitWidth: 240
     implicitHeight: 82
+    Accessible.role: Accessible.Button
+    Accessible.name: action.title || ""
+    Accessible.description: action.subtitle || ""
+    Accessible.onPressAction: chip.tapped()
 
     Rectangle {
         id: background

@@ -28,6 +28,10 @@ EnsureVisibleWhenSelected {
         height: tile.height
         focusable: true
         onActivated: tile.tapped(tile)
+        Accessible.role: Accessible.Button
+        Accessible.name: tile.name
+        Accessible.description: ScreenRules.channelTileSubtitle(tile.categoryLabel, tile.id)
+        Accessible.onPressAction: tile.tapped(tile)
 
         Rectangle {
             id: background
@@ -97,6 +101,8 @@ EnsureVisibleWhenSelected {
                 tonal: true
                 iconName: "play"
                 iconSize: 24
+                toolTipText: "Riproduci"
+                subject: tile.name
                 onClicked: tile.playRequested(tile)
             }
         }

@@ -87,6 +87,10 @@ Item {
             required property bool interactive
 
             objectName: "programmeCard" + index
+            // Read as its time and title; the ones a tap plays are buttons.
+            Accessible.role: interactive ? Accessible.Button : Accessible.StaticText
+            Accessible.name: heading.length > 0 ? heading + ", " + title : title
+            Accessible.onPressAction: if (card.interactive) rail.programmeChosen(rail.channel, programmeModel.programme(card.index))
             width: 190
             height: ListView.view.height
             radius: 14

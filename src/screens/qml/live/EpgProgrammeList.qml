@@ -101,6 +101,10 @@ Item {
             required property bool interactive
 
             objectName: "programme" + index
+            // Read as its time, title and mark; the ones a tap plays are buttons.
+            Accessible.role: interactive ? Accessible.Button : Accessible.StaticText
+            Accessible.name: timeRange + ", " + title + (badge.length > 0 ? ", " + badge : "")
+            Accessible.onPressAction: if (entry.interactive) list.programmeChosen(list.channel, programmeModel.programme(entry.index))
             width: ListView.view.width
             height: 94
             radius: 14

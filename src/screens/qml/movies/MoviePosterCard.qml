@@ -57,6 +57,7 @@ PosterCard {
             iconName: "chevronRight"
             toolTipText: "Dettagli"
             toolTipAbove: card.linesTop
+            subject: card.name
             onClicked: card.run(card.openAction)
         }
         CardIconButton {
@@ -69,6 +70,7 @@ PosterCard {
             iconColor: card.favorite ? Theme.accent : Theme.secondaryText
             toolTipText: "Preferiti"
             toolTipAbove: card.linesTop
+            subject: card.name
             onClicked: card.run(card.favoriteAction)
         }
         CardIconButton {
@@ -81,6 +83,7 @@ PosterCard {
             iconColor: card.watchLater ? Theme.accent : Theme.secondaryText
             toolTipText: "Da vedere"
             toolTipAbove: card.linesTop
+            subject: card.name
             onClicked: card.run(card.watchLaterAction)
         }
         CardIconButton {
@@ -92,6 +95,7 @@ PosterCard {
             iconName: "download"
             toolTipText: "Download"
             toolTipAbove: card.linesTop
+            subject: card.name
             onClicked: card.run(card.downloadAction)
         }
     }

@@ -17,6 +17,10 @@ RemoteActivate {
     implicitHeight: 72
     focusable: true
     onActivated: tile.tapped()
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.description: subtitle
+    Accessible.onPressAction: tile.tapped()
 
     Rectangle {
         objectName: "tileBackground"

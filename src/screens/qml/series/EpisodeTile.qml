@@ -28,6 +28,10 @@ EnsureVisibleWhenSelected {
         height: tile.height
         focusable: true
         onActivated: tile.playRequested()
+        Accessible.role: Accessible.Button
+        Accessible.name: tile.title
+        Accessible.description: tile.subtitle
+        Accessible.onPressAction: tile.playRequested()
 
         Rectangle {
             objectName: "tileBackground"
@@ -128,6 +132,8 @@ EnsureVisibleWhenSelected {
                 anchors.verticalCenter: parent.verticalCenter
                 tonal: true
                 iconName: "play"
+                toolTipText: "Riproduci"
+                subject: tile.title
                 onClicked: tile.playRequested()
             }
         }

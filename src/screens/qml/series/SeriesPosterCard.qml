@@ -63,6 +63,7 @@ PosterCard {
             iconName: "chevronRight"
             toolTipText: "Apri"
             toolTipAbove: card.linesTop
+            subject: card.name
             onClicked: card.open()
         }
     }

@@ -38,6 +38,9 @@ RemoteActivate {
         implicitWidth: row.implicitWidth + 28
         implicitHeight: Math.max(icon.height, text.implicitHeight) + 2 * item.paddingY
         onClicked: item.selectSection(item.section)
+        // The label is drawn by the content item, so the button itself has no text to read.
+        Accessible.name: item.label
+        Accessible.onPressAction: button.clicked()
 
         background: Rectangle {
             objectName: "navBackground"

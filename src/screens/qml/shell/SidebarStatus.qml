@@ -19,6 +19,9 @@ Rectangle {
     color: Theme.surface
     border.width: 1
     border.color: Theme.line
+    // Read as the status itself: a new status changes the name, which a screen reader announces.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
 
     FontMetrics {
         id: metrics
@@ -40,6 +43,7 @@ Rectangle {
     Text {
         id: label
         objectName: "statusText"
+        Accessible.ignored: true
         anchors.left: status.busy ? ring.right : parent.left
         anchors.leftMargin: status.busy ? 10 : 12
         anchors.right: parent.right
