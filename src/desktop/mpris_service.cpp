@@ -253,33 +253,30 @@ double MprisService::volume() const
     return m_player ? m_player->volume() / 100.0 : 1.0;
 }
 
+// The transport commands are the window's media keys: the shell holds their one rule.
 void MprisService::play()
 {
-    if (hasMedia())
-        m_player->requestPlay();
+    if (m_shell)
+        m_shell->handleMediaKey(Qt::Key_MediaPlay);
 }
 
 void MprisService::pause()
 {
-    if (hasMedia())
-        m_player->requestPause();
+    if (m_shell)
+        m_shell->handleMediaKey(Qt::Key_MediaPause);
 }
 
 void MprisService::playPause()
 {
-    if (!hasMedia())
-        return;
-    if (m_player->playing())
-        m_player->requestPause();
-    else
-        m_player->requestPlay();
+    if (m_shell)
+        m_shell->handleMediaKey(Qt::Key_MediaTogglePlayPause);
 }
 
 void MprisService::stop()
 {
     // As the player's own close: the title and the status line follow.
-    if (m_shell && hasMedia())
-        m_shell->startUserAction(m_shell->closePlayer(), "closePlayer");
+    if (m_shell)
+        m_shell->handleMediaKey(Qt::Key_MediaStop);
 }
 
 void MprisService::seek(qint64 offset)
